@@ -1,0 +1,201 @@
+// The ledger core: records, the whole ledger state, the shared conversions, the budget file,
+// the category template, the name list and the fund. No Qt and no window code in here.
+//
+// Text is std::string holding Windows-1252 bytes. Positions that cross an interface (rows, record
+// positions, name positions) are 1-based; Array1 below is the one place that maps them.
+#pragma once
+
+#include <array>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// 1-based array with an explicit physical size. The ledger keeps its own counts beside each array
+// (an array may be physically larger than its count).
+template <class T>
+class Array1 {
+public:
+    T& operator()(int i) {
+        assert(i >= 1 && i <= size());
+        return items_[static_cast<std::size_t>(i - 1)];
+    }
+    const T& operator()(int i) const {
+        assert(i >= 1 && i <= size());
+        return items_[static_cast<std::size_t>(i - 1)];
+    }
+    int size() const { return static_cast<int>(items_.size()); }
+    // Drops everything and makes exactly n default elements.
+    void recreate(int n) {
+        items_.clear();
+        items_.resize(static_cast<std::size_t>(n < 0 ? 0 : n));
+    }
+    // Grows or shrinks to n elements, keeping the first ones.
+    void resize(int n) { items_.resize(static_cast<std::size_t>(n < 0 ? 0 : n)); }
+    void reserve(int n) { items_.reserve(static_cast<std::size_t>(n < 0 ? 0 : n)); }
+    // Inserts at position pos (1..size()+1); later elements move up by one.
+    void insertAt(int pos, T value) {
+        assert(pos >= 1 && pos <= size() + 1);
+        items_.insert(items_.begin() + (pos - 1), std::move(value));
+    }
+    // Removes position pos; later elements move down by one.
+    void removeAt(int pos) {
+        assert(pos >= 1 && pos <= size());
+        items_.erase(items_.begin() + (pos - 1));
+    }
+    void pushBack(T value) { items_.push_back(std::move(value)); }
+    std::vector<T>& raw() { return items_; }
+    const std::vector<T>& raw() const { return items_; }
+
+private:
+    std::vector<T> items_;
+};
+
+// A fixed-length text field: exactly N bytes, blank-padded, a longer text is cut.
+template <std::size_t N>
+struct FixedText {
+    std::array<char, N> bytes;
+    FixedText() { bytes.fill(' '); }
+    void set(std::string_view text) {
+        bytes.fill(' ');
+        for (std::size_t i = 0; i < N && i < text.size(); ++i) bytes[i] = text[i];
+    }
+    // All N bytes, trailing blanks included.
+    std::string raw() const { return std::string(bytes.data(), N); }
+    // Blanks removed at both ends, as every consumer wants it.
+    std::string trimmed() const;
+};
+
+enum TransactionKind : std::uint8_t { Expense = 1, Income = 2, ToFund = 3, FromFund = 4 };
+enum PaymentMethod : std::uint8_t { Cash = 1, Check = 2, CreditCard = 3, DebitCard = 4, GovtAssist = 5, NoPayment = 6 };
+
+struct TransactionRecord {
+    std::int32_t date = 0;  // YYYYMMDD
+    FixedText<40> name;
+    float amount = 0;  // a magnitude; the kind says which way it goes
+    std::uint8_t payment = 0;
+    std::uint8_t kind = 0;
+    std::uint8_t splitCount = 0;
+    std::array<std::uint8_t, 4> splitCategory{};  // split j (1..4) is element j-1; see splitCat/splitAmt
+    std::array<float, 4> splitAmount{};
+
+    std::uint8_t& splitCat(int j) { return splitCategory[static_cast<std::size_t>(j - 1)]; }
+    std::uint8_t splitCat(int j) const { return splitCategory[static_cast<std::size_t>(j - 1)]; }
+    float& splitAmt(int j) { return splitAmount[static_cast<std::size_t>(j - 1)]; }
+    float splitAmt(int j) const { return splitAmount[static_cast<std::size_t>(j - 1)]; }
+};
+
+struct CategoryRecord {
+    FixedText<29> name;
+    std::int32_t id = 0;
+    std::int32_t goal = 0;
+    std::uint8_t essential = 0;
+    std::uint8_t fixed = 0;
+    std::uint8_t automatic = 0;
+};
+
+// The whole ledger. The windows use the one program-wide instance `ledger`; every function below takes
+// the state it works on, so tests build their own.
+struct LedgerState {
+    Array1<CategoryRecord> expenseCategories;
+    std::int32_t expenseCount = 0;
+    Array1<CategoryRecord> incomeCategories;
+    std::int32_t incomeCount = 0;
+    Array1<std::int32_t> expenseIndexById;  // entry id = position in expenseCategories
+    Array1<std::int32_t> incomeIndexById;
+    Array1<TransactionRecord> transactions;  // file order, added and edited ones at the end
+    std::int32_t transactionCount = 0;
+    Array1<std::int32_t> rowToRecord;  // main-list row -> position in transactions
+    Array1<std::string> transactionNames;  // trimmed, sorted by compareNames
+    std::int32_t transactionNameCount = 0;
+    float fundBalance = 0;
+    std::int32_t dirty = 0;
+    Array1<std::string> paymentNames;  // 1..6
+    std::string dataFolder;  // ends in "/"
+    std::string budgetPath;
+    std::string templatePath;
+    std::string helpPath;
+};
+
+extern LedgerState ledger;
+
+inline constexpr const char* kVersion = "1.11";
+
+// ---- Shared conversions ------------------------------------------------------------------------------
+
+std::string trimBlanks(std::string_view text);
+// Windows-1252 lower-case mapping (ASCII letters as usual, plus the accented capitals of the code page).
+char lowerAnsi(char c);
+std::string lowerAnsi(std::string_view text);
+// Name order: lower-cased, byte by byte as unsigned over the common length, then shorter first.
+// Returns <0, 0, >0.
+int compareNames(std::string_view a, std::string_view b);
+
+// Leading blanks, TAB, CR, LF skipped; "&H" hex, "&B" binary, "&O"/"&Q"/"&digits" octal; otherwise sign,
+// digits, point, fraction, exponent. The rest is ignored; no number reads as 0.
+double numberFromText(std::string_view text);
+// Nearest integer, halves to even (the rounding the file reader and the layouts use).
+double roundHalfEven(double value);
+
+std::string dateText(std::int32_t date);  // 20240315 -> "03-15-2024"
+std::string moneyText(double value);      // picture "0.00"
+std::string kindText(int kind);           // "Expense", "Income", "To fund", "From fund", or ""
+std::string paymentText(const LedgerState& state, int payment);  // names 1..5, "" otherwise
+// The category of split j (1-based) of a transaction, or nullptr when its id has no map entry.
+const CategoryRecord* splitCategoryRecord(const LedgerState& state, const TransactionRecord& t, int j);
+// The budget file's amount field: seven significant digits, shortest plain form or exponent form.
+std::string amountFieldText(float value);
+
+// Fills paymentNames with the six names of the payment methods.
+void fillPaymentNames(LedgerState& state);
+
+// ---- The clock -----------------------------------------------------------------------------------------
+
+// Today's local date as YYYYMMDD. Tests fix it with setTodayForTesting (0 returns to the real clock).
+std::int32_t todayDate();
+void setTodayForTesting(std::int32_t yyyymmdd);
+
+// ---- Budget file ---------------------------------------------------------------------------------------
+
+struct ReadReport {
+    bool opened = false;               // false: the file could not be read at all (the ledger is then empty)
+    std::vector<std::string> repairs;  // one line per repair that changed data, for the user
+    bool versionDiffers = false;       // first field was not "1.11" (read the same way; not a repair)
+};
+ReadReport readBudgetFile(LedgerState& state, const std::string& path);
+
+struct WriteResult {
+    bool ok = false;
+    std::string reason;  // why it failed, for a message box; empty on success
+};
+// Safe save: a temporary file in the target's folder, flushed, fsynced and renamed over the target.
+// On success dirty becomes 0; on failure the old file is untouched and dirty is left as it was.
+WriteResult writeBudgetFile(LedgerState& state, const std::string& path);
+// Fault injection for tests: the next writes fail once this many bytes have been written (-1: off).
+void setWriteFaultForTesting(long long failAfterBytes);
+
+// ---- Category template ---------------------------------------------------------------------------------
+
+// Replaces both catalogs from state.templatePath; ids are positions, other fields 0; dirty becomes 0.
+ReadReport readCategoryTemplate(LedgerState& state);
+
+// ---- Names and fund ------------------------------------------------------------------------------------
+
+// Halving search with prefix matching: position when found, minus the insertion position when not,
+// 0 for an empty list.
+std::int32_t findTransactionName(const LedgerState& state, std::string_view key);
+// Inserts a name at position pos (1..count+1) of transactionNames and counts it.
+void insertTransactionName(LedgerState& state, int pos, const std::string& name);
+void deriveNamesAndFund(LedgerState& state);
+
+// ---- Editing helpers shared by the delete command and the entry dialog ---------------------------------
+
+// Removes the transaction shown on main-list row `row`: reverses its fund effect, renumbers rowToRecord,
+// removes the row's rowToRecord entry and the transaction; transactionCount shrinks. dirty is the caller's.
+void removeTransactionAtRow(LedgerState& state, int row);
+// Appends a transaction (and a rowToRecord entry pointing at it); returns its position.
+int appendTransaction(LedgerState& state, const TransactionRecord& record);
+// Rebuilds expenseIndexById and incomeIndexById from the catalogs (ids outside 1..count are skipped).
+void rebuildIndexMaps(LedgerState& state);

@@ -1,0 +1,90 @@
+// The test seam of the toolkit: scripted answers for message boxes and file dialogs, a hook that runs
+// when a window opens (to act inside its modal loop), and user actions addressed by window and control.
+//
+// Scripted mode: once enableScripting() has been called, message boxes and file dialogs never show;
+// each takes the next queued answer (first in, first out) and is recorded. A box or dialog with no
+// answer queued is recorded as a problem and answers IDCANCEL / "". Tests check problems() (which
+// also reports answers left unused) at their end.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/toolkit/toolkit.h"
+
+namespace tk::testing {
+
+void enableScripting();
+// Clears the queues, the records, the hooks and the problems.
+void reset();
+
+void queueMessageBoxAnswer(int answer);  // IDOK, IDYES, IDNO, IDCANCEL
+void queueFileDialogAnswer(std::string path);  // "" answers as a cancel
+
+struct MessageBoxRecord {
+    std::string text, caption;
+    unsigned style = 0;
+    int answer = 0;
+};
+const std::vector<MessageBoxRecord>& messageBoxes();
+
+struct FileDialogRecord {
+    bool save = false;
+    std::string title, initialFolder, defaultExtension;
+    std::vector<FileFilter> filters;
+    unsigned flags = 0;
+    std::string answer;
+};
+const std::vector<FileDialogRecord>& fileDialogs();
+
+// Unscripted boxes and dialogs so far, plus every answer still queued. Empty when all went as scripted.
+std::vector<std::string> problems();
+
+// Runs once, when the next window with this title has been shown and has handled the messages it posted
+// to itself while it was being initialised; the window's own loop is running then. Several hooks may be
+// queued for one title; they run in order, one per opening.
+void onWindowOpen(std::string title, std::function<void(Window)> action);
+
+// The newest existing window with this title, 0 when none.
+Window findWindow(std::string_view title);
+std::vector<Window> openWindows();
+
+// User actions. Each goes through the same path as the real input would and then lets queued messages
+// be handled (one pumpStep) before it returns.
+void click(Window window, int id);                 // a button, check box, option button or clickable label
+void typeText(Window window, int id, std::string_view text);  // character by character, EN_CHANGE each
+void pressKey(Window window, int id, int virtualKey);  // key down (and its character) at the control
+void chooseComboItem(Window window, int id, int position);  // as a user choice: CBN_SELENDOK
+void listClick(Window window, int id, int row, int column);  // left button in that cell
+void listDoubleClick(Window window, int id, int row);
+void mouseDown(Window window, int x, int y);        // on the window's background, client pixels
+void doubleClick(Window window, int x, int y);      // on the window's background, client pixels
+void closeBox(Window window);                       // the close box of the caption
+void menuCommand(Window window, int command);       // choose a menu item by its command
+void pump();  // handle everything queued
+
+// What the window painted the last time (forces a paint first).
+struct PaintedText {
+    int x = 0, y = 0;
+    std::string text;
+    FontSpec font;
+    std::uint32_t textRgb = 0;
+    long long backgroundRgb = -1;
+};
+struct PaintedBitmap {
+    std::string resource;
+    int sourceX = 0, sourceY = 0, width = 0, height = 0, x = 0, y = 0;
+    bool andCombined = false;
+};
+struct PaintRecord {
+    std::vector<PaintedText> texts;
+    std::vector<PaintedBitmap> bitmaps;
+};
+PaintRecord paint(Window window);
+
+// Saves what the window shows now as a PNG (for looking at it).
+bool grabWindow(Window window, const std::string& pngPath);
+
+}  // namespace tk::testing

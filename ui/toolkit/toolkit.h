@@ -1,0 +1,388 @@
+// The dialog toolkit: windows, controls addressed by id, list views, menus, message boxes, file dialogs,
+// text measuring and painting, as plain functions over window handles. Windows and their controls are
+// built at run time from code; a window's callback receives its messages as a small struct.
+//
+// All text crossing this interface is std::string holding Windows-1252 bytes; the conversion to and
+// from UTF-16 happens inside the toolkit only. Rows, columns, items and selections are 1-based, 0 = none.
+//
+// No Qt type appears here: windows (ui, entry, views, help) are written against this header alone.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tk {
+
+using Window = int;  // 0 = none
+using Menu = int;    // 0 = none
+
+// ---- Constants the windows use (the values are the familiar ones) -----------------------------------
+
+// Window styles for createDialog. Style 0 means popup, caption and modal frame.
+inline constexpr unsigned WS_POPUP = 0x80000000u;
+inline constexpr unsigned WS_CAPTION = 0x00C00000u;
+inline constexpr unsigned WS_SYSMENU = 0x00080000u;
+inline constexpr unsigned WS_MINIMIZEBOX = 0x00020000u;
+inline constexpr unsigned WS_VSCROLL = 0x00200000u;
+inline constexpr unsigned WS_TABSTOP = 0x00010000u;
+inline constexpr unsigned WS_GROUP = 0x00020000u;
+inline constexpr unsigned WS_BORDER = 0x00800000u;
+inline constexpr unsigned DS_MODALFRAME = 0x80u;
+inline constexpr unsigned WS_EX_CLIENTEDGE = 0x200u;
+// Control styles the windows ask for.
+inline constexpr unsigned SS_RIGHT = 0x2u;
+inline constexpr unsigned SS_CENTER = 0x1u;
+inline constexpr unsigned SS_NOTIFY = 0x100u;  // a label that reports clicks (WM_COMMAND, STN_CLICKED)
+inline constexpr unsigned BS_PUSHLIKE = 0x1000u;
+inline constexpr unsigned BS_NOTIFY = 0x4000u;
+inline constexpr unsigned ES_READONLY = 0x800u;
+inline constexpr unsigned ES_MULTILINE = 0x4u;
+inline constexpr unsigned ES_PASSWORD = 0x20u;
+inline constexpr unsigned CBS_SORT = 0x100u;
+inline constexpr unsigned LVS_SINGLESEL = 0x4u;
+inline constexpr unsigned LVS_NOSORTHEADER = 0x8000u;
+inline constexpr unsigned LVS_EX_GRIDLINES = 0x1u;      // list extended styles, passed as exStyle
+inline constexpr unsigned LVS_EX_FULLROWSELECT = 0x20u;
+
+// Messages.
+inline constexpr unsigned WM_DESTROY = 0x0002;
+inline constexpr unsigned WM_SIZE = 0x0005;
+inline constexpr unsigned WM_PAINT = 0x000F;
+inline constexpr unsigned WM_NOTIFY = 0x004E;
+inline constexpr unsigned WM_KEYDOWN = 0x0100;
+inline constexpr unsigned WM_CHAR = 0x0102;
+inline constexpr unsigned WM_INITDIALOG = 0x0110;
+inline constexpr unsigned WM_COMMAND = 0x0111;
+inline constexpr unsigned WM_SYSCOMMAND = 0x0112;
+inline constexpr unsigned WM_MOUSEMOVE = 0x0200;
+inline constexpr unsigned WM_LBUTTONDOWN = 0x0201;
+inline constexpr unsigned WM_LBUTTONUP = 0x0202;
+inline constexpr unsigned WM_LBUTTONDBLCLK = 0x0203;
+inline constexpr unsigned WM_USER = 0x0400;
+inline constexpr int SC_CLOSE = 0xF060;
+
+// Notification codes (Message::code).
+inline constexpr int BN_CLICKED = 0;
+inline constexpr int STN_CLICKED = 0;
+inline constexpr int EN_CHANGE = 0x0300;
+inline constexpr int CBN_SELCHANGE = 1;
+inline constexpr int CBN_SELENDOK = 9;
+inline constexpr int NM_CLICK = -2;
+inline constexpr int NM_DBLCLK = -3;
+inline constexpr int LVN_ITEMCHANGED = -101;
+inline constexpr int TVN_SELCHANGED = -402;
+
+// Command ids a dialog gets from the keyboard: Enter gives IDOK (1), Escape IDCANCEL (2).
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
+
+// Message box styles.
+inline constexpr unsigned MB_OK = 0x0;
+inline constexpr unsigned MB_OKCANCEL = 0x1;
+inline constexpr unsigned MB_YESNOCANCEL = 0x3;
+inline constexpr unsigned MB_YESNO = 0x4;
+inline constexpr unsigned MB_ICONERROR = 0x10;
+inline constexpr unsigned MB_ICONQUESTION = 0x20;
+inline constexpr unsigned MB_ICONEXCLAMATION = 0x30;
+inline constexpr unsigned MB_ICONINFORMATION = 0x40;
+
+// File dialog flags (recorded and honoured where they mean something here).
+inline constexpr unsigned OFN_OVERWRITEPROMPT = 0x2;
+inline constexpr unsigned OFN_HIDEREADONLY = 0x4;
+inline constexpr unsigned OFN_FILEMUSTEXIST = 0x1000;
+inline constexpr unsigned OFN_LONGNAMES = 0x200000;
+
+// Virtual keys.
+inline constexpr int VK_BACK = 0x08;
+inline constexpr int VK_TAB = 0x09;
+inline constexpr int VK_RETURN = 0x0D;
+inline constexpr int VK_ESCAPE = 0x1B;
+inline constexpr int VK_PRIOR = 0x21;
+inline constexpr int VK_NEXT = 0x22;
+inline constexpr int VK_END = 0x23;
+inline constexpr int VK_HOME = 0x24;
+inline constexpr int VK_LEFT = 0x25;
+inline constexpr int VK_UP = 0x26;
+inline constexpr int VK_RIGHT = 0x27;
+inline constexpr int VK_DOWN = 0x28;
+inline constexpr int VK_DELETE = 0x2E;
+inline constexpr int VK_0 = 0x30;  // '0'..'9' are 0x30..0x39, 'A'..'Z' are 0x41..0x5A
+inline constexpr int VK_NUMPAD0 = 0x60;  // ..0x69
+inline constexpr int VK_DECIMAL = 0x6E;
+inline constexpr int VK_F1 = 0x70;
+inline constexpr int VK_F3 = 0x72;
+inline constexpr int VK_OEM_PERIOD = 0xBE;
+
+// ---- Messages and callbacks --------------------------------------------------------------------------
+
+struct Message {
+    unsigned message = 0;  // WM_*
+    // WM_COMMAND / WM_NOTIFY: the control or menu id. Key and mouse messages of a taken-over control:
+    // that control's id; key and mouse messages of the window's own background: 0.
+    // WM_USER + n: unused (see param).
+    int id = 0;
+    // WM_COMMAND: notification code (BN_CLICKED for buttons, menus and accelerators; EN_CHANGE;
+    // CBN_SELENDOK ...). WM_NOTIFY: NM_DBLCLK, NM_CLICK, LVN_ITEMCHANGED, TVN_SELCHANGED.
+    // WM_SYSCOMMAND: SC_CLOSE. WM_SIZE: 0.
+    int code = 0;
+    int x = 0, y = 0;  // mouse messages: client pixels of the window (of the control, for a taken-over one)
+    int key = 0;       // WM_KEYDOWN: virtual key; WM_CHAR: the character (Windows-1252)
+    long long param = 0;  // posted private messages: their parameter
+};
+
+// Returns nonzero when it handled the message. For WM_SYSCOMMAND SC_CLOSE, nonzero refuses the close;
+// zero lets the toolkit end the dialog. For key and mouse messages of a taken-over control, nonzero
+// keeps the message from the control's own handling.
+using Callback = std::function<int(Window, const Message&)>;
+
+// ---- Start-up --------------------------------------------------------------------------------------------
+
+// Creates the application object. Call once, before any window; argv must outlive the program.
+void initialize(int& argc, char** argv);
+// The default dialog font for windows created afterwards.
+void setDefaultFont(std::string_view face, int points);
+// Full path of the running program file, and the program's command line after the program name,
+// joined as the user gave it (for the command-line argument rule of the start-up code).
+std::string programPath();
+std::string commandLineTail();
+// Opens an address (https:, mailto:, file:) with the desktop's handler.
+bool openUrl(std::string_view url);
+
+// ---- Dialogs ---------------------------------------------------------------------------------------------
+
+enum class Units { Pixels, DialogUnits };
+inline constexpr int kDefaultPosition = -32768;  // x, y: centre in the desktop work area
+
+// Pixel dialogs: width and height are the client area; the frame is added. The menu bar, when one is
+// attached, lies outside that client area (the window grows by its height); a status bar lies inside.
+Window createDialog(Window owner, std::string_view title, int x, int y, int width, int height,
+                    unsigned style = 0, unsigned exStyle = 0, Units units = Units::Pixels);
+
+enum class Control {
+    PushButton, CheckBox, GroupFrame, Label, EtchedLine, OptionButton, TextBox, StaticImage, ImageButton,
+    ListView, TreeView, StatusBar, ComboBox
+};
+// A ComboBox is a drop-down list (no typing); its height is the height of the opened list.
+// A non-zero style adds the given bits to the kind's class; option buttons with WS_GROUP start a group.
+void addControl(Window dialog, Control kind, int id, std::string_view caption, int x, int y, int width,
+                int height, unsigned style = 0, unsigned exStyle = 0);
+
+// Modal: the callback gets WM_INITDIALOG, then WM_SIZE; the window is shown, its owner disabled, and a
+// nested loop runs until endDialog. Returns the code given to endDialog.
+int showModal(Window dialog, Callback callback);
+// The same without the loop; returns at once.
+void showModeless(Window dialog, Callback callback);
+// Re-enables the owner and destroys the window (WM_DESTROY reaches the callback first).
+void endDialog(Window dialog, int result = 0);
+// One pass of the message loop (handles what is queued, then returns).
+void pumpStep();
+bool isWindow(Window window);  // still exists
+
+// Posts WM_USER + n style private messages: delivered after the window is shown.
+void postMessage(Window window, unsigned message, long long param = 0);
+// Queues a WM_COMMAND (as a click on a control or a menu item would), delivered after what is queued.
+void postCommand(Window window, int id, int code = BN_CLICKED);
+// Delivers a WM_COMMAND to the window's callback now and returns its result.
+int sendCommand(Window window, int id, int code = BN_CLICKED);
+// A close request (WM_SYSCOMMAND SC_CLOSE), as the close box or Alt+F4 gives, handled now.
+void requestClose(Window window);
+
+void setTitle(Window window, std::string_view title);
+std::string title(Window window);
+void showWindow(Window window, bool visible);
+void moveWindow(Window window, int x, int y);        // outer position on the desktop
+void clientSize(Window window, int& width, int& height);
+void outerSize(Window window, int& width, int& height);
+void setBackground(Window window, std::uint32_t rgb);  // 0xRRGGBB
+// Lets the user drag the window by the pointer, from a left-button press on its background.
+void beginWindowDrag(Window window);
+void invalidate(Window window);  // repaint the whole window (WM_PAINT follows)
+
+// ---- Controls --------------------------------------------------------------------------------------------
+
+void setText(Window window, int id, std::string_view text);  // a text box fires EN_CHANGE, as typing does
+std::string text(Window window, int id);
+void showControl(Window window, int id, bool visible);
+bool isControlVisible(Window window, int id);
+void enableControl(Window window, int id, bool enabled);
+void setFocus(Window window, int id);
+int focusedControl(Window window);  // id of the control with the focus, 0 for none
+void setColors(Window window, int id, std::uint32_t textRgb, std::uint32_t backgroundRgb);
+void moveControl(Window window, int id, int x, int y, int width, int height);
+void controlRect(Window window, int id, int& x, int& y, int& width, int& height);
+void selectAllText(Window window, int id);  // text box
+// Plain push-button look again (no default-button frame).
+void resetButtonStyle(Window window, int id);
+void setControlImage(Window window, int id, std::string_view resourceName);  // "calendarBM" ...
+void setCursorResource(Window window, int id, std::string_view resourceName);  // "HAND"
+
+struct FontSpec {
+    std::string face;        // "Arial", "Courier New", "MS Sans Serif" ... requested by name
+    int points = 0;          // either points ...
+    int pixelHeight = 0;     // ... or a character height in pixels (used when points is 0)
+    int weight = 400;        // 400 regular, 700 bold
+    bool italic = false;
+    bool underline = false;
+    bool fixedPitch = false;  // ask for a fixed-pitch face when the named one does not exist
+};
+void setControlFont(Window window, int id, const FontSpec& font);
+// Logical pixels per inch of the screen, vertically (96 on a usual desktop).
+int screenDpiY();
+
+// Text extents in pixels.
+int textWidth(Window window, int id, std::string_view text);  // in the control's font (id 0: the window's)
+int textWidth(const FontSpec& font, std::string_view text);
+int lineHeight(Window window, int id);
+
+// Key and mouse takeover: WM_KEYDOWN, WM_CHAR, WM_LBUTTONDOWN and WM_LBUTTONDBLCLK of the control go to
+// the window's callback first (Message::id = the control's id); the dialog still takes Tab and Enter
+// before them. Given back when the window is destroyed.
+void takeOverControl(Window window, int id);
+
+// ---- Check boxes and option buttons ---------------------------------------------------------------------
+
+void setChecked(Window window, int id, bool checked);  // an option button unchecks its group's others
+bool isChecked(Window window, int id);
+
+// ---- Combo boxes (drop-down lists) ---------------------------------------------------------------------
+
+void comboClear(Window window, int id);
+int comboAdd(Window window, int id, std::string_view text);  // returns the new item's position
+void comboInsert(Window window, int id, int position, std::string_view text);
+int comboFind(Window window, int id, std::string_view text);  // exact match, 0 when none
+void comboSelect(Window window, int id, int position);        // 0 clears the selection
+int comboSelected(Window window, int id);                     // 0 for none
+int comboCount(Window window, int id);
+std::string comboItem(Window window, int id, int position);
+
+// ---- List views ----------------------------------------------------------------------------------------
+
+enum class Align { Left, Center, Right };
+void listAddColumn(Window window, int id, std::string_view caption, int width, Align align);
+int listColumnCount(Window window, int id);
+
+// A cell's text. With pad != 0 the shown (and text-read) value is padText(window, id, text, pad),
+// measured only when first needed and cached per distinct text; listCellRaw gives the text unpadded.
+struct Cell {
+    std::string text;
+    int pad = 0;
+};
+int listRowCount(Window window, int id);
+void listClear(Window window, int id);
+// Inserts a row at position row (1..count+1) with the given cells (missing cells are empty).
+void listInsertRow(Window window, int id, int row, const std::vector<Cell>& cells, long long data = 0);
+void listDeleteRow(Window window, int id, int row);
+// Replaces every row at once: count rows, row r's cells from fill(r, cells). For big lists.
+void listSetRows(Window window, int id, int count,
+                 const std::function<void(int row, std::vector<Cell>& cells, long long& data)>& fill);
+void listSetCell(Window window, int id, int row, int column, std::string_view text, int pad = 0);
+std::string listCell(Window window, int id, int row, int column);     // as shown (padded)
+std::string listCellRaw(Window window, int id, int row, int column);  // as set, unpadded
+// An integer carried by each row through sorts (the array position, for instance).
+void listSetRowData(Window window, int id, int row, long long data);
+long long listRowData(Window window, int id, int row);
+int listSelectedRow(Window window, int id);  // 0 for none
+void listSelectRow(Window window, int id, int row);  // 0 clears
+void listDeselectRow(Window window, int id, int row);
+void listEnsureVisible(Window window, int id, int row);
+// Rows that fit in the list's visible area (one page).
+int listRowsPerPage(Window window, int id);
+// Row and column (1-based) at a point in the list's client pixels; 0 when there is none.
+void listHitTest(Window window, int id, int x, int y, int& row, int& column);
+// Stable sorts. By date: the column's MM-DD-YYYY texts compared as YYYYMMDD.
+void listSortByDate(Window window, int id, int column, bool descending);
+void listSortByText(Window window, int id, int column, bool descending);
+
+// padCell's measuring rule: for width > 0 the control's font, for width < 0 a 9-point font of the
+// default face, for 0 the empty text; n = (|width| - textWidth) / blankWidth, halves to even, n >= 0;
+// blanks after the text for width > 0, before it for width < 0.
+std::string padText(Window window, int id, std::string_view text, int width);
+
+// ---- Tree view -----------------------------------------------------------------------------------------
+
+using TreeItem = long long;  // 0 = none (the root when used as a parent)
+void treeClear(Window window, int id);
+TreeItem treeAdd(Window window, int id, TreeItem parent, std::string_view text, long long data = 0);
+std::string treeText(Window window, int id, TreeItem item);
+long long treeData(Window window, int id, TreeItem item);
+TreeItem treeSelected(Window window, int id);
+void treeSelect(Window window, int id, TreeItem item);
+void treeExpand(Window window, int id, TreeItem item, bool expanded);
+std::vector<TreeItem> treeChildren(Window window, int id, TreeItem parent);
+
+// ---- Status bar ----------------------------------------------------------------------------------------
+
+// Parts by their right edges in pixels (-1: to the end).
+void statusSetParts(Window window, int id, const std::vector<int>& rightEdges);
+void statusSetText(Window window, int id, int part, std::string_view text);  // part is 1-based
+std::string statusText(Window window, int id, int part);
+
+// ---- Menus and accelerators ----------------------------------------------------------------------------
+
+Menu createMenuBar();
+Menu createPopupMenu();
+// A caption may hold a TAB: the text after it is shown right-aligned as the shortcut hint.
+void appendMenuItem(Menu menu, std::string_view caption, int command);
+void appendMenuSeparator(Menu menu);
+void appendSubmenu(Menu menu, Menu popup, std::string_view caption);
+void attachMenu(Window window, Menu bar);
+// Shows a popup menu at desktop pixels; returns the chosen command or 0.
+int trackPopupMenu(Window window, Menu popup, int x, int y);
+struct MenuEntry {
+    std::string caption;  // "" for a separator
+    int command = 0;      // 0 for a separator or a submenu
+    std::vector<MenuEntry> children;
+};
+// What a menu holds, for tests and for the look of it.
+std::vector<MenuEntry> menuEntries(Menu menu);
+Menu windowMenu(Window window);
+
+struct Accelerator {
+    int key = 0;  // virtual key, no modifier
+    int command = 0;
+};
+// Tried first for every key of the thread while the window's loop runs (modeless windows it owns too).
+void setAccelerators(Window window, const std::vector<Accelerator>& table);
+
+// ---- Message boxes and file dialogs --------------------------------------------------------------------
+
+// Returns IDOK, IDYES, IDNO or IDCANCEL.
+int messageBox(Window owner, std::string_view text, std::string_view caption, unsigned style);
+
+struct FileFilter {
+    std::string name;     // "Pursely (*.bgt)"
+    std::string pattern;  // "*.bgt"
+};
+// Return the chosen path, or the empty text when cancelled.
+std::string openFileDialog(Window owner, std::string_view title, std::string_view initialFolder,
+                           const std::vector<FileFilter>& filters, std::string_view defaultExtension,
+                           unsigned flags);
+std::string saveFileDialog(Window owner, std::string_view title, std::string_view initialFolder,
+                           const std::vector<FileFilter>& filters, std::string_view defaultExtension,
+                           unsigned flags);
+
+// ---- Painting (only inside the window's WM_PAINT handler) ----------------------------------------------
+
+// Draws text with its top-left at (x, y) in client pixels; backgroundRgb < 0 draws no background.
+void paintText(Window window, int x, int y, std::string_view text, const FontSpec& font,
+               std::uint32_t textRgb, long long backgroundRgb = -1);
+void paintFillRect(Window window, int x, int y, int width, int height, std::uint32_t rgb);
+// Combines part of a bitmap resource with what is drawn by a bitwise AND of the colours.
+void paintBitmapAnd(Window window, std::string_view resourceName, int sourceX, int sourceY, int width,
+                    int height, int x, int y);
+void paintBitmap(Window window, std::string_view resourceName, int x, int y);
+
+// ---- Text conversion (the one place besides the printer backend) ---------------------------------------
+
+// Windows-1252 bytes <-> UTF-8, for the few places that need a UTF-8 text (CSV export uses its own).
+std::string ansiToUtf8(std::string_view ansi);
+// Characters Windows-1252 cannot hold are refused by text boxes as they are typed.
+bool isAnsiRepresentable(char32_t codePoint);
+
+}  // namespace tk
