@@ -1,5 +1,5 @@
 // The main window: its controls, the transaction list and its fill, padCell, the running balance,
-// the menus. Command dispatch and the file commands live in commands.h.
+// the menus. Command dispatch and the file commands live in commands.h; start-up and paths in startup.h.
 #pragma once
 
 #include <string>
@@ -13,6 +13,22 @@ inline constexpr int kExitButton = 108;
 inline constexpr unsigned kStartupMessage = tk::WM_USER + 500;  // 1524
 inline constexpr int kDeleteCommand = 923;  // "Del TransX"
 
+inline constexpr int kAddButton = 102;
+inline constexpr int kEditButton = 103;
+inline constexpr int kDeleteButton = 104;
+inline constexpr int kShowCatgsButton = 105;
+inline constexpr int kShowFundsButton = 106;
+inline constexpr int kAnalysisButton = 107;
+
+inline constexpr const char* kMainTitle = "Pursely - Ver 1.11";
+inline constexpr const char* kExitCaption = "Exit program";
+inline constexpr const char* kBackCaption = "Back";
+
+// List column widths and the pads of the padded cells.
+inline constexpr int kNamePad = 220;
+inline constexpr int kAmountPad = -70;
+inline constexpr int kBalancePad = -75;
+
 extern tk::Window mainWindow;
 
 // Pads a text with blanks to a width in pixels measured in the control's font (see tk::padText).
@@ -23,3 +39,6 @@ void buildMenus();
 void addStatusBar();
 void fillMainList();
 void computeRunningBalance();
+
+// Shows budgetPath in the status bar.
+void showBudgetPath();

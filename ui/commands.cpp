@@ -1,0 +1,209 @@
+#include "ui/commands.h"
+
+#include "ledger/ledger.h"
+#include "ui/main_window.h"
+#include "ui/startup.h"
+
+#ifdef PURSELY_HAVE_ENTRY
+#include "entry/entry_dialog.h"
+#endif
+
+static_assert(kCmdDeleteTransaction == kDeleteCommand);
+
+tk::Window searchWindow = 0;
+tk::Window filtersWindow = 0;
+
+namespace {
+
+void openEntryDialog([[maybe_unused]] int row) {
+#ifdef PURSELY_HAVE_ENTRY
+    openTransactionDialog(row);
+#endif
+}
+
+std::string lowerExtension(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
+    return lowerAnsi(std::string_view(path).substr(dot));
+}
+
+// Writes the open ledger where it belongs. With no file yet, the user is offered Save As first, so a
+// "save" before closing or opening another file can never drop the changes silently.
+bool saveBeforeLeaving() {
+    if (ledger.budgetPath.empty()) {
+        const std::string path = tk::saveFileDialog(mainWindow, "Save File", ledger.dataFolder,
+                                                    {{"Budget (*.bgt)", "*.bgt"}, {"All Files (*.*)", "*.*"}},
+                                                    "bgt", tk::OFN_HIDEREADONLY | tk::OFN_LONGNAMES |
+                                                               tk::OFN_OVERWRITEPROMPT);
+        if (path.empty()) return false;
+        if (!saveLedgerTo(path)) return false;
+        ledger.budgetPath = path;
+        showBudgetPath();
+        return true;
+    }
+    return saveLedgerTo(ledger.budgetPath);
+}
+
+void commandSaveAs() {
+    const std::string path = tk::saveFileDialog(mainWindow, "Save File", ledger.dataFolder,
+                                                {{"Budget (*.bgt)", "*.bgt"}, {"All Files (*.*)", "*.*"}}, "bgt",
+                                                tk::OFN_HIDEREADONLY | tk::OFN_LONGNAMES | tk::OFN_OVERWRITEPROMPT);
+    if (path.empty()) return;
+    // The new name is kept only once the ledger is in it; a failed write leaves the old name.
+    if (!saveLedgerTo(path)) return;
+    ledger.budgetPath = path;
+    showBudgetPath();
+}
+
+void commandSave() {
+    if (ledger.budgetPath.empty()) commandSaveAs();
+    if (tk::messageBox(mainWindow, "Save this file now?", kSaveCaption, tk::MB_YESNO | tk::MB_ICONQUESTION) ==
+        tk::IDYES)
+        saveLedgerTo(ledger.budgetPath);
+}
+
+void commandNew() {
+    ledger.transactionCount = 0;
+    tk::listClear(mainWindow, kMainList);
+    ledger.rowToRecord.recreate(0);
+    readCategoryTemplate(ledger);
+    deriveNamesAndFund(ledger);
+    ledger.budgetPath.clear();
+    commandSaveAs();
+}
+
+void commandOpen() {
+    const std::string path = tk::openFileDialog(mainWindow, "Open File", ledger.dataFolder,
+                                                {{"Pursely (*.bgt)", "*.bgt"}, {"All Files (*.*)", "*.*"}}, "lbl",
+                                                tk::OFN_HIDEREADONLY | tk::OFN_LONGNAMES);
+    std::vector<std::string> repairs;
+    if (!path.empty() && lowerExtension(path) == ".bgt") {
+        bool open = true;
+        if (ledger.dirty == 1 &&
+            tk::messageBox(mainWindow, "Current file has changed...\r\nSave it before opening the new file?",
+                           kSaveCaption, tk::MB_YESNO | tk::MB_ICONQUESTION) == tk::IDYES)
+            open = saveBeforeLeaving();  // a failed save keeps the changed ledger on screen
+        if (open) {
+            tk::listClear(mainWindow, kMainList);
+            ledger.budgetPath = path;
+            repairs = readBudgetFile(ledger, ledger.budgetPath).repairs;
+            showBudgetPath();
+            deriveNamesAndFund(ledger);
+        }
+    }
+    fillMainList();
+    tellRepairs(path, repairs);
+}
+
+void commandDelete() {
+    const int row = tk::listSelectedRow(mainWindow, kMainList);
+    if (row == 0) return;
+    if (tk::messageBox(mainWindow, "Are you sure you want to delete this transaction?", "Delete transaction",
+                       tk::MB_YESNO | tk::MB_ICONEXCLAMATION) != tk::IDYES)
+        return;
+    removeTransactionAtRow(ledger, row);
+    tk::listDeleteRow(mainWindow, kMainList, row);
+    ledger.dirty = 1;
+    computeRunningBalance();
+}
+
+void commandExitOrBack() {
+    if (tk::text(mainWindow, kExitButton) == kBackCaption) {
+        tk::setTitle(mainWindow, kMainTitle);
+        tk::setText(mainWindow, kExitButton, kExitCaption);
+        fillMainList();
+        if (filtersWindow != 0 && tk::isWindow(filtersWindow)) tk::showWindow(filtersWindow, true);
+    } else {
+        tk::requestClose(mainWindow);
+    }
+}
+
+// Nonzero keeps the window open.
+int closeCheck() {
+    if (ledger.dirty != 1) return 0;
+    switch (tk::messageBox(mainWindow, "This file has been changed... do you want to save it?", "File Changed",
+                           tk::MB_YESNOCANCEL | tk::MB_ICONEXCLAMATION)) {
+        case tk::IDYES: return saveBeforeLeaving() ? 0 : 1;  // closing now would lose the changes
+        case tk::IDNO: return 0;
+        default: return 1;
+    }
+}
+
+void runCommand(int command) {
+    const int selected = tk::listSelectedRow(mainWindow, kMainList);
+    switch (command) {
+        case kCmdNew: commandNew(); break;
+        case kCmdOpen: commandOpen(); break;
+        case kCmdSave: commandSave(); break;
+        case kCmdSaveAs: commandSaveAs(); break;
+        case kCmdExit: tk::requestClose(mainWindow); break;
+        case kCmdAddTransaction:
+        case kAddButton: openEntryDialog(0); break;
+        case kCmdEditTransaction:
+        case kEditButton:
+            if (selected != 0) openEntryDialog(selected);
+            break;
+        case kDeleteCommand:
+        case kDeleteButton: commandDelete(); break;
+        case kExitButton: commandExitOrBack(); break;
+        case kCmdEnter:
+            if (searchWindow != 0 && tk::isWindow(searchWindow))
+                tk::sendCommand(searchWindow, kSearchButtonOfSearchWindow);
+            break;
+        // The category view, funds view, settings, search, filters, help and About windows come with
+        // their own modules; Print, Truncate, Analysis and Yearly summary do nothing.
+        default: break;
+    }
+}
+
+}  // namespace
+
+bool saveLedgerTo(const std::string& path) {
+    if (path.empty()) return false;
+    WriteResult result;
+    if (path.front() != '/') {
+        result.reason = "It is not a full path to a file.";
+    } else {
+        result = writeBudgetFile(ledger, path);
+        if (result.ok) return true;
+    }
+    tk::messageBox(mainWindow,
+                   "Could not save " + path + ":\r\n" + result.reason + "\r\nYour changes are kept; nothing was lost.",
+                   kSaveCaption, tk::MB_OK | tk::MB_ICONERROR);
+    return false;
+}
+
+int mainCallback(tk::Window window, const tk::Message& message) {
+    switch (message.message) {
+        case tk::WM_INITDIALOG: initializeMainWindow(); return 0;
+        case kStartupMessage: handleStartupMessage(); return 0;
+        case tk::WM_NOTIFY:
+            // A double click on a row opens its category view, which comes with the views module.
+            return 0;
+        case tk::WM_COMMAND:
+            runCommand(message.id);
+            if (window == mainWindow && message.id >= kAddButton && message.id <= kExitButton && tk::isWindow(window))
+                tk::resetButtonStyle(window, message.id);
+            return 0;
+        case tk::WM_SYSCOMMAND:
+            if (message.code == tk::SC_CLOSE) return closeCheck();
+            return 0;
+        default: return 0;
+    }
+}
+
+int runProgram(std::string commandLineTail, std::string programPath) {
+    setStartupInputs(std::move(commandLineTail), std::move(programPath));
+    searchWindow = 0;
+    filtersWindow = 0;
+    tk::setDefaultFont("Arial", 10);
+    buildMainWindow();
+    buildMenus();
+    addStatusBar();
+    tk::showModal(mainWindow, mainCallback);
+    mainWindow = 0;
+    return 0;
+}
+
+int runProgram() { return runProgram(tk::commandLineTail(), tk::programPath()); }

@@ -1,0 +1,149 @@
+#include "ui/main_window.h"
+
+#include <vector>
+
+#include "ledger/ledger.h"
+#include "ui/commands.h"
+
+tk::Window mainWindow = 0;
+
+std::string padCell(std::string_view text, int width, tk::Window window, int controlId) {
+    return tk::padText(window, controlId, text, width);
+}
+
+tk::Window buildMainWindow() {
+    using namespace tk;
+    const unsigned style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME;
+    Window w = createDialog(0, kMainTitle, kDefaultPosition, kDefaultPosition, 800, 578, style, 0, Units::Pixels);
+    mainWindow = w;
+
+    addControl(w, Control::ListView, kMainList, "", 20, 20, 640, 503,
+               LVS_SINGLESEL | LVS_NOSORTHEADER | WS_TABSTOP | WS_VSCROLL,
+               WS_EX_CLIENTEDGE | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+    struct ButtonSpec {
+        int id;
+        const char* caption;
+        int y;
+    };
+    static const ButtonSpec buttons[] = {
+        {kAddButton, "Add transX", 30},       {kEditButton, "Edit transX", 80},
+        {kDeleteButton, "Delete transX", 130}, {kShowCatgsButton, "Show catgs", 330},
+        {kShowFundsButton, "Show funds", 380}, {kAnalysisButton, "Analysis ", 430},
+        {kExitButton, kExitCaption, 480},
+    };
+    for (const ButtonSpec& b : buttons) addControl(w, Control::PushButton, b.id, b.caption, 695, b.y, 90, 40);
+
+    listAddColumn(w, kMainList, "Date", 80, Align::Left);
+    listAddColumn(w, kMainList, "Transaction", 240, Align::Center);
+    listAddColumn(w, kMainList, "Amount", 80, Align::Center);
+    listAddColumn(w, kMainList, "Paid by", 75, Align::Center);
+    listAddColumn(w, kMainList, "Type", 70, Align::Center);
+    listAddColumn(w, kMainList, "Balance", 90, Align::Center);
+    return w;
+}
+
+void buildMenus() {
+    using namespace tk;
+    Menu bar = createMenuBar();
+
+    Menu file = createPopupMenu();
+    appendMenuItem(file, "New", kCmdNew);
+    appendMenuItem(file, "Open", kCmdOpen);
+    appendMenuItem(file, "Save", kCmdSave);
+    appendMenuItem(file, "SaveAs", kCmdSaveAs);
+    appendMenuSeparator(file);
+    appendMenuItem(file, "Print", kCmdPrint);
+    appendMenuItem(file, "Settings", kCmdSettings);
+    appendMenuItem(file, "Truncate", kCmdTruncate);
+    appendMenuItem(file, "Exit\tALT+F4", kCmdExit);
+    appendMenuSeparator(file);
+    appendSubmenu(bar, file, "File");
+
+    Menu trans = createPopupMenu();
+    appendMenuItem(trans, "Add TransX", kCmdAddTransaction);
+    appendMenuItem(trans, "Edit TransX", kCmdEditTransaction);
+    appendMenuItem(trans, "Del TransX", kDeleteCommand);
+    appendSubmenu(bar, trans, "TransX");
+
+    Menu tasks = createPopupMenu();
+    appendMenuItem(tasks, "Show TrxCatgs", kCmdShowCategories);
+    appendMenuItem(tasks, "Show Funds", kCmdShowFunds);
+    appendMenuSeparator(tasks);
+    appendMenuItem(tasks, "Search", kCmdSearch);
+    appendMenuItem(tasks, "Filters", kCmdFilters);
+    appendMenuItem(tasks, "Analysis", kCmdAnalysis);
+    appendMenuItem(tasks, "Yearly summary", kCmdYearlySummary);
+    appendSubmenu(bar, tasks, "Tasks");
+
+    Menu help = createPopupMenu();
+    appendMenuItem(help, "Help\tF1", kCmdHelp);
+    appendMenuItem(help, "About", kCmdAbout);
+    appendSubmenu(bar, help, "Help");
+
+    attachMenu(mainWindow, bar);
+    setAccelerators(mainWindow, {{VK_F1, kCmdHelp}, {VK_RETURN, kCmdEnter}});
+}
+
+void addStatusBar() {
+    tk::addControl(mainWindow, tk::Control::StatusBar, kStatusBar, "", 0, 0, 0, 0);
+    tk::statusSetParts(mainWindow, kStatusBar, {-1});
+}
+
+void showBudgetPath() { tk::statusSetText(mainWindow, kStatusBar, 1, ledger.budgetPath); }
+
+void fillMainList() {
+    const int count = ledger.transactionCount;
+    // Each row carries its array position through the sort, so rowToRecord can be read back after it.
+    tk::listSetRows(mainWindow, kMainList, count, [](int row, std::vector<tk::Cell>& cells, long long& data) {
+        const TransactionRecord& t = ledger.transactions(row);
+        cells.resize(6);
+        cells[0] = {dateText(t.date), 0};
+        cells[1] = {t.name.trimmed(), kNamePad};
+        cells[2] = {moneyText(t.amount), kAmountPad};
+        cells[3] = {paymentText(ledger, t.payment), 0};
+        cells[4] = {kindText(t.kind), 0};
+        cells[5] = {std::string(), 0};
+        data = row;
+    });
+    tk::listSortByDate(mainWindow, kMainList, 1, true);
+    ledger.rowToRecord.recreate(count);
+    for (int r = 1; r <= count; ++r)
+        ledger.rowToRecord(r) = static_cast<std::int32_t>(tk::listRowData(mainWindow, kMainList, r));
+    computeRunningBalance();
+}
+
+namespace {
+
+// A row's signed value: its Amount as displayed, negative for money that leaves the account.
+double rowValue(int row) {
+    const double amount = numberFromText(trimBlanks(tk::listCellRaw(mainWindow, kMainList, row, 3)));
+    const std::string type = tk::listCellRaw(mainWindow, kMainList, row, 5);
+    return (type == "Expense" || type == "To fund") ? -amount : amount;
+}
+
+bool isAnchorName(const std::string& cell) {
+    const std::string name = lowerAnsi(trimBlanks(cell));
+    return name == "new balance" || name == "beginning balance";
+}
+
+}  // namespace
+
+void computeRunningBalance() {
+    const int rows = tk::listRowCount(mainWindow, kMainList);
+    if (rows == 0) return;
+    int anchor = rows;
+    for (int r = 1; r <= rows; ++r) {
+        if (isAnchorName(tk::listCellRaw(mainWindow, kMainList, r, 2))) {
+            anchor = r;
+            break;
+        }
+    }
+    double balance = 0;
+    for (int r = anchor; r >= 1; --r) {
+        balance += rowValue(r);
+        tk::listSetCell(mainWindow, kMainList, r, 6, moneyText(balance), kBalancePad);
+    }
+    // Older rows do not count towards the balance; clear what an earlier anchor left there.
+    for (int r = anchor + 1; r <= rows; ++r)
+        if (!tk::listCellRaw(mainWindow, kMainList, r, 6).empty()) tk::listSetCell(mainWindow, kMainList, r, 6, "");
+}

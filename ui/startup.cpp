@@ -1,0 +1,147 @@
+#include "ui/startup.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "ledger/ledger.h"
+#include "ui/main_window.h"
+
+namespace {
+
+std::string g_commandLineTail;
+std::string g_programPath;
+// Repairs of the file read during initialisation, told once the window shows.
+std::vector<std::string> g_pendingRepairs;
+std::string g_pendingRepairPath;
+
+constexpr std::size_t kMaxRepairLines = 12;
+
+}  // namespace
+
+std::string specialFolderPath(int folderId) {
+    switch (folderId) {
+        case CSIDL_PROGRAM_FILES: return "/opt";
+        case CSIDL_COMMON_APPDATA: return "/var/opt";
+        default: return std::string();
+    }
+}
+
+void setStartupInputs(std::string commandLineTail, std::string programPath) {
+    g_commandLineTail = std::move(commandLineTail);
+    g_programPath = std::move(programPath);
+}
+
+const std::string& startupProgramPath() { return g_programPath; }
+
+std::string commandLineArgument(int n) { return commandLineArgument(g_commandLineTail, n); }
+
+std::string commandLineArgument(std::string_view tail, int n) {
+    std::size_t pos = 0;
+    int index = 0;
+    while (true) {
+        while (pos < tail.size() && tail[pos] == ' ') ++pos;
+        if (pos >= tail.size()) return std::string();
+        std::string_view arg;
+        if (tail[pos] == '"') {
+            const std::size_t close = tail.find('"', pos + 1);
+            const std::size_t end = close == std::string_view::npos ? tail.size() : close;
+            arg = tail.substr(pos + 1, end - pos - 1);
+            pos = close == std::string_view::npos ? tail.size() : close + 1;
+            if (arg.empty()) continue;  // "" is skipped
+        } else {
+            std::size_t end = tail.find(' ', pos);
+            if (end == std::string_view::npos) end = tail.size();
+            arg = tail.substr(pos, end - pos);
+            pos = end;
+        }
+        if (++index == n) return std::string(arg);
+    }
+}
+
+bool isExistingFile(std::string_view path) {
+    if (path.empty() || path.find_first_of("?*") != std::string_view::npos || path.back() == ':') return false;
+    struct stat st {};
+    if (::stat(std::string(path).c_str(), &st) != 0) return false;
+    return !S_ISDIR(st.st_mode);
+}
+
+bool isExistingFolder(std::string_view path) {
+    if (path.empty()) return false;
+    struct stat st {};
+    if (::stat(std::string(path).c_str(), &st) != 0) return false;
+    return S_ISDIR(st.st_mode);
+}
+
+std::string folderOf(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return std::string();
+    return std::string(path.substr(0, slash + 1));
+}
+
+std::string chooseDataFolder(std::string_view exeFolder, std::string_view programFilesFolder,
+                             std::string_view commonAppDataFolder) {
+    const std::string programFolder = std::string(programFilesFolder) + kDataSuffix;
+    if (lowerAnsi(exeFolder) != lowerAnsi(programFolder)) return std::string(exeFolder);
+    return std::string(commonAppDataFolder) + kDataSuffix;
+}
+
+std::string repairMessageText(const std::string& path, const std::vector<std::string>& repairs) {
+    if (repairs.empty()) return std::string();
+    std::string text = "The file " + path + " was damaged and has been repaired while it was read:\r\n";
+    const std::size_t shown = repairs.size() < kMaxRepairLines ? repairs.size() : kMaxRepairLines;
+    for (std::size_t i = 0; i < shown; ++i) text += "- " + repairs[i] + "\r\n";
+    if (repairs.size() > shown) text += "... and " + std::to_string(repairs.size() - shown) + " more.\r\n";
+    text += "Saving will write the repaired ledger to the file.";
+    return text;
+}
+
+void tellRepairs(const std::string& path, const std::vector<std::string>& repairs) {
+    if (repairs.empty()) return;
+    tk::messageBox(mainWindow, repairMessageText(path, repairs), kRepairCaption, tk::MB_OK | tk::MB_ICONEXCLAMATION);
+}
+
+void initializeMainWindow() {
+    const std::string exeFolder = folderOf(g_programPath);
+    ledger.dataFolder = chooseDataFolder(exeFolder, specialFolderPath(CSIDL_PROGRAM_FILES),
+                                         specialFolderPath(CSIDL_COMMON_APPDATA));
+    if (!ledger.dataFolder.empty() && !isExistingFolder(ledger.dataFolder)) {
+        // Parents too: on a fresh install the folder above the data folder is usually missing as well.
+        std::error_code ec;
+        std::filesystem::create_directories(ledger.dataFolder, ec);
+    }
+    ledger.helpPath = ledger.dataFolder + "Pursely.ahp";
+    ledger.templatePath = ledger.dataFolder + "Pursely.ini";
+
+    ledger.budgetPath = commandLineArgument(1);
+    // A relative argument means the shell's current folder; keep it as a full path so a later save
+    // writes the very file that was read.
+    if (!ledger.budgetPath.empty() && ledger.budgetPath.front() != '/') {
+        std::error_code ec;
+        const std::filesystem::path full = std::filesystem::absolute(ledger.budgetPath, ec);
+        if (!ec) ledger.budgetPath = full.lexically_normal().string();
+    }
+
+    tk::listClear(mainWindow, kMainList);
+    g_pendingRepairs.clear();
+    g_pendingRepairPath.clear();
+    if (isExistingFile(ledger.budgetPath)) {
+        ReadReport report = readBudgetFile(ledger, ledger.budgetPath);
+        g_pendingRepairs = std::move(report.repairs);
+        g_pendingRepairPath = ledger.budgetPath;
+    }
+    showBudgetPath();
+    fillPaymentNames(ledger);
+    tk::postMessage(mainWindow, kStartupMessage);
+}
+
+void handleStartupMessage() {
+    deriveNamesAndFund(ledger);
+    if (ledger.transactionCount != 0) fillMainList();
+    if (!g_pendingRepairs.empty()) {
+        const std::vector<std::string> repairs = std::move(g_pendingRepairs);
+        g_pendingRepairs.clear();
+        tellRepairs(g_pendingRepairPath, repairs);
+    }
+}

@@ -1,0 +1,48 @@
+// Start-up of the program: the command line, the data folder, the paths, the first load of a budget
+// file and the start-up message of the main window.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr int CSIDL_COMMON_APPDATA = 35;
+inline constexpr int CSIDL_PROGRAM_FILES = 38;
+inline constexpr const char* kDataSuffix = "/Tamsoria/Pursely/";
+
+// The path of a system folder (program files, common application data), no trailing "/";
+// the empty text for any other folder id.
+std::string specialFolderPath(int folderId);
+
+// The command line and program path start-up works on. runProgram sets them from the toolkit;
+// tests and benchmarks set their own.
+void setStartupInputs(std::string commandLineTail, std::string programPath);
+const std::string& startupProgramPath();
+
+// The n-th argument (1-based) of the program's command line; "" when missing.
+std::string commandLineArgument(int n);
+// The same rule over a given command-line tail: blanks separate, a quoted argument runs to the next
+// quote and comes without its quotes, an empty pair of quotes is skipped.
+std::string commandLineArgument(std::string_view tail, int n);
+
+bool isExistingFile(std::string_view path);
+bool isExistingFolder(std::string_view path);
+
+// The folder of a file path, with a trailing "/" ("" when the path has no "/").
+std::string folderOf(std::string_view path);
+// The data folder for a program in exeFolder: beside the program, unless it runs from the standard
+// install folder (compared without regard to case); then the common application data folder.
+std::string chooseDataFolder(std::string_view exeFolder, std::string_view programFilesFolder,
+                             std::string_view commonAppDataFolder);
+
+// The text told once after a file that needed repairs was read (empty when there were none).
+std::string repairMessageText(const std::string& path, const std::vector<std::string>& repairs);
+inline constexpr const char* kRepairCaption = "File Repaired";
+// Tells the user about repairs made while reading path (nothing when there were none).
+void tellRepairs(const std::string& path, const std::vector<std::string>& repairs);
+
+// The main window's WM_INITDIALOG steps: data folder, paths, the file named on the command line,
+// the status bar, the payment names, and the posted start-up message.
+void initializeMainWindow();
+// The start-up message: names and fund, the list, and the repairs of the first read if any.
+void handleStartupMessage();
