@@ -1,0 +1,494 @@
+// The commands of the main window as the user gives them: delete, open, save, save as, new, back,
+// closing, and what the user is told when a file cannot be written or needed repairs.
+#include <sys/stat.h>
+
+#include "ui_test_support.h"
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using tk::testing::fileDialogs;
+using tk::testing::messageBoxes;
+using tk::testing::queueFileDialogAnswer;
+using tk::testing::queueMessageBoxAnswer;
+
+namespace {
+
+// Array positions 1..5; newest first on screen: 5, 4, 3, 2, 1.
+const std::vector<Tx> kFive = {
+    {20240101, "Beginning balance", 1000, Income},
+    {20240102, "Rent", 700, Expense},
+    {20240103, "Into savings", 40, ToFund},
+    {20240104, "Out of savings", 40, FromFund},
+    {20240105, "Groceries", 55.5f, Expense},
+};
+
+int rowOf(int position) {
+    for (int r = 1; r <= rowCount(); ++r)
+        if (ledger.rowToRecord(r) == position) return r;
+    return 0;
+}
+
+struct DeleteCase {
+    const char* what;
+    int command;
+    int position;  // array position of the deleted transaction
+    float fundChange;
+};
+
+TEST_F(UiTest, DeleteRenumbersAndCorrectsTheFund) {
+    const DeleteCase cases[] = {
+        {"button, to fund", kDeleteButton, 3, -40},
+        {"menu, from fund", kDeleteCommand, 4, 40},
+        {"menu, expense", kDeleteCommand, 2, 0},
+    };
+    const std::string file = writeBudget("five.bgt", kFive);
+    for (const DeleteCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ledger = LedgerState{};
+        tk::testing::reset();
+        tk::testing::enableScripting();
+        run(file, [&](tk::Window w) {
+            const float fundBefore = ledger.fundBalance;
+            const std::string nameGone = ledger.transactions(c.position).name.trimmed();
+            tk::listSelectRow(w, kMainList, rowOf(c.position));
+            queueMessageBoxAnswer(tk::IDYES);
+            give(w, c.command);
+            ASSERT_EQ(messageBoxes().size(), 1u);
+            EXPECT_EQ(messageBoxes()[0].text, "Are you sure you want to delete this transaction?");
+            EXPECT_EQ(messageBoxes()[0].caption, "Delete transaction");
+            EXPECT_EQ(messageBoxes()[0].style, tk::MB_YESNO | tk::MB_ICONEXCLAMATION);
+            EXPECT_FLOAT_EQ(ledger.fundBalance, fundBefore + c.fundChange);
+            EXPECT_EQ(ledger.transactionCount, 4);
+            EXPECT_EQ(ledger.dirty, 1);
+            ASSERT_EQ(rowCount(), 4);
+            // Entries above the deleted position move down by one, the others stay.
+            std::vector<int> expected;
+            for (int p = 5; p >= 1; --p)
+                if (p != c.position) expected.push_back(p > c.position ? p - 1 : p);
+            EXPECT_EQ(rowMap(), expected);
+            for (int r = 1; r <= 4; ++r) {
+                EXPECT_NE(rawCell(r, 2), nameGone);
+                EXPECT_EQ(rawCell(r, 2), ledger.transactions(ledger.rowToRecord(r)).name.trimmed());
+            }
+            // The balance is recomputed without the deleted row.
+            double sum = 0;
+            for (int r = 4; r >= 1; --r) {
+                const TransactionRecord& t = ledger.transactions(ledger.rowToRecord(r));
+                sum += (t.kind == Expense || t.kind == ToFund) ? -t.amount : t.amount;
+                EXPECT_EQ(rawCell(r, 6), moneyText(sum));
+            }
+        });
+    }
+}
+
+TEST_F(UiTest, DeleteAskedNoOrWithoutSelectionChangesNothing) {
+    run(writeBudget("five.bgt", kFive), [&](tk::Window w) {
+        tk::testing::click(w, kDeleteButton);  // nothing selected: no question
+        EXPECT_THAT(messageBoxes(), IsEmpty());
+        tk::listSelectRow(w, kMainList, 2);
+        queueMessageBoxAnswer(tk::IDNO);
+        tk::testing::click(w, kDeleteButton);
+        EXPECT_EQ(messageBoxes().size(), 1u);
+        EXPECT_EQ(ledger.transactionCount, 5);
+        EXPECT_EQ(rowCount(), 5);
+        EXPECT_EQ(ledger.dirty, 0);
+    });
+}
+
+TEST_F(UiTest, CommandsThatDoNothing) {
+    run(writeBudget("five.bgt", kFive), [&](tk::Window w) {
+        const std::vector<int> before = rowMap();
+        for (int command : {kCmdPrint, kCmdTruncate, kCmdAnalysis, kAnalysisButton, kCmdYearlySummary}) {
+            give(w, command);
+            EXPECT_TRUE(tk::isWindow(w)) << command;
+        }
+        EXPECT_EQ(rowMap(), before);
+        EXPECT_EQ(ledger.dirty, 0);
+        EXPECT_THAT(messageBoxes(), IsEmpty());
+        EXPECT_THAT(fileDialogs(), IsEmpty());
+        // Edit and Show catgs without a selection do nothing either.
+        tk::testing::click(w, kEditButton);
+        tk::testing::click(w, kShowCatgsButton);
+        EXPECT_THAT(tk::testing::openWindows(), ElementsAre(w));
+    });
+}
+
+struct OpenCase {
+    const char* what;
+    std::string chosen;  // "" cancels
+    bool loads;
+};
+
+TEST_F(UiTest, OpenChecksTheExtension) {
+    const std::string first = writeBudget("first.bgt", kFive);
+    writeBudget("OTHER.BGT", {{20240301, "Pay", 10, Income}});
+    writeBudget("other.txt", {{20240301, "Pay", 10, Income}});
+    writeBudget("dotted.dir.bgt", {{20240301, "Pay", 10, Income}});
+    const OpenCase cases[] = {
+        {"upper-case .BGT loads", path("OTHER.BGT"), true},
+        {"another extension loads nothing", path("other.txt"), false},
+        {"cancelled", "", false},
+    };
+    for (const OpenCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ledger = LedgerState{};
+        tk::testing::reset();
+        tk::testing::enableScripting();
+        run(first, [&](tk::Window w) {
+            tk::listDeleteRow(w, kMainList, 1);  // the list is refilled in every case
+            queueFileDialogAnswer(c.chosen);
+            tk::testing::menuCommand(w, kCmdOpen);
+            ASSERT_EQ(fileDialogs().size(), 1u);
+            const auto& d = fileDialogs()[0];
+            EXPECT_FALSE(d.save);
+            EXPECT_EQ(d.title, "Open File");
+            EXPECT_EQ(d.initialFolder, dir + "/");
+            EXPECT_EQ(d.defaultExtension, "lbl");
+            EXPECT_EQ(d.flags, tk::OFN_HIDEREADONLY | tk::OFN_LONGNAMES);
+            ASSERT_EQ(d.filters.size(), 2u);
+            EXPECT_EQ(d.filters[0].name, "Pursely (*.bgt)");
+            EXPECT_EQ(d.filters[0].pattern, "*.bgt");
+            EXPECT_EQ(d.filters[1].name, "All Files (*.*)");
+            EXPECT_EQ(d.filters[1].pattern, "*.*");
+            EXPECT_EQ(ledger.budgetPath, c.loads ? c.chosen : first);
+            EXPECT_EQ(tk::statusText(w, kStatusBar, 1), ledger.budgetPath);
+            EXPECT_EQ(rowCount(), c.loads ? 1 : 5);
+            EXPECT_EQ(ledger.transactionCount, rowCount());
+            if (c.loads) EXPECT_EQ(ledger.transactionNameCount, 1);
+        });
+    }
+}
+
+struct OpenDirtyCase {
+    const char* what;
+    int answer;
+    bool makeSaveFail;
+    bool opensOther;
+    bool firstRewritten;
+};
+
+TEST_F(UiTest, OpenAsksToSaveAChangedLedger) {
+    const OpenDirtyCase cases[] = {
+        {"Yes saves, then opens", tk::IDYES, false, true, true},
+        {"No opens without saving", tk::IDNO, false, true, false},
+        {"Yes with a failing save keeps the ledger", tk::IDYES, true, false, false},
+    };
+    const std::string other = writeBudget("other.bgt", {{20240301, "Pay", 10, Income}});
+    for (const OpenDirtyCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ledger = LedgerState{};
+        tk::testing::reset();
+        tk::testing::enableScripting();
+        const std::string first = writeBudget("first.bgt", kFive);
+        const std::string firstBytes = readAll(first);
+        run(first, [&](tk::Window w) {
+            tk::listSelectRow(w, kMainList, 1);
+            queueMessageBoxAnswer(tk::IDYES);
+            tk::testing::click(w, kDeleteButton);
+            queueFileDialogAnswer(other);
+            queueMessageBoxAnswer(c.answer);
+            if (c.makeSaveFail) {
+                setWriteFaultForTesting(10);
+                queueMessageBoxAnswer(tk::IDOK);
+            }
+            tk::testing::menuCommand(w, kCmdOpen);
+            setWriteFaultForTesting(-1);
+            ASSERT_GE(messageBoxes().size(), 2u);
+            EXPECT_EQ(messageBoxes()[1].text, "Current file has changed...\r\nSave it before opening the new file?");
+            EXPECT_EQ(messageBoxes()[1].caption, "Save File");
+            EXPECT_EQ(messageBoxes()[1].style, tk::MB_YESNO | tk::MB_ICONQUESTION);
+            if (c.makeSaveFail) {
+                ASSERT_EQ(messageBoxes().size(), 3u);
+                EXPECT_THAT(messageBoxes()[2].text, HasSubstr(first));
+                EXPECT_EQ(ledger.dirty, 1);
+            }
+            EXPECT_EQ(ledger.budgetPath, c.opensOther ? other : first);
+            EXPECT_EQ(ledger.transactionCount, c.opensOther ? 1 : 4);
+            EXPECT_EQ(rowCount(), ledger.transactionCount);
+        });
+        EXPECT_EQ(readAll(first) != firstBytes, c.firstRewritten);
+        if (c.firstRewritten) {
+            LedgerState back;
+            readBudgetFile(back, first);
+            EXPECT_EQ(back.transactionCount, 4);
+        }
+    }
+}
+
+struct CloseCase {
+    const char* what;
+    bool dirty;
+    std::vector<int> answers;  // the close question, then what follows it
+    bool saveFails;
+    bool stillOpen;
+    bool written;
+};
+
+TEST_F(UiTest, CloseCheck) {
+    const CloseCase cases[] = {
+        {"unchanged: no question", false, {}, false, false, false},
+        {"Cancel keeps everything", true, {tk::IDCANCEL}, false, true, false},
+        {"No closes without saving", true, {tk::IDNO}, false, false, false},
+        {"Yes saves and closes", true, {tk::IDYES}, false, false, true},
+        {"Yes with a failing save stays open", true, {tk::IDYES, tk::IDOK}, true, true, false},
+    };
+    for (const CloseCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ledger = LedgerState{};
+        tk::testing::reset();
+        tk::testing::enableScripting();
+        const std::string file = writeBudget("close.bgt", kFive);
+        const std::string bytes = readAll(file);
+        bool open = false;
+        run(file, [&](tk::Window w) {
+            if (c.dirty) {
+                tk::listSelectRow(w, kMainList, 1);
+                queueMessageBoxAnswer(tk::IDYES);
+                tk::testing::click(w, kDeleteButton);
+            }
+            for (int a : c.answers) queueMessageBoxAnswer(a);
+            if (c.saveFails) setWriteFaultForTesting(0);
+            tk::testing::closeBox(w);
+            setWriteFaultForTesting(-1);
+            open = tk::isWindow(w);
+            const std::size_t first = c.dirty ? 1 : 0;
+            ASSERT_EQ(messageBoxes().size(), first + c.answers.size());
+            if (c.dirty) {
+                EXPECT_EQ(messageBoxes()[1].text, "This file has been changed... do you want to save it?");
+                EXPECT_EQ(messageBoxes()[1].caption, "File Changed");
+                EXPECT_EQ(messageBoxes()[1].style, tk::MB_YESNOCANCEL | tk::MB_ICONEXCLAMATION);
+            }
+            if (open) {
+                EXPECT_EQ(ledger.dirty, 1);
+                EXPECT_EQ(ledger.transactionCount, 4);
+                EXPECT_EQ(rowCount(), 4);
+            }
+        });
+        EXPECT_EQ(open, c.stillOpen);
+        EXPECT_EQ(readAll(file) != bytes, c.written);
+    }
+}
+
+TEST_F(UiTest, ExitButtonAndMenuCloseTheProgram) {
+    for (int command : {kExitButton, kCmdExit}) {
+        bool open = true;
+        run(writeBudget("x.bgt", kFive), [&](tk::Window w) {
+            give(w, command);
+            open = tk::isWindow(w);
+        });
+        EXPECT_FALSE(open) << command;
+    }
+}
+
+TEST_F(UiTest, NewThenCancelInSaveAs) {
+    const std::string file = writeBudget("five.bgt", kFive);
+    run(file, [&](tk::Window w) {
+        queueFileDialogAnswer("");
+        tk::testing::menuCommand(w, kCmdNew);
+        ASSERT_EQ(fileDialogs().size(), 1u);
+        const auto& d = fileDialogs()[0];
+        EXPECT_TRUE(d.save);
+        EXPECT_EQ(d.title, "Save File");
+        EXPECT_EQ(d.initialFolder, dir + "/");
+        EXPECT_EQ(d.defaultExtension, "bgt");
+        EXPECT_EQ(d.flags, tk::OFN_HIDEREADONLY | tk::OFN_LONGNAMES | tk::OFN_OVERWRITEPROMPT);
+        ASSERT_EQ(d.filters.size(), 2u);
+        EXPECT_EQ(d.filters[0].name, "Budget (*.bgt)");
+        EXPECT_EQ(d.filters[0].pattern, "*.bgt");
+        EXPECT_EQ(d.filters[1].name, "All Files (*.*)");
+        EXPECT_THAT(messageBoxes(), IsEmpty());  // New does not ask
+        EXPECT_EQ(ledger.transactionCount, 0);
+        EXPECT_EQ(rowCount(), 0);
+        EXPECT_EQ(ledger.budgetPath, "");
+        EXPECT_EQ(tk::statusText(w, kStatusBar, 1), file);
+        EXPECT_EQ(ledger.fundBalance, 0);
+        EXPECT_EQ(ledger.transactionNameCount, 5);  // the names stay
+        ASSERT_EQ(ledger.expenseCount, 2);
+        EXPECT_EQ(ledger.expenseCategories(2).name.trimmed(), "Rent");
+        ASSERT_EQ(ledger.incomeCount, 1);
+        EXPECT_EQ(ledger.incomeCategories(1).name.trimmed(), "Wages");
+
+        // Save now offers Save As again; cancelled, the question's Yes writes nothing and says nothing.
+        queueFileDialogAnswer("");
+        queueMessageBoxAnswer(tk::IDYES);
+        tk::testing::menuCommand(w, kCmdSave);
+        EXPECT_EQ(fileDialogs().size(), 2u);
+        ASSERT_EQ(messageBoxes().size(), 1u);
+        EXPECT_EQ(messageBoxes()[0].text, "Save this file now?");
+        EXPECT_EQ(messageBoxes()[0].caption, "Save File");
+        EXPECT_EQ(messageBoxes()[0].style, tk::MB_YESNO | tk::MB_ICONQUESTION);
+    });
+    // Nothing but the fixture and the template in the folder.
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++files;
+    EXPECT_EQ(files, 2);
+}
+
+TEST_F(UiTest, NewThenSaveAsWritesTheFile) {
+    run(writeBudget("five.bgt", kFive), [&](tk::Window w) {
+        const std::string fresh = path("fresh.bgt");
+        queueFileDialogAnswer(fresh);
+        tk::testing::menuCommand(w, kCmdNew);
+        EXPECT_EQ(ledger.budgetPath, fresh);
+        EXPECT_EQ(tk::statusText(w, kStatusBar, 1), fresh);
+        LedgerState back;
+        readBudgetFile(back, fresh);
+        EXPECT_EQ(back.transactionCount, 0);
+        EXPECT_EQ(back.expenseCount, 2);
+    });
+}
+
+TEST_F(UiTest, SaveAsksAndWrites) {
+    const std::string file = writeBudget("five.bgt", kFive);
+    run(file, [&](tk::Window w) {
+        tk::listSelectRow(w, kMainList, 1);
+        queueMessageBoxAnswer(tk::IDYES);
+        tk::testing::click(w, kDeleteButton);
+        queueMessageBoxAnswer(tk::IDNO);
+        tk::testing::menuCommand(w, kCmdSave);
+        EXPECT_EQ(ledger.dirty, 1);
+        queueMessageBoxAnswer(tk::IDYES);
+        tk::testing::menuCommand(w, kCmdSave);
+        EXPECT_EQ(ledger.dirty, 0);
+        EXPECT_THAT(fileDialogs(), IsEmpty());
+    });
+    LedgerState back;
+    readBudgetFile(back, file);
+    EXPECT_EQ(back.transactionCount, 4);
+}
+
+struct FailCase {
+    const char* what;
+    std::string target;  // $ is the scratch folder
+    long long faultAfter;
+};
+
+TEST_F(UiTest, FailedSavesAreToldAndLoseNothing) {
+    writeAll(path("plain"), "not a folder");
+    const FailCase cases[] = {
+        {"missing folder", "$/gone/b.bgt", -1},
+        {"a plain file as the folder", "$/plain/b.bgt", -1},
+        {"the device fails half-way", "$/five.bgt", 20},
+        {"the device fails at once", "$/five.bgt", 0},
+    };
+    for (const FailCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ledger = LedgerState{};
+        tk::testing::reset();
+        tk::testing::enableScripting();
+        const std::string file = writeBudget("five.bgt", kFive);
+        const std::string bytes = readAll(file);
+        std::string target = c.target;
+        target.replace(target.find('$'), 1, dir);
+        run(file, [&](tk::Window w) {
+            tk::listSelectRow(w, kMainList, 1);
+            queueMessageBoxAnswer(tk::IDYES);
+            tk::testing::click(w, kDeleteButton);
+            setWriteFaultForTesting(c.faultAfter);
+            queueFileDialogAnswer(target);
+            queueMessageBoxAnswer(tk::IDOK);
+            tk::testing::menuCommand(w, kCmdSaveAs);
+            setWriteFaultForTesting(-1);
+            ASSERT_EQ(messageBoxes().size(), 2u);
+            const auto& box = messageBoxes()[1];
+            EXPECT_EQ(box.caption, "Save File");
+            EXPECT_EQ(box.style, tk::MB_OK | tk::MB_ICONERROR);
+            EXPECT_THAT(box.text, HasSubstr("Could not save " + target + ":\r\n"));
+            // The reason follows the path and is not empty.
+            const std::string afterPath = box.text.substr(box.text.find(":\r\n") + 3);
+            EXPECT_NE(afterPath.substr(0, afterPath.find("\r\n")), "");
+            EXPECT_THAT(box.text, HasSubstr("Your changes are kept; nothing was lost."));
+            EXPECT_EQ(ledger.dirty, 1);
+            EXPECT_EQ(ledger.budgetPath, file);
+            EXPECT_EQ(tk::statusText(w, kStatusBar, 1), file);
+            EXPECT_EQ(ledger.transactionCount, 4);
+        });
+        EXPECT_EQ(readAll(file), bytes);
+        EXPECT_FALSE(std::filesystem::exists(path("gone")));
+    }
+}
+
+TEST_F(UiTest, SaveNeverWritesToARelativePath) {
+    run("", [&](tk::Window w) {
+        ledger.budgetPath = "relative.bgt";
+        ledger.dirty = 1;
+        queueMessageBoxAnswer(tk::IDYES);
+        queueMessageBoxAnswer(tk::IDOK);
+        tk::testing::menuCommand(w, kCmdSave);
+        ASSERT_EQ(messageBoxes().size(), 2u);
+        EXPECT_THAT(messageBoxes()[1].text, HasSubstr("relative.bgt"));
+        EXPECT_EQ(ledger.dirty, 1);
+        ledger.dirty = 0;
+    });
+    EXPECT_FALSE(std::filesystem::exists("relative.bgt"));
+}
+
+TEST_F(UiTest, BackRestoresTheFullList) {
+    run(writeBudget("five.bgt", kFive), [&](tk::Window w) {
+        // A results view as search leaves it: another title, "Back", two rows.
+        tk::setTitle(w, "Matching Transactions Found");
+        tk::setText(w, kExitButton, "Back");
+        tk::listClear(w, kMainList);
+        tk::listInsertRow(w, kMainList, 1, {{"01-05-2024"}, {"Groceries"}, {"55.50"}, {""}, {"Expense"}, {""}});
+        ledger.rowToRecord(1) = 5;
+        tk::testing::click(w, kExitButton);
+        EXPECT_TRUE(tk::isWindow(w));
+        EXPECT_EQ(tk::title(w), "Pursely - Ver 1.11");
+        EXPECT_EQ(tk::text(w, kExitButton), "Exit program");
+        EXPECT_EQ(rowCount(), 5);
+        EXPECT_THAT(rowMap(), ElementsAre(5, 4, 3, 2, 1));
+        EXPECT_EQ(rawCell(5, 6), "1000.00");
+    });
+}
+
+const char* kNeedsRepair =
+    "\"1.11\"\r\n1,0\r\n\"Food\",1,0,0,0,0\r\n1\r\n20240101,\"Lunch\",5,1,1,1\r\n9,5\r\n";
+
+TEST_F(UiTest, RepairsAreToldOnceAtStartUpAndAtOpen) {
+    const std::string damaged = path("damaged.bgt");
+    writeAll(damaged, kNeedsRepair);
+    {
+        LedgerState probe;
+        ASSERT_FALSE(readBudgetFile(probe, damaged).repairs.empty());
+    }
+    queueMessageBoxAnswer(tk::IDOK);
+    run(damaged, [&](tk::Window w) {
+        ASSERT_EQ(messageBoxes().size(), 1u);
+        EXPECT_EQ(messageBoxes()[0].caption, kRepairCaption);
+        EXPECT_THAT(messageBoxes()[0].text, HasSubstr(damaged));
+        EXPECT_THAT(messageBoxes()[0].text, HasSubstr("Saving will write the repaired ledger"));
+        EXPECT_EQ(rowCount(), 1);  // told after the list is there
+
+        queueFileDialogAnswer(damaged);
+        queueMessageBoxAnswer(tk::IDOK);
+        tk::testing::menuCommand(w, kCmdOpen);
+        EXPECT_EQ(messageBoxes().size(), 2u);
+        EXPECT_EQ(messageBoxes()[1].caption, kRepairCaption);
+    });
+}
+
+TEST_F(UiTest, AnotherVersionLineIsNoRepair) {
+    const std::string old = path("old.bgt");
+    std::string bytes = kNeedsRepair;
+    bytes.replace(bytes.find("9,5"), 3, "1,5");
+    bytes.replace(1, 4, "1.02");
+    writeAll(old, bytes);
+    run(old, [&](tk::Window) {
+        EXPECT_THAT(messageBoxes(), IsEmpty());
+        EXPECT_EQ(rowCount(), 1);
+    });
+}
+
+TEST(RepairText, ListsAtMostAFewRepairs) {
+    std::vector<std::string> many;
+    for (int i = 1; i <= 30; ++i) many.push_back("repair " + std::to_string(i));
+    const std::string text = repairMessageText("/x/y.bgt", many);
+    EXPECT_THAT(text, HasSubstr("/x/y.bgt"));
+    EXPECT_THAT(text, HasSubstr("repair 12\r\n"));
+    EXPECT_THAT(text, ::testing::Not(HasSubstr("repair 13")));
+    EXPECT_THAT(text, HasSubstr("18 more"));
+    EXPECT_EQ(repairMessageText("/x/y.bgt", {}), "");
+}
+
+}  // namespace

@@ -1,0 +1,313 @@
+// The main window as the user sees it after start-up: the list, its padded cells, the running
+// balance, the menus and accelerators, and the start-up with its command line.
+#include <unistd.h>
+
+#include "ui_test_support.h"
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+namespace {
+
+bool allBlanks(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+TEST_F(UiTest, ListShowsNewestFirstWithPaddedCellsAndCarriedPositions) {
+    const std::string file = writeBudget("small.bgt", {
+        {20231231, "Rent", 800, Expense, Check},
+        {20240102, "Pay", 1500, Income, 0},
+        {20240102, "Gift", 20, Income, NoPayment},
+        {20230601, "Beginning Balance", 1000, Income, Cash},
+        {20240215, "Savings", 100, ToFund, DebitCard},
+    });
+    run(file, [&](tk::Window w) {
+        EXPECT_EQ(tk::title(w), "Pursely - Ver 1.11");
+        EXPECT_EQ(tk::text(w, kExitButton), "Exit program");
+        EXPECT_EQ(tk::statusText(w, kStatusBar, 1), file);
+        ASSERT_EQ(rowCount(), 5);
+        // Same dates keep their array order (2 before 3).
+        EXPECT_THAT(rowMap(), ElementsAre(5, 2, 3, 1, 4));
+        struct Row {
+            const char *date, *name, *amount, *paidBy, *type, *balance;
+        };
+        const Row expected[] = {
+            {"02-15-2024", "Savings", "100.00", "Debit card", "To fund", "1620.00"},
+            {"01-02-2024", "Pay", "1500.00", "", "Income", "1720.00"},
+            {"01-02-2024", "Gift", "20.00", "", "Income", "220.00"},
+            {"12-31-2023", "Rent", "800.00", "Check", "Expense", "200.00"},
+            {"06-01-2023", "Beginning Balance", "1000.00", "Cash", "Income", "1000.00"},
+        };
+        const int blank = tk::textWidth(w, kMainList, " ");
+        for (int r = 1; r <= 5; ++r) {
+            const Row& e = expected[r - 1];
+            SCOPED_TRACE(r);
+            EXPECT_EQ(cell(r, 1), e.date);
+            EXPECT_EQ(rawCell(r, 2), e.name);
+            EXPECT_EQ(rawCell(r, 3), e.amount);
+            EXPECT_EQ(cell(r, 4), e.paidBy);
+            EXPECT_EQ(cell(r, 5), e.type);
+            EXPECT_EQ(rawCell(r, 6), e.balance);
+            // Names are followed by blanks up to 220 pixels; amounts and balances are preceded by blanks.
+            const std::string name = cell(r, 2);
+            ASSERT_GT(name.size(), std::string(e.name).size());
+            EXPECT_EQ(name.substr(0, std::string(e.name).size()), e.name);
+            EXPECT_TRUE(allBlanks(name.substr(std::string(e.name).size())));
+            EXPECT_NEAR(tk::textWidth(w, kMainList, name), 220, blank);
+            for (int column : {3, 6}) {
+                const std::string shown = cell(r, column), raw = rawCell(r, column);
+                ASSERT_GT(shown.size(), raw.size());
+                EXPECT_EQ(shown.substr(shown.size() - raw.size()), raw);
+                EXPECT_TRUE(allBlanks(shown.substr(0, shown.size() - raw.size())));
+            }
+        }
+    });
+}
+
+TEST_F(UiTest, LongNameGetsNoBlanks) {
+    const std::string longName(40, 'W');
+    run(writeBudget("long.bgt", {{20240101, longName, 1, Expense}}), [&](tk::Window w) {
+        ASSERT_GT(tk::textWidth(w, kMainList, longName), 220);
+        EXPECT_EQ(cell(1, 2), longName);
+        EXPECT_EQ(padCell("abc", 0, w, kMainList), "");
+    });
+}
+
+struct BalanceCase {
+    const char* what;
+    std::vector<Tx> rowsNewestFirst;
+    std::vector<std::string> balances;
+};
+
+TEST_F(UiTest, RunningBalanceCases) {
+    const BalanceCase cases[] = {
+        {"anchor named beginning balance",
+         {{0, "Pay", 100, Income}, {0, "Food", 30, Expense}, {0, "Beginning Balance", 500, Income}},
+         {"570.00", "470.00", "500.00"}},
+        {"no anchor: the oldest row",
+         {{0, "Pay", 100, Income}, {0, "Food", 30, Expense}, {0, "Rent", 500, Income}},
+         {"570.00", "470.00", "500.00"}},
+        {"an expense anchor starts negative", {{0, "Pay", 10, Income}, {0, "new balance", 50, Expense}},
+         {"-40.00", "-50.00"}},
+        {"the newer of two anchors; older rows empty",
+         {{0, "A", 10, Income}, {0, "beginning balance", 100, Income}, {0, "B", 5, Expense},
+          {0, "Beginning balance", 1000, Income}},
+         {"110.00", "100.00", "", ""}},
+        {"case and end blanks do not matter",
+         {{0, "X", 10, Income}, {0, "  NEW Balance ", 5, Income}, {0, "Y", 7, Income}}, {"15.00", "5.00", ""}},
+        {"inner differences do", {{0, "X", 10, Income}, {0, "newbalance", 5, Income}, {0, "Y", 7, Income}},
+         {"22.00", "12.00", "7.00"}},
+        {"one row", {{0, "Lunch", 12.5f, Expense}}, {"-12.50"}},
+        {"to fund lowers, from fund raises",
+         {{0, "Out", 20, FromFund}, {0, "In", 20, ToFund}, {0, "Beginning balance", 100, Income}},
+         {"100.00", "80.00", "100.00"}},
+        {"amounts count as displayed", {{0, "A", 1.005f, Income}, {0, "B", 1.005f, Income}},
+         {"2.00", "1.00"}},
+    };
+    run("", [&](tk::Window) {
+        for (const BalanceCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            std::vector<Tx> txs = c.rowsNewestFirst;
+            // Oldest first in the array, so the sort has work to do.
+            std::reverse(txs.begin(), txs.end());
+            for (std::size_t i = 0; i < txs.size(); ++i) txs[i].date = 20240101 + static_cast<int>(i);
+            const LedgerState s = ledgerOf(txs);
+            ledger.transactions = s.transactions;
+            ledger.transactionCount = s.transactionCount;
+            fillMainList();
+            EXPECT_THAT(balances(), ElementsAreArray(c.balances));
+        }
+    });
+}
+
+TEST_F(UiTest, MenusAndAccelerators) {
+    using E = tk::MenuEntry;
+    const std::vector<E> expected = {
+        {"File",
+         0,
+         {{"New", 901, {}}, {"Open", 902, {}}, {"Save", 903, {}}, {"SaveAs", 904, {}}, {"", 0, {}},
+          {"Print", 905, {}}, {"Settings", 906, {}}, {"Truncate", 907, {}}, {"Exit\tALT+F4", 908, {}},
+          {"", 0, {}}}},
+        {"TransX", 0, {{"Add TransX", 921, {}}, {"Edit TransX", 922, {}}, {"Del TransX", kDeleteCommand, {}}}},
+        {"Tasks",
+         0,
+         {{"Show TrxCatgs", 931, {}}, {"Show Funds", 932, {}}, {"", 0, {}}, {"Search", 933, {}},
+          {"Filters", 934, {}}, {"Analysis", 935, {}}, {"Yearly summary", 936, {}}}},
+        {"Help", 0, {{"Help\tF1", 951, {}}, {"About", 952, {}}}},
+    };
+    run("", [&](tk::Window w) {
+        const std::vector<E> bar = tk::menuEntries(tk::windowMenu(w));
+        ASSERT_EQ(bar.size(), expected.size());
+        for (std::size_t i = 0; i < bar.size(); ++i) {
+            EXPECT_EQ(bar[i].caption, expected[i].caption);
+            ASSERT_EQ(bar[i].children.size(), expected[i].children.size()) << bar[i].caption;
+            for (std::size_t j = 0; j < bar[i].children.size(); ++j) {
+                EXPECT_EQ(bar[i].children[j].caption, expected[i].children[j].caption);
+                EXPECT_EQ(bar[i].children[j].command, expected[i].children[j].command);
+            }
+        }
+        // "Del TransX" has a number of its own.
+        for (int used : {901, 902, 903, 904, 905, 906, 907, 908, 921, 922, 931, 932, 933, 934, 935, 936, 951, 952,
+                         299, 101, 102, 103, 104, 105, 106, 107, 108, 120})
+            EXPECT_NE(kDeleteCommand, used);
+
+        // Enter becomes command 299, which presses Search in an open search window.
+        std::vector<int> searchCommands;
+        const tk::Window search = tk::createDialog(w, "Search", tk::kDefaultPosition, tk::kDefaultPosition, 250, 120,
+                                                   tk::WS_SYSMENU | tk::DS_MODALFRAME);
+        tk::showModeless(search, [&](tk::Window, const tk::Message& m) {
+            if (m.message == tk::WM_COMMAND) searchCommands.push_back(m.id);
+            return 0;
+        });
+        tk::testing::pressKey(w, kMainList, tk::VK_RETURN);
+        EXPECT_THAT(searchCommands, ::testing::IsEmpty());  // not ours until it is the search window
+        searchWindow = search;
+        tk::testing::pressKey(w, kMainList, tk::VK_RETURN);
+        EXPECT_THAT(searchCommands, ElementsAre(296));
+        tk::endDialog(search);
+        tk::testing::pressKey(w, kMainList, tk::VK_RETURN);  // gone: nothing happens
+        EXPECT_THAT(searchCommands, ElementsAre(296));
+        searchWindow = 0;
+    });
+}
+
+TEST_F(UiTest, WindowLayout) {
+    run("", [&](tk::Window w) {
+        int cw = 0, ch = 0;
+        tk::clientSize(w, cw, ch);
+        EXPECT_EQ(cw, 800);
+        EXPECT_EQ(ch, 578);
+        struct Placed {
+            int id, x, y, width, height;
+            const char* caption;
+        };
+        const Placed controls[] = {
+            {kMainList, 20, 20, 640, 503, ""},           {102, 695, 30, 90, 40, "Add transX"},
+            {103, 695, 80, 90, 40, "Edit transX"},       {104, 695, 130, 90, 40, "Delete transX"},
+            {105, 695, 330, 90, 40, "Show catgs"},       {106, 695, 380, 90, 40, "Show funds"},
+            {107, 695, 430, 90, 40, "Analysis "},        {108, 695, 480, 90, 40, "Exit program"},
+        };
+        for (const Placed& c : controls) {
+            int x = 0, y = 0, width = 0, height = 0;
+            tk::controlRect(w, c.id, x, y, width, height);
+            EXPECT_EQ((std::vector<int>{x, y, width, height}), (std::vector<int>{c.x, c.y, c.width, c.height}))
+                << c.id;
+            if (c.id != kMainList) EXPECT_EQ(tk::text(w, c.id), c.caption);
+        }
+        EXPECT_EQ(tk::listColumnCount(w, kMainList), 6);
+    });
+}
+
+struct StartCase {
+    const char* what;
+    std::string tail;            // $ stands for the scratch folder
+    std::string budgetPath;
+    int rows;
+};
+
+std::string expand(std::string s, const std::string& dir) {
+    for (std::size_t p; (p = s.find('$')) != std::string::npos;) s.replace(p, 1, dir);
+    return s;
+}
+
+TEST_F(UiTest, StartUpWithTheCommandLine) {
+    writeBudget("my budget.bgt", {{20240101, "Pay", 10, Income}, {20240102, "Food", 4, Expense}});
+    const StartCase cases[] = {
+        {"quoted path with blanks", "\"$/my budget.bgt\"", "$/my budget.bgt", 2},
+        {"only the first argument counts", "\"$/my budget.bgt\" $/other.bgt", "$/my budget.bgt", 2},
+        {"an empty pair of quotes is skipped", "\"\" \"$/my budget.bgt\"", "$/my budget.bgt", 2},
+        {"a missing file loads nothing", "$/missing.bgt", "$/missing.bgt", 0},
+        {"a folder loads nothing", "$", "$", 0},
+        {"no argument", "", "", 0},
+    };
+    for (const StartCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ledger = LedgerState{};
+        run(expand(c.tail, dir), [&](tk::Window w) {
+            EXPECT_EQ(ledger.budgetPath, expand(c.budgetPath, dir));
+            EXPECT_EQ(tk::statusText(w, kStatusBar, 1), expand(c.budgetPath, dir));
+            EXPECT_EQ(rowCount(), c.rows);
+            EXPECT_EQ(ledger.transactionCount, c.rows);
+            EXPECT_EQ(ledger.dataFolder, dir + "/");
+            EXPECT_EQ(ledger.templatePath, dir + "/Pursely.ini");
+            EXPECT_EQ(ledger.helpPath, dir + "/Pursely.ahp");
+            EXPECT_EQ(ledger.paymentNames.size(), 6);
+            if (c.rows == 2) EXPECT_EQ(ledger.transactionNameCount, 2);
+        });
+    }
+}
+
+TEST_F(UiTest, RelativeArgumentIsTakenFromTheCurrentFolder) {
+    writeBudget("rel.bgt", {{20240101, "Pay", 10, Income}});
+    char old[4096];
+    ASSERT_NE(::getcwd(old, sizeof old), nullptr);
+    ASSERT_EQ(::chdir(dir.c_str()), 0);
+    run("rel.bgt", [&](tk::Window) {
+        EXPECT_EQ(ledger.budgetPath, dir + "/rel.bgt");
+        EXPECT_EQ(rowCount(), 1);
+    });
+    ASSERT_EQ(::chdir(old), 0);
+}
+
+TEST_F(UiTest, MissingDataFolderIsCreatedWithItsParents) {
+    const std::string program = dir + "/a/b/pursely";
+    tk::testing::onWindowOpen(kMainTitle, [](tk::Window w) { tk::endDialog(w); });
+    runProgram("", program);
+    EXPECT_EQ(ledger.dataFolder, dir + "/a/b/");
+    EXPECT_TRUE(isExistingFolder(dir + "/a/b"));
+}
+
+TEST(StartUpRules, CommandLineArguments) {
+    struct Case {
+        std::string tail;
+        int n;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"", 1, ""},
+        {"a.bgt", 1, "a.bgt"},
+        {"  a.bgt   b.bgt ", 2, "b.bgt"},
+        {"a.bgt", 2, ""},
+        {"\"/x y/a b.bgt\" c", 1, "/x y/a b.bgt"},
+        {"\"/x y/a b.bgt\" c", 2, "c"},
+        {"\"\" a", 1, "a"},
+        {"\"/open ended", 1, "/open ended"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(commandLineArgument(c.tail, c.n), c.expected) << c.tail << " #" << c.n;
+}
+
+TEST(StartUpRules, DataFolder) {
+    EXPECT_EQ(specialFolderPath(CSIDL_PROGRAM_FILES), "/opt");
+    EXPECT_EQ(specialFolderPath(CSIDL_COMMON_APPDATA), "/var/opt");
+    EXPECT_EQ(specialFolderPath(5), "");
+    struct Case {
+        std::string exeFolder, expected;
+    };
+    const Case cases[] = {
+        {"/opt/Tamsoria/Pursely/", "/var/opt/Tamsoria/Pursely/"},
+        {"/OPT/tamsoria/PURSELY/", "/var/opt/Tamsoria/Pursely/"},
+        {"/opt/Tamsoria/Pursely/bin/", "/opt/Tamsoria/Pursely/bin/"},
+        {"/home/me/build/bin/", "/home/me/build/bin/"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(chooseDataFolder(c.exeFolder, "/opt", "/var/opt"), c.expected) << c.exeFolder;
+    // Without a program-files folder the install folder cannot match.
+    EXPECT_EQ(chooseDataFolder("/Tamsoria/Pursely/", "", "/var/opt"), "/Tamsoria/Pursely/");
+    EXPECT_EQ(folderOf("/opt/Tamsoria/Pursely/pursely"), "/opt/Tamsoria/Pursely/");
+}
+
+TEST_F(UiTest, ExistingFilesAndFolders) {
+    writeAll(path("f.bgt"), "x");
+    struct Case {
+        std::string path;
+        bool file, folder;
+    };
+    const Case cases[] = {
+        {path("f.bgt"), true, false}, {dir, false, true},           {path("none"), false, false},
+        {"", false, false},           {path("f?.bgt"), false, false}, {path("*.bgt"), false, false},
+        {path("f.bgt") + ":", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isExistingFile(c.path), c.file) << c.path;
+        EXPECT_EQ(isExistingFolder(c.path), c.folder) << c.path;
+    }
+}
+
+}  // namespace

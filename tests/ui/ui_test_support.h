@@ -1,0 +1,151 @@
+// Shared fixture of the main-window tests: a scratch folder that acts as the program folder (with a
+// category template), small budget files, and a way to run the program with a command line and act
+// inside its main loop.
+#pragma once
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ledger/ledger.h"
+#include "ui/commands.h"
+#include "ui/main_window.h"
+#include "ui/startup.h"
+#include "ui/toolkit/testing.h"
+#include "ui/toolkit/toolkit.h"
+
+struct Tx {
+    int date;
+    std::string name;
+    float amount;
+    int kind;
+    int payment = 1;
+};
+
+inline TransactionRecord record(const Tx& t) {
+    TransactionRecord r;
+    r.date = t.date;
+    r.name.set(t.name);
+    r.amount = t.amount;
+    r.kind = static_cast<std::uint8_t>(t.kind);
+    r.payment = static_cast<std::uint8_t>(t.payment);
+    r.splitCount = 1;
+    r.splitCat(1) = 1;
+    r.splitAmt(1) = t.amount;
+    return r;
+}
+
+// One expense and one income category, and the given transactions in array order.
+inline LedgerState ledgerOf(const std::vector<Tx>& txs) {
+    LedgerState s;
+    s.expenseCount = 1;
+    s.expenseCategories.recreate(1);
+    s.expenseCategories(1).name.set("Food");
+    s.expenseCategories(1).id = 1;
+    s.incomeCount = 1;
+    s.incomeCategories.recreate(1);
+    s.incomeCategories(1).name.set("Salary");
+    s.incomeCategories(1).id = 1;
+    rebuildIndexMaps(s);
+    s.transactions.recreate(static_cast<int>(txs.size()));
+    s.transactionCount = static_cast<int>(txs.size());
+    for (int i = 1; i <= s.transactionCount; ++i) s.transactions(i) = record(txs[static_cast<std::size_t>(i - 1)]);
+    fillPaymentNames(s);
+    return s;
+}
+
+inline std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+inline void writeAll(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+class UiTest : public ::testing::Test {
+protected:
+    std::string dir;  // the program folder of the run, ends without "/"
+
+    void SetUp() override {
+        tk::testing::reset();
+        tk::testing::enableScripting();
+        ledger = LedgerState{};
+        setWriteFaultForTesting(-1);
+        char pattern[] = "/tmp/pursely-ui-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+        writeAll(dir + "/Pursely.ini", "2,1\r\n\"Groceries\"\r\n\"Rent\"\r\n\"Wages\"\r\n");
+    }
+
+    void TearDown() override {
+        EXPECT_THAT(tk::testing::problems(), ::testing::IsEmpty());
+        setWriteFaultForTesting(-1);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    std::string programPath() const { return dir + "/pursely"; }
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+
+    std::string writeBudget(const std::string& name, const std::vector<Tx>& txs) {
+        LedgerState s = ledgerOf(txs);
+        const std::string p = path(name);
+        const WriteResult r = writeBudgetFile(s, p);
+        EXPECT_TRUE(r.ok) << r.reason;
+        return p;
+    }
+
+    // Starts the program with the command-line tail; act runs inside the main window's loop, after
+    // start-up. A window still open afterwards is ended without the close check.
+    void run(const std::string& tail, const std::function<void(tk::Window)>& act) {
+        bool ran = false;
+        tk::testing::onWindowOpen(kMainTitle, [&](tk::Window w) {
+            ran = true;
+            act(w);
+            if (tk::isWindow(w)) tk::endDialog(w);
+        });
+        runProgram(tail, programPath());
+        EXPECT_TRUE(ran);
+    }
+
+    static std::string quoted(const std::string& p) { return "\"" + p + "\""; }
+};
+
+// A command as the user gives it: a click on the button of that id, or the menu item.
+inline void give(tk::Window w, int command) {
+    if (command >= kAddButton && command <= kExitButton)
+        tk::testing::click(w, command);
+    else
+        tk::testing::menuCommand(w, command);
+}
+
+// The main list as the user reads it, and its raw cells.
+inline std::string cell(int row, int column) { return tk::listCell(mainWindow, kMainList, row, column); }
+inline std::string rawCell(int row, int column) { return tk::listCellRaw(mainWindow, kMainList, row, column); }
+inline int rowCount() { return tk::listRowCount(mainWindow, kMainList); }
+inline std::vector<int> rowMap() {
+    std::vector<int> v;
+    for (int r = 1; r <= rowCount(); ++r) v.push_back(ledger.rowToRecord(r));
+    return v;
+}
+inline std::vector<std::string> balances() {
+    std::vector<std::string> v;
+    for (int r = 1; r <= rowCount(); ++r) v.push_back(rawCell(r, 6));
+    return v;
+}
+inline std::vector<std::string> names() {
+    std::vector<std::string> v;
+    for (int r = 1; r <= rowCount(); ++r) v.push_back(rawCell(r, 2));
+    return v;
+}
