@@ -7,6 +7,7 @@
 // also reports answers left unused) at their end.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,10 @@ void reset();
 
 void queueMessageBoxAnswer(int answer);  // IDOK, IDYES, IDNO, IDCANCEL
 void queueFileDialogAnswer(std::string path);  // "" answers as a cancel
+// Popup menus (trackPopupMenu) take these in scripted mode: the command chosen, 0 for none.
+void queuePopupMenuAnswer(int command);
+// What each scripted popup menu held.
+const std::vector<std::vector<MenuEntry>>& popupMenus();
 
 struct MessageBoxRecord {
     std::string text, caption;
@@ -64,6 +69,8 @@ void doubleClick(Window window, int x, int y);      // on the window's backgroun
 void closeBox(Window window);                       // the close box of the caption
 void menuCommand(Window window, int command);       // choose a menu item by its command
 void pump();  // handle everything queued
+// Destroys every window left open without calling its callback again (the test's captures are gone).
+void destroyAllWindows();
 
 // What the window painted the last time (forces a paint first).
 struct PaintedText {
@@ -78,9 +85,14 @@ struct PaintedBitmap {
     int sourceX = 0, sourceY = 0, width = 0, height = 0, x = 0, y = 0;
     bool andCombined = false;
 };
+struct PaintedRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    std::uint32_t rgb = 0;
+};
 struct PaintRecord {
     std::vector<PaintedText> texts;
     std::vector<PaintedBitmap> bitmaps;
+    std::vector<PaintedRect> fills;
 };
 PaintRecord paint(Window window);
 

@@ -31,6 +31,8 @@ inline constexpr unsigned WS_VSCROLL = 0x00200000u;
 inline constexpr unsigned WS_TABSTOP = 0x00010000u;
 inline constexpr unsigned WS_GROUP = 0x00020000u;
 inline constexpr unsigned WS_BORDER = 0x00800000u;
+inline constexpr unsigned WS_THICKFRAME = 0x00040000u;   // a window the user can resize (WM_SIZE follows)
+inline constexpr unsigned WS_MAXIMIZEBOX = 0x00010000u;  // as a window style (the same bit as WS_TABSTOP)
 inline constexpr unsigned DS_MODALFRAME = 0x80u;
 inline constexpr unsigned WS_EX_CLIENTEDGE = 0x200u;
 // Control styles the windows ask for.
@@ -40,6 +42,7 @@ inline constexpr unsigned SS_NOTIFY = 0x100u;  // a label that reports clicks (W
 inline constexpr unsigned BS_PUSHLIKE = 0x1000u;
 inline constexpr unsigned BS_NOTIFY = 0x4000u;
 inline constexpr unsigned ES_READONLY = 0x800u;
+inline constexpr unsigned ES_RIGHT = 0x2u;
 inline constexpr unsigned ES_MULTILINE = 0x4u;
 inline constexpr unsigned ES_PASSWORD = 0x20u;
 inline constexpr unsigned CBS_SORT = 0x100u;
@@ -62,6 +65,8 @@ inline constexpr unsigned WM_MOUSEMOVE = 0x0200;
 inline constexpr unsigned WM_LBUTTONDOWN = 0x0201;
 inline constexpr unsigned WM_LBUTTONUP = 0x0202;
 inline constexpr unsigned WM_LBUTTONDBLCLK = 0x0203;
+inline constexpr unsigned WM_RBUTTONDOWN = 0x0204;  // window background and taken-over controls
+inline constexpr unsigned WM_RBUTTONUP = 0x0205;
 inline constexpr unsigned WM_USER = 0x0400;
 inline constexpr int SC_CLOSE = 0xF060;
 
@@ -73,6 +78,8 @@ inline constexpr int CBN_SELCHANGE = 1;
 inline constexpr int CBN_SELENDOK = 9;
 inline constexpr int NM_CLICK = -2;
 inline constexpr int NM_DBLCLK = -3;
+inline constexpr int NM_RCLICK = -5;         // list and tree: right button; Message::x, y: desktop pixels
+inline constexpr int LVN_COLUMNCLICK = -108;  // a header click; Message::param = column (1-based)
 inline constexpr int LVN_ITEMCHANGED = -101;
 inline constexpr int TVN_SELCHANGED = -402;
 
@@ -131,9 +138,10 @@ struct Message {
     // CBN_SELENDOK ...). WM_NOTIFY: NM_DBLCLK, NM_CLICK, LVN_ITEMCHANGED, TVN_SELCHANGED.
     // WM_SYSCOMMAND: SC_CLOSE. WM_SIZE: 0.
     int code = 0;
-    int x = 0, y = 0;  // mouse messages: client pixels of the window (of the control, for a taken-over one)
+    int x = 0, y = 0;  // mouse messages: client pixels of the window (of the control, for a taken-over one);
+                       // WM_SIZE: the new client width and height
     int key = 0;       // WM_KEYDOWN: virtual key; WM_CHAR: the character (Windows-1252)
-    long long param = 0;  // posted private messages: their parameter
+    long long param = 0;  // posted private messages: their parameter. LVN_ITEMCHANGED: the selected row.
 };
 
 // Returns nonzero when it handled the message. For WM_SYSCOMMAND SC_CLOSE, nonzero refuses the close;
@@ -148,7 +156,9 @@ void initialize(int& argc, char** argv);
 // The default dialog font for windows created afterwards.
 void setDefaultFont(std::string_view face, int points);
 // Full path of the running program file, and the program's command line after the program name,
-// joined as the user gave it (for the command-line argument rule of the start-up code).
+// joined with blanks, an argument holding a blank wrapped in double quotes (for the command-line rule
+// of the start-up code). Paths (these, and the file dialogs' answers) are the file system's own bytes,
+// so that they open the file they name.
 std::string programPath();
 std::string commandLineTail();
 // Opens an address (https:, mailto:, file:) with the desktop's handler.
@@ -217,10 +227,18 @@ void setColors(Window window, int id, std::uint32_t textRgb, std::uint32_t backg
 void moveControl(Window window, int id, int x, int y, int width, int height);
 void controlRect(Window window, int id, int& x, int& y, int& width, int& height);
 void selectAllText(Window window, int id);  // text box
+// Character positions (0-based, end excluded) of a text box's selection; setting it also moves the caret
+// there and scrolls it into view.
+void setTextSelection(Window window, int id, int start, int end);
+void textSelection(Window window, int id, int& start, int& end);
 // Plain push-button look again (no default-button frame).
 void resetButtonStyle(Window window, int id);
 void setControlImage(Window window, int id, std::string_view resourceName);  // "calendarBM" ...
+// The pointer over a control (id 0: the window's background): a resource name, or one of the system
+// pointers "ARROW", "HAND", "WAIT", "IBEAM", "SIZEWE".
 void setCursorResource(Window window, int id, std::string_view resourceName);  // "HAND"
+// The hourglass over the whole program until turned off.
+void showWaitCursor(bool on);
 
 struct FontSpec {
     std::string face;        // "Arial", "Courier New", "MS Sans Serif" ... requested by name
@@ -315,6 +333,11 @@ TreeItem treeSelected(Window window, int id);
 void treeSelect(Window window, int id, TreeItem item);
 void treeExpand(Window window, int id, TreeItem item, bool expanded);
 std::vector<TreeItem> treeChildren(Window window, int id, TreeItem parent);
+TreeItem treeParent(Window window, int id, TreeItem item);
+void treeSetBold(Window window, int id, TreeItem item, bool bold);
+bool treeIsBold(Window window, int id, TreeItem item);
+// The item at a point in the tree's client pixels, 0 for none.
+TreeItem treeHitTest(Window window, int id, int x, int y);
 
 // ---- Status bar ----------------------------------------------------------------------------------------
 
@@ -343,9 +366,13 @@ struct MenuEntry {
 std::vector<MenuEntry> menuEntries(Menu menu);
 Menu windowMenu(Window window);
 
+inline constexpr int FSHIFT = 0x04;
+inline constexpr int FCONTROL = 0x08;
+inline constexpr int FALT = 0x10;
 struct Accelerator {
-    int key = 0;  // virtual key, no modifier
+    int key = 0;  // virtual key
     int command = 0;
+    int modifiers = 0;  // FSHIFT | FCONTROL | FALT that must be held (exactly); 0: none held
 };
 // Tried first for every key of the thread while the window's loop runs (modeless windows it owns too).
 void setAccelerators(Window window, const std::vector<Accelerator>& table);

@@ -1,0 +1,136 @@
+// Windows, messages, loops, controls and keys through the toolkit.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/toolkit/testing.h"
+#include "ui/toolkit/toolkit.h"
+
+namespace {
+
+using namespace tk;
+namespace tt = tk::testing;
+
+struct Log {
+    std::vector<std::string> lines;
+    void add(const Message& m) {
+        lines.push_back(std::to_string(m.message) + ":" + std::to_string(m.id) + ":" + std::to_string(m.code) +
+                        (m.message >= WM_USER ? ":" + std::to_string(m.param) : ""));
+    }
+    bool has(unsigned message, int id, int code) const {
+        std::string k = std::to_string(message) + ":" + std::to_string(id) + ":" + std::to_string(code);
+        for (auto& l : lines)
+            if (l.rfind(k, 0) == 0) return true;
+        return false;
+    }
+};
+
+TEST(Windows, ModalLoopGetsInitSizeThenPostedMessageAfterShowAndHookRunsInsideLoop) {
+    Window w = createDialog(0, "Modal one", kDefaultPosition, kDefaultPosition, 300, 200,
+                            WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
+    addControl(w, Control::PushButton, 10, "Go", 10, 10, 80, 24);
+    std::vector<unsigned> order;
+    bool shownAtPost = false;
+    int postedParam = 0;
+    tt::onWindowOpen("Modal one", [&](Window h) {
+        EXPECT_EQ(h, w);
+        // The posted start-up message came first.
+        EXPECT_EQ(postedParam, 77);
+        tt::click(h, 10);
+    });
+    int r = showModal(w, [&](Window h, const Message& m) -> int {
+        order.push_back(m.message);
+        if (m.message == WM_INITDIALOG) postMessage(h, WM_USER + 500, 77);
+        if (m.message == WM_USER + 500) {
+            shownAtPost = true;
+            postedParam = static_cast<int>(m.param);
+        }
+        if (m.message == WM_COMMAND && m.id == 10) endDialog(h, 42);
+        return 0;
+    });
+    EXPECT_EQ(r, 42);
+    ASSERT_GE(order.size(), 4u);
+    EXPECT_EQ(order[0], WM_INITDIALOG);
+    EXPECT_EQ(order[1], WM_SIZE);
+    EXPECT_TRUE(shownAtPost);
+    EXPECT_EQ(order.back(), WM_DESTROY);
+    EXPECT_FALSE(isWindow(w));
+}
+
+TEST(Windows, ModalDisablesOnlyItsOwnerAndEnablesItAgain) {
+    Window main = createDialog(0, "Owner", 10, 10, 200, 100);
+    Window side = createDialog(main, "Side", 10, 10, 100, 100);
+    showModeless(main, [](Window, const Message&) { return 0; });
+    showModeless(side, [](Window, const Message&) { return 0; });
+    Window modal = createDialog(main, "Inner", kDefaultPosition, kDefaultPosition, 100, 60);
+    addControl(modal, Control::PushButton, IDOK, "OK", 10, 10, 60, 24);
+    addControl(main, Control::PushButton, 5, "B", 10, 10, 60, 24);
+    bool clickedWhileDisabled = false;
+    tt::onWindowOpen("Inner", [&](Window h) {
+        tt::click(main, 5);  // the owner takes no input now
+        tt::click(side, 0);  // missing control: reported, checked below
+        endDialog(h, 1);
+    });
+    showModal(modal, [&](Window, const Message& m) {
+        if (m.message == WM_COMMAND && m.id == 5) clickedWhileDisabled = true;
+        return 0;
+    });
+    EXPECT_FALSE(clickedWhileDisabled);
+    auto problems = tt::problems();
+    ASSERT_EQ(problems.size(), 1u);
+    tt::reset();
+    bool clickedAfter = false;
+    // After the loop the owner works again.
+    Window again = createDialog(0, "Probe", 0, 0, 10, 10);
+    (void)again;
+    endDialog(again);
+    showModeless(main, [&](Window, const Message& m) {
+        if (m.message == WM_COMMAND && m.id == 5) clickedAfter = true;
+        return 0;
+    });
+    tt::click(main, 5);
+    EXPECT_TRUE(clickedAfter);
+}
+
+TEST(Windows, CloseBoxAsksTheCallbackAndNonzeroRefuses) {
+    Window w = createDialog(0, "Closing", 0, 0, 100, 100, WS_POPUP | WS_CAPTION | WS_SYSMENU);
+    int asks = 0;
+    bool refuse = true;
+    showModeless(w, [&](Window, const Message& m) {
+        if (m.message == WM_SYSCOMMAND && m.code == SC_CLOSE) {
+            ++asks;
+            return refuse ? 1 : 0;
+        }
+        return 0;
+    });
+    tt::closeBox(w);
+    tt::pump();
+    EXPECT_EQ(asks, 1);
+    EXPECT_TRUE(isWindow(w));
+    refuse = false;
+    requestClose(w);
+    EXPECT_EQ(asks, 2);
+    EXPECT_FALSE(isWindow(w));
+}
+
+TEST(Windows, EnterGivesIdOkAndEscapeIdCancelWithoutClosing) {
+    Window w = createDialog(0, "Keys", 0, 0, 200, 100);
+    addControl(w, Control::TextBox, 20, "", 10, 10, 100, 22);
+    addControl(w, Control::PushButton, 30, "Other", 10, 40, 80, 24);
+    Log log;
+    showModeless(w, [&](Window, const Message& m) {
+        log.add(m);
+        return 0;
+    });
+    tt::pressKey(w, 20, VK_RETURN);
+    EXPECT_TRUE(log.has(WM_COMMAND, IDOK, BN_CLICKED));
+    tt::pressKey(w, 20, VK_ESCAPE);
+    EXPECT_TRUE(log.has(WM_COMMAND, IDCANCEL, BN_CLICKED));
+    EXPECT_TRUE(isWindow(w));
+    // Enter on a focused push button is that button's click.
+    tt::pressKey(w, 30, VK_RETURN);
+    EXPECT_TRUE(log.has(WM_COMMAND, 30, BN_CLICKED));
+}
+
+}  // namespace

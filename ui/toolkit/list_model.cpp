@@ -1,0 +1,383 @@
+#include "ui/toolkit/list_model.h"
+
+#include <QFontMetrics>
+#include <QTableView>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "ui/toolkit/internal.h"
+
+namespace tk::detail {
+
+namespace {
+
+struct FontCache {
+    QFont font;
+    QFontMetrics metrics;
+    std::unordered_map<std::string, int> widths;
+    explicit FontCache(const QFont& f) : font(f), metrics(f) {}
+};
+
+std::unordered_map<QString, std::unique_ptr<FontCache>>& fontCaches() {
+    static std::unordered_map<QString, std::unique_ptr<FontCache>> caches;
+    return caches;
+}
+
+FontCache& cacheFor(const QFont& font) {
+    // The key names face, size, weight and style; one cache per distinct font.
+    static const QFont* lastFont = nullptr;
+    static QFont lastCopy;
+    static FontCache* last = nullptr;
+    if (last && lastFont == &font && lastCopy == font) return *last;
+    QString key = font.key();
+    auto& caches = fontCaches();
+    auto it = caches.find(key);
+    if (it == caches.end()) it = caches.emplace(key, std::make_unique<FontCache>(font)).first;
+    lastFont = &font;
+    lastCopy = font;
+    last = it->second.get();
+    return *last;
+}
+
+}  // namespace
+
+int cachedTextWidth(const QFont& font, std::string_view text) {
+    FontCache& cache = cacheFor(font);
+    // Few distinct texts in practice (names, amounts); a runaway cache is simply dropped.
+    if (cache.widths.size() > 2'000'000) cache.widths.clear();
+    auto it = cache.widths.find(std::string(text));
+    if (it != cache.widths.end()) return it->second;
+    int w = cache.metrics.horizontalAdvance(toQt(text));
+    cache.widths.emplace(std::string(text), w);
+    return w;
+}
+
+std::string padWithFont(const QFont& font, std::string_view text, int width) {
+    if (width == 0) return std::string();
+    std::string_view measured = text.substr(0, std::min<std::size_t>(text.size(), 1024));
+    double blank = cachedTextWidth(font, " ");
+    double t = cachedTextWidth(font, measured);
+    long n = 0;
+    if (blank > 0) {
+        double q = std::nearbyint((std::abs(width) - t) / blank);  // ties to even
+        n = q > 0 ? static_cast<long>(q) : 0;
+    }
+    std::string out;
+    out.reserve(text.size() + static_cast<std::size_t>(n));
+    if (width > 0) {
+        out.append(text);
+        out.append(static_cast<std::size_t>(n), ' ');
+    } else {
+        out.append(static_cast<std::size_t>(n), ' ');
+        out.append(text);
+    }
+    return out;
+}
+
+QFont negativePadFont() {
+    FontSpec spec;
+    spec.face = defaultDialogFont().family().toStdString();
+    spec.points = 9;
+    return makeFont(spec);
+}
+
+ListModel::ListModel(QObject* parent, QTableView* view) : QAbstractTableModel(parent), view_(view) {}
+
+int ListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(order_.size());
+}
+
+int ListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+static Qt::Alignment qtAlign(Align a) {
+    switch (a) {
+        case Align::Center: return Qt::AlignHCenter | Qt::AlignVCenter;
+        case Align::Right: return Qt::AlignRight | Qt::AlignVCenter;
+        default: return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
+QVariant ListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rows() || index.column() >= columns()) return {};
+    if (role == Qt::DisplayRole) {
+        int storage = order_[index.row()];
+        const Column& col = columns_[index.column()];
+        if (storage >= static_cast<int>(col.cells.size())) return QString();
+        const CellRef& ref = col.cells[storage];
+        std::string_view text(col.arena.data() + ref.offset, ref.length);
+        if (ref.pad != 0) return padded(text, ref.pad);
+        return toQt(text);
+    }
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(qtAlign(columns_[index.column()].align));
+    return {};
+}
+
+QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= columns()) return {};
+    if (role == Qt::DisplayRole) return toQt(columns_[section].caption);
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(qtAlign(columns_[section].align));
+    return {};
+}
+
+void ListModel::addColumn(std::string_view caption, int width, Align align) {
+    beginInsertColumns(QModelIndex(), columns(), columns());
+    Column c;
+    c.caption = std::string(caption);
+    c.width = width;
+    c.align = align;
+    c.cells.resize(data_.size());
+    columns_.push_back(std::move(c));
+    endInsertColumns();
+}
+
+ListModel::CellRef ListModel::store(Column& column, std::string_view text, int pad) {
+    CellRef ref;
+    ref.pad = static_cast<std::int16_t>(std::clamp(pad, -32768, 32767));
+    if (text.empty()) return ref;
+    std::size_t len = std::min<std::size_t>(text.size(), 65535);
+    if (column.arena.size() + len > 0xFFFFFFFFull) compact(column);
+    ref.offset = static_cast<std::uint32_t>(column.arena.size());
+    ref.length = static_cast<std::uint16_t>(len);
+    column.arena.insert(column.arena.end(), text.data(), text.data() + len);
+    return ref;
+}
+
+void ListModel::compact(Column& column) {
+    std::vector<char> fresh;
+    fresh.reserve(column.arena.size() - column.garbage);
+    for (CellRef& ref : column.cells) {
+        if (ref.length == 0) continue;
+        std::uint32_t offset = static_cast<std::uint32_t>(fresh.size());
+        fresh.insert(fresh.end(), column.arena.begin() + ref.offset,
+                     column.arena.begin() + ref.offset + ref.length);
+        ref.offset = offset;
+    }
+    column.arena.swap(fresh);
+    column.garbage = 0;
+}
+
+void ListModel::storeRow(const std::vector<Cell>& cells, long long data) {
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        Column& col = columns_[c];
+        if (c < cells.size())
+            col.cells.push_back(store(col, cells[c].text, cells[c].pad));
+        else
+            col.cells.push_back(CellRef{});
+    }
+    data_.push_back(data);
+}
+
+void ListModel::clear() {
+    beginResetModel();
+    for (Column& c : columns_) {
+        std::vector<char>().swap(c.arena);
+        std::vector<CellRef>().swap(c.cells);
+        c.garbage = 0;
+    }
+    std::vector<long long>().swap(data_);
+    std::vector<std::int32_t>().swap(order_);
+    paddedCache_.clear();
+    endResetModel();
+}
+
+void ListModel::insertRow(int row, const std::vector<Cell>& cells, long long data) {
+    row = std::clamp(row, 0, rows());
+    beginInsertRows(QModelIndex(), row, row);
+    int storage = static_cast<int>(data_.size());
+    storeRow(cells, data);
+    order_.insert(order_.begin() + row, storage);
+    endInsertRows();
+}
+
+void ListModel::deleteRow(int row) {
+    if (row < 0 || row >= rows()) return;
+    beginRemoveRows(QModelIndex(), row, row);
+    int storage = order_[row];
+    for (Column& c : columns_) {
+        c.garbage += c.cells[storage].length;
+        c.cells[storage] = CellRef{};
+    }
+    order_.erase(order_.begin() + row);
+    endRemoveRows();
+    // Rows deleted one by one leave holes; squeeze them out once they outnumber the rows.
+    if (data_.size() > 1024 && data_.size() > 2 * order_.size()) {
+        std::vector<std::int32_t> newIndex(data_.size(), -1);
+        std::vector<long long> data;
+        data.reserve(order_.size());
+        for (std::size_t r = 0; r < order_.size(); ++r) {
+            newIndex[order_[r]] = static_cast<std::int32_t>(r);
+            data.push_back(data_[order_[r]]);
+        }
+        for (Column& c : columns_) {
+            std::vector<CellRef> cells(order_.size());
+            for (std::size_t r = 0; r < order_.size(); ++r) cells[r] = c.cells[order_[r]];
+            c.cells.swap(cells);
+            compact(c);
+        }
+        data_.swap(data);
+        for (std::size_t r = 0; r < order_.size(); ++r) order_[r] = static_cast<std::int32_t>(r);
+    }
+}
+
+void ListModel::setRows(int count, const std::function<void(int, std::vector<Cell>&, long long&)>& fill) {
+    beginResetModel();
+    for (Column& c : columns_) {
+        std::vector<char>().swap(c.arena);
+        std::vector<CellRef>().swap(c.cells);
+        c.cells.reserve(static_cast<std::size_t>(std::max(count, 0)));
+        c.garbage = 0;
+    }
+    std::vector<long long>().swap(data_);
+    data_.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    paddedCache_.clear();
+    std::vector<Cell> cells(columns_.size());
+    for (int r = 1; r <= count; ++r) {
+        cells.resize(columns_.size());
+        for (Cell& c : cells) {
+            c.text.clear();
+            c.pad = 0;
+        }
+        long long data = 0;
+        fill(r, cells, data);
+        storeRow(cells, data);
+    }
+    for (Column& c : columns_) c.arena.shrink_to_fit();
+    order_.resize(data_.size());
+    for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<std::int32_t>(i);
+    endResetModel();
+}
+
+void ListModel::setCell(int row, int column, std::string_view text, int pad) {
+    if (row < 0 || row >= rows() || column < 0 || column >= columns()) return;
+    Column& col = columns_[column];
+    CellRef& ref = col.cells[order_[row]];
+    if (ref.length == text.size() && ref.pad == pad &&
+        (text.empty() || std::memcmp(col.arena.data() + ref.offset, text.data(), text.size()) == 0))
+        return;
+    if (text.size() <= ref.length && ref.length > 0) {
+        // Fits where the old text was: overwrite in place.
+        std::memcpy(col.arena.data() + ref.offset, text.data(), text.size());
+        col.garbage += ref.length - text.size();
+        ref.length = static_cast<std::uint16_t>(text.size());
+        ref.pad = static_cast<std::int16_t>(std::clamp(pad, -32768, 32767));
+    } else {
+        col.garbage += ref.length;
+        ref = store(col, text, pad);
+    }
+    if (col.garbage > (1u << 20) && col.garbage > col.arena.size() / 2) compact(col);
+    scheduleRepaint();
+}
+
+void ListModel::scheduleRepaint() {
+    if (repaintPending_ || !view_) return;
+    repaintPending_ = true;
+    // One repaint for any number of changed cells, once the caller is done.
+    QTimer::singleShot(0, this, [this] {
+        repaintPending_ = false;
+        if (view_) view_->viewport()->update();
+    });
+}
+
+std::string_view ListModel::cellRaw(int row, int column) const {
+    if (row < 0 || row >= rows() || column < 0 || column >= columns()) return {};
+    const Column& col = columns_[column];
+    const CellRef& ref = col.cells[order_[row]];
+    return std::string_view(col.arena.data() + ref.offset, ref.length);
+}
+
+int ListModel::cellPad(int row, int column) const {
+    if (row < 0 || row >= rows() || column < 0 || column >= columns()) return 0;
+    return columns_[column].cells[order_[row]].pad;
+}
+
+std::string ListModel::cellShown(int row, int column) const {
+    std::string_view raw = cellRaw(row, column);
+    int pad = cellPad(row, column);
+    if (pad == 0) return std::string(raw);
+    return padWithFont(pad > 0 ? view_->font() : negativePadFont(), raw, pad);
+}
+
+const QString& ListModel::padded(std::string_view text, int pad) const {
+    keyBuffer_.assign(text);
+    keyBuffer_.push_back('\0');
+    keyBuffer_.append(std::to_string(pad));
+    auto it = paddedCache_.find(keyBuffer_);
+    if (it != paddedCache_.end()) return it->second;
+    if (paddedCache_.size() > 200'000) paddedCache_.clear();
+    QString shown = toQt(padWithFont(pad > 0 ? view_->font() : negativePadFont(), text, pad));
+    return paddedCache_.emplace(keyBuffer_, std::move(shown)).first->second;
+}
+
+void ListModel::fontChanged() {
+    paddedCache_.clear();
+    if (view_) view_->viewport()->update();
+}
+
+int ListModel::viewRowOf(int storage) const {
+    for (std::size_t i = 0; i < order_.size(); ++i)
+        if (order_[i] == storage) return static_cast<int>(i);
+    return -1;
+}
+
+void ListModel::sortByDate(int column, bool descending) {
+    if (column < 0 || column >= columns()) return;
+    const Column& col = columns_[column];
+    auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : 0; };
+    // MM-DD-YYYY compared as YYYYMMDD.
+    std::vector<std::pair<std::int32_t, std::int32_t>> keyed(order_.size());
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+        const CellRef& ref = col.cells[order_[i]];
+        const char* t = col.arena.data() + ref.offset;
+        char b[10] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
+        std::memcpy(b, t, std::min<std::size_t>(ref.length, 10));
+        std::int32_t key = ((((((digit(b[6]) * 10 + digit(b[7])) * 10 + digit(b[8])) * 10 + digit(b[9])) * 10 +
+                              digit(b[0])) * 10 + digit(b[1])) * 10 + digit(b[3])) * 10 + digit(b[4]);
+        keyed[i] = {key, order_[i]};
+    }
+    if (descending)
+        std::stable_sort(keyed.begin(), keyed.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    else
+        std::stable_sort(keyed.begin(), keyed.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    emit layoutAboutToBeChanged();
+    for (std::size_t i = 0; i < keyed.size(); ++i) order_[i] = keyed[i].second;
+    emit layoutChanged();
+}
+
+void ListModel::sortByText(int column, bool descending) {
+    if (column < 0 || column >= columns()) return;
+    const Column& col = columns_[column];
+    auto lower = [](unsigned char c) -> unsigned char {
+        if (c >= 'A' && c <= 'Z') return c + 32;
+        if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
+        if (c == 0x8A || c == 0x8C || c == 0x8E) return c + 16;
+        if (c == 0x9F) return 0xFF;
+        return c;
+    };
+    auto less = [&](std::int32_t a, std::int32_t b) {
+        const CellRef& ra = col.cells[a];
+        const CellRef& rb = col.cells[b];
+        const unsigned char* pa = reinterpret_cast<const unsigned char*>(col.arena.data() + ra.offset);
+        const unsigned char* pb = reinterpret_cast<const unsigned char*>(col.arena.data() + rb.offset);
+        std::size_t n = std::min(ra.length, rb.length);
+        for (std::size_t i = 0; i < n; ++i) {
+            unsigned char ca = lower(pa[i]), cb = lower(pb[i]);
+            if (ca != cb) return ca < cb;
+        }
+        return ra.length < rb.length;
+    };
+    std::vector<std::int32_t> sorted = order_;
+    if (descending)
+        std::stable_sort(sorted.begin(), sorted.end(), [&](auto a, auto b) { return less(b, a); });
+    else
+        std::stable_sort(sorted.begin(), sorted.end(), less);
+    emit layoutAboutToBeChanged();
+    order_.swap(sorted);
+    emit layoutChanged();
+}
+
+}  // namespace tk::detail

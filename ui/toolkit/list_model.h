@@ -1,0 +1,89 @@
+// Private: the list view's model. Cells are kept column by column in byte arenas, rows in insertion
+// order, and the view order as a vector of row indices, so a million short rows cost little more than
+// their texts and a sort moves only integers.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QFont>
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "ui/toolkit/toolkit.h"
+
+class QTableView;
+
+namespace tk::detail {
+
+// Width of a text in a font, cached per distinct text (measuring costs microseconds a call).
+int cachedTextWidth(const QFont& font, std::string_view text);
+std::string padWithFont(const QFont& font, std::string_view text, int width);
+QFont negativePadFont();
+
+class ListModel : public QAbstractTableModel {
+public:
+    ListModel(QObject* parent, QTableView* view);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    void addColumn(std::string_view caption, int width, Align align);
+    int columns() const { return static_cast<int>(columns_.size()); }
+    int rows() const { return static_cast<int>(order_.size()); }
+
+    void clear();
+    void insertRow(int row, const std::vector<Cell>& cells, long long data);  // row 0-based
+    void deleteRow(int row);
+    void setRows(int count, const std::function<void(int, std::vector<Cell>&, long long&)>& fill);
+    void setCell(int row, int column, std::string_view text, int pad);
+    std::string_view cellRaw(int row, int column) const;
+    int cellPad(int row, int column) const;
+    std::string cellShown(int row, int column) const;
+    void setRowData(int row, long long data) { data_[order_[row]] = data; }
+    long long rowData(int row) const { return data_[order_[row]]; }
+    void sortByDate(int column, bool descending);
+    void sortByText(int column, bool descending);
+
+    // Storage row of a view row and back (the selection follows a row through sorts).
+    int storageRow(int row) const { return order_[row]; }
+    int viewRowOf(int storage) const;
+
+    // Forget padded texts, for instance when the list's font changes.
+    void fontChanged();
+
+private:
+    struct CellRef {
+        std::uint32_t offset = 0;
+        std::uint16_t length = 0;
+        std::int16_t pad = 0;
+    };
+    struct Column {
+        std::string caption;
+        int width = 0;
+        Align align = Align::Left;
+        std::vector<char> arena;
+        std::vector<CellRef> cells;  // by storage row
+        std::size_t garbage = 0;
+    };
+    CellRef store(Column& column, std::string_view text, int pad);
+    void compact(Column& column);
+    const QString& padded(std::string_view text, int pad) const;
+    void scheduleRepaint();
+    void storeRow(const std::vector<Cell>& cells, long long data);
+
+    QTableView* view_;
+    std::vector<Column> columns_;
+    std::vector<long long> data_;   // by storage row
+    std::vector<std::int32_t> order_;  // view row -> storage row
+    mutable std::unordered_map<std::string, QString> paddedCache_;
+    mutable std::string keyBuffer_;
+    bool repaintPending_ = false;
+};
+
+}  // namespace tk::detail

@@ -1,0 +1,380 @@
+// The test seam: scripted boxes and dialogs, open-window hooks, user actions through the real widgets.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTableView>
+
+#include <deque>
+
+#include "ui/toolkit/internal.h"
+#include "ui/toolkit/list_model.h"
+
+namespace tk::detail {
+
+namespace {
+
+struct Seam {
+    bool scripting = false;
+    std::deque<int> boxAnswers;
+    std::deque<std::string> fileAnswers;
+    std::deque<int> popupAnswers;
+    std::vector<testing::MessageBoxRecord> boxes;
+    std::vector<testing::FileDialogRecord> files;
+    std::vector<std::vector<MenuEntry>> popups;
+    std::vector<std::string> problems;
+    std::vector<std::pair<std::string, std::function<void(Window)>>> hooks;
+};
+
+Seam& seam() {
+    static Seam s;
+    return s;
+}
+
+std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+}  // namespace
+
+bool scripting() { return seam().scripting; }
+
+bool scriptedMessageBox(std::string_view text, std::string_view caption, unsigned style, int& answer) {
+    Seam& s = seam();
+    testing::MessageBoxRecord rec;
+    rec.text = std::string(text);
+    rec.caption = std::string(caption);
+    rec.style = style;
+    bool scripted = !s.boxAnswers.empty();
+    if (scripted) {
+        answer = s.boxAnswers.front();
+        s.boxAnswers.pop_front();
+    } else {
+        answer = IDCANCEL;
+        s.problems.push_back("message box without a queued answer: " + quoted(text) + " caption " + quoted(caption));
+    }
+    rec.answer = answer;
+    s.boxes.push_back(rec);
+    return scripted;
+}
+
+bool scriptedFileDialog(bool save, std::string_view title, std::string_view initialFolder,
+                        const std::vector<FileFilter>& filters, std::string_view defaultExtension, unsigned flags,
+                        std::string& answer) {
+    Seam& s = seam();
+    testing::FileDialogRecord rec;
+    rec.save = save;
+    rec.title = std::string(title);
+    rec.initialFolder = std::string(initialFolder);
+    rec.defaultExtension = std::string(defaultExtension);
+    rec.filters = filters;
+    rec.flags = flags;
+    bool scripted = !s.fileAnswers.empty();
+    if (scripted) {
+        answer = s.fileAnswers.front();
+        s.fileAnswers.pop_front();
+    } else {
+        answer.clear();
+        s.problems.push_back(std::string(save ? "save" : "open") + " file dialog without a queued answer: " +
+                             quoted(title));
+    }
+    rec.answer = answer;
+    s.files.push_back(rec);
+    return scripted;
+}
+
+bool scriptedPopupMenu(const std::vector<MenuEntry>& entries, int& answer) {
+    Seam& s = seam();
+    s.popups.push_back(entries);
+    if (s.popupAnswers.empty()) {
+        answer = 0;
+        s.problems.push_back("popup menu without a queued answer");
+        return false;
+    }
+    answer = s.popupAnswers.front();
+    s.popupAnswers.pop_front();
+    return true;
+}
+
+void windowShown(Window window) {
+    auto wd = findData(window);
+    if (!wd) return;
+    Seam& s = seam();
+    for (auto it = s.hooks.begin(); it != s.hooks.end(); ++it) {
+        if (it->first == wd->title) {
+            auto action = std::move(it->second);
+            s.hooks.erase(it);
+            action(window);
+            return;
+        }
+    }
+}
+
+}  // namespace tk::detail
+
+namespace tk::testing {
+
+using namespace tk::detail;
+
+void enableScripting() { seam().scripting = true; }
+
+void reset() {
+    Seam& s = seam();
+    bool on = s.scripting;
+    s = Seam{};
+    s.scripting = on;
+}
+
+void queueMessageBoxAnswer(int answer) { seam().boxAnswers.push_back(answer); }
+void queueFileDialogAnswer(std::string path) { seam().fileAnswers.push_back(std::move(path)); }
+void queuePopupMenuAnswer(int command) { seam().popupAnswers.push_back(command); }
+
+const std::vector<MessageBoxRecord>& messageBoxes() { return seam().boxes; }
+const std::vector<FileDialogRecord>& fileDialogs() { return seam().files; }
+const std::vector<std::vector<MenuEntry>>& popupMenus() { return seam().popups; }
+
+std::vector<std::string> problems() {
+    Seam& s = seam();
+    std::vector<std::string> out = s.problems;
+    for (int a : s.boxAnswers) out.push_back("message box answer " + std::to_string(a) + " left unused");
+    for (auto& f : s.fileAnswers) out.push_back("file dialog answer \"" + f + "\" left unused");
+    for (int a : s.popupAnswers) out.push_back("popup menu answer " + std::to_string(a) + " left unused");
+    for (auto& h : s.hooks) out.push_back("no window \"" + h.first + "\" opened for its hook");
+    return out;
+}
+
+void onWindowOpen(std::string title, std::function<void(Window)> action) {
+    seam().hooks.emplace_back(std::move(title), std::move(action));
+}
+
+Window findWindow(std::string_view title) {
+    Window found = 0;
+    for (auto& wd : allWindows())
+        if (!wd->ended && wd->title == title) found = wd->handle;
+    return found;
+}
+
+std::vector<Window> openWindows() {
+    std::vector<Window> out;
+    for (auto& wd : allWindows())
+        if (!wd->ended) out.push_back(wd->handle);
+    return out;
+}
+
+void pump() {
+    if (!qApp) return;
+    for (int i = 0; i < 8; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+void destroyAllWindows() {
+    for (auto& wd : allWindows()) wd->callback = nullptr;
+    for (auto& wd : allWindows()) endDialog(wd->handle, 0);
+    pump();
+}
+
+namespace {
+
+void sendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::LeftButton) {
+    QPointF local(pos);
+    QPointF global(w->mapToGlobal(pos));
+    Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent e(type, local, local, global, button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+void clickAt(QWidget* w, QPoint pos) {
+    sendMouse(w, QEvent::MouseButtonPress, pos);
+    sendMouse(w, QEvent::MouseButtonRelease, pos);
+}
+
+void doubleClickAt(QWidget* w, QPoint pos) {
+    sendMouse(w, QEvent::MouseButtonPress, pos);
+    sendMouse(w, QEvent::MouseButtonRelease, pos);
+    sendMouse(w, QEvent::MouseButtonDblClick, pos);
+    sendMouse(w, QEvent::MouseButtonRelease, pos);
+}
+
+QWidget* widgetOf(Window window, int id) {
+    ControlData* c = findControl(window, id);
+    return c ? c->widget.data() : nullptr;
+}
+
+void focusOn(QWidget* w) {
+    if (w->window()->isVisible()) w->window()->activateWindow();
+    w->setFocus(Qt::OtherFocusReason);
+}
+
+void sendKey(QWidget* w, int qtKey, Qt::KeyboardModifiers mods, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, qtKey, mods, text);
+    // Key events go to the focus widget, as real ones do; the test named the control it focused.
+    QWidget* target = QApplication::focusWidget() == w ? w : w;
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, qtKey, mods, text);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+}  // namespace
+
+void click(Window window, int id) {
+    ControlData* c = findControl(window, id);
+    if (!c || !c->widget) {
+        seam().problems.push_back("click on missing control " + std::to_string(id));
+        return;
+    }
+    QWidget* w = c->widget;
+    if (!w->isEnabled() || w->isHidden()) {
+        pumpStep();
+        return;
+    }
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        b->click();
+    } else {
+        clickAt(w, w->rect().center());
+    }
+    pumpStep();
+}
+
+void typeText(Window window, int id, std::string_view text) {
+    QWidget* w = widgetOf(window, id);
+    if (!w) {
+        seam().problems.push_back("typing into missing control " + std::to_string(id));
+        return;
+    }
+    focusOn(w);
+    for (char ch : text) {
+        QString s = toQt(std::string_view(&ch, 1));
+        QChar q = s[0];
+        int key = q.toUpper().unicode();
+        if (ch == ' ') key = Qt::Key_Space;
+        if (ControlData* c = findControl(window, id); !c || !c->widget) break;
+        sendKey(w, key, Qt::NoModifier, s);
+    }
+    pumpStep();
+}
+
+void pressKey(Window window, int id, int virtualKey) {
+    QWidget* w = id ? widgetOf(window, id) : nullptr;
+    if (!w) {
+        auto wd = findData(window);
+        if (!wd) return;
+        w = wd->dialog->focusWidget() ? wd->dialog->focusWidget() : wd->client;
+    } else {
+        focusOn(w);
+    }
+    int key = qtKeyOf(virtualKey);
+    Qt::KeyboardModifiers mods = Qt::NoModifier;
+    if ((virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD0 + 9) || virtualKey == VK_DECIMAL)
+        mods |= Qt::KeypadModifier;
+    QString text;
+    if (virtualKey >= '0' && virtualKey <= '9') text = QChar(virtualKey);
+    else if (virtualKey >= 'A' && virtualKey <= 'Z') text = QChar(virtualKey + 32);
+    else if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD0 + 9) text = QChar('0' + virtualKey - VK_NUMPAD0);
+    else if (virtualKey == VK_DECIMAL || virtualKey == VK_OEM_PERIOD) text = ".";
+    else if (virtualKey == 0x20) text = " ";
+    else if (virtualKey == VK_BACK) text = "\b";
+    else if (virtualKey == VK_RETURN) text = "\r";
+    else if (virtualKey == VK_ESCAPE) text = QChar(0x1B);
+    else if (virtualKey == VK_TAB) text = "\t";
+    sendKey(w, key, mods, text);
+    pumpStep();
+}
+
+void chooseComboItem(Window window, int id, int position) {
+    auto* cb = qobject_cast<QComboBox*>(widgetOf(window, id));
+    if (!cb || position < 1 || position > cb->count()) {
+        seam().problems.push_back("no item " + std::to_string(position) + " in combo box " + std::to_string(id));
+        return;
+    }
+    if (!cb->isEnabled()) return;
+    // What the drop-down does when the user picks an item.
+    cb->setCurrentIndex(position - 1);
+    emit cb->activated(position - 1);
+    pumpStep();
+}
+
+static QPoint cellPoint(ControlData* c, int row, int column) {
+    QModelIndex index = c->model->index(row - 1, std::max(column, 1) - 1);
+    c->table->scrollTo(index);
+    return c->table->visualRect(index).center();
+}
+
+void listClick(Window window, int id, int row, int column) {
+    ControlData* c = findControl(window, id);
+    if (!c || !c->table || row < 1 || row > c->model->rows()) {
+        seam().problems.push_back("no row " + std::to_string(row) + " in list " + std::to_string(id));
+        return;
+    }
+    focusOn(c->table);
+    clickAt(c->table->viewport(), cellPoint(c, row, column));
+    pumpStep();
+}
+
+void listDoubleClick(Window window, int id, int row) {
+    ControlData* c = findControl(window, id);
+    if (!c || !c->table || row < 1 || row > c->model->rows()) {
+        seam().problems.push_back("no row " + std::to_string(row) + " in list " + std::to_string(id));
+        return;
+    }
+    focusOn(c->table);
+    doubleClickAt(c->table->viewport(), cellPoint(c, row, 1));
+    pumpStep();
+}
+
+void mouseDown(Window window, int x, int y) {
+    auto wd = findData(window);
+    if (!wd) return;
+    clickAt(wd->client, QPoint(x, y));
+    pumpStep();
+}
+
+void doubleClick(Window window, int x, int y) {
+    auto wd = findData(window);
+    if (!wd) return;
+    doubleClickAt(wd->client, QPoint(x, y));
+    pumpStep();
+}
+
+void closeBox(Window window) {
+    auto wd = findData(window);
+    if (!wd) return;
+    wd->dialog->close();  // the close event, as the caption's box gives it
+    pumpStep();
+}
+
+void menuCommand(Window window, int command) {
+    QAction* a = findMenuAction(window, command);
+    if (!a) {
+        seam().problems.push_back("no menu item with command " + std::to_string(command));
+        return;
+    }
+    if (!a->isEnabled()) return;
+    a->trigger();
+    pumpStep();
+}
+
+PaintRecord paint(Window window) {
+    auto wd = findData(window);
+    if (!wd) return {};
+    QImage img(wd->client->size(), QImage::Format_RGB32);
+    wd->client->render(&img);
+    auto again = findData(window);
+    return again ? again->lastPaint : PaintRecord{};
+}
+
+bool grabWindow(Window window, const std::string& pngPath) {
+    auto wd = findData(window);
+    if (!wd) return false;
+    QImage img(wd->dialog->size(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    wd->dialog->render(&img);
+    return img.save(QString::fromLocal8Bit(pngPath.c_str()), "PNG");
+}
+
+}  // namespace tk::testing
