@@ -10,7 +10,10 @@ RecordingDevice::RecordingDevice(std::shared_ptr<Recording> recording, Recording
     selectedFont_ = *fonts_.front();
 }
 
-RecordingDevice::~RecordingDevice() { recording_->destroyed = true; }
+RecordingDevice::~RecordingDevice() {
+    recording_->destroyed = true;
+    recording_->finalFont = selectedFont_;
+}
 
 FontRequest RecordingDevice::stockFont(int dpiY) {
     FontRequest f;

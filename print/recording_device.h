@@ -35,6 +35,7 @@ struct Recording {
     int fontsDeleted = 0;
     int pages = 0;
     bool destroyed = false;  // the device has been deleted
+    FontRequest finalFont;   // the font selected when it was deleted
 };
 
 class RecordingDevice final : public PrintDevice {

@@ -42,6 +42,7 @@ protected:
     // line height (90 + 5) / 600 inch.
     void bodyLayout() {
         printer->SetMargins(0.75, 0.75, 0.25, 0.5);
+        printer->SetFont("Courier New", 12, "u");
         printer->SetFont("Courier New", 9, "");
     }
 
@@ -351,6 +352,7 @@ TEST_F(PrinterTest, APrintJobRunsItsPagesAndGivesTheDeviceBack) {
     EXPECT_EQ(job.texts[1].page, 2);
     EXPECT_TRUE(job.destroyed);
     EXPECT_EQ(job.fontsDeleted, static_cast<int>(job.fontsCreated.size()));
+    EXPECT_EQ(job.finalFont, RecordingDevice::stockFont(600));  // its own font is given back
     EXPECT_TRUE(errors.empty());
 }
 
