@@ -78,10 +78,25 @@ QPrinter::DuplexMode duplexMode(short code) {
     }
 }
 
+// Metric-compatible faces for the names the program asks for, in case fontconfig does not know them.
+void substituteFaces() {
+    static const bool done = [] {
+        const std::pair<const char*, const char*> faces[] = {{"Courier New", "Liberation Mono"},
+                                                             {"Arial", "Liberation Sans"},
+                                                             {"Times New Roman", "Liberation Serif"}};
+        for (const auto& [face, substitute] : faces)
+            if (QFont::substitutes(QString::fromLatin1(face)).isEmpty())
+                QFont::insertSubstitution(QString::fromLatin1(face), QString::fromLatin1(substitute));
+        return true;
+    }();
+    (void)done;
+}
+
 class QtPrintDevice final : public PrintDevice {
 public:
     QtPrintDevice(std::unique_ptr<QPrinter> printer, bool canDuplex)
         : printer_(std::move(printer)), canDuplex_(canDuplex) {
+        substituteFaces();
         // The device's own font; Qt scales point sizes to the printer's resolution.
         fonts_[1] = QFont(QStringLiteral("Courier New"), 10);
         current_ = fonts_[1];

@@ -130,6 +130,7 @@ TEST_F(QtPrintTest, AJobIntoAPdfFileHasItsLinesWhereTheyWereAskedFor) {
     printer->StartPrintPage();
     printer->PrintText("Page 2", pageWidth - 0.75 - labelWidth, 0.25);
     printer->PrintText("Second page line", 0.75, 1.0);
+    printer->PrintText("Caf\xE9 \x80 12.00", 0, 0);  // Windows-1252 bytes
     printer->EndPrintPage();
     printer->EndPrintDocument();
     printer->Release();
@@ -157,6 +158,8 @@ TEST_F(QtPrintTest, AJobIntoAPdfFileHasItsLinesWhereTheyWereAskedFor) {
         {"Balance", 1, 0.75, 3.0},
         {"bottom", 1, 0.75, 11 - 0.5 - line},
         {"Second", 2, 0.75, 1.0},
+        {"Caf\xC3\xA9", 2, 0.75, 1.0 + line},  // pdftotext answers UTF-8
+        {"\xE2\x82\xAC", 2, 0.75 + 5 * 0.6 * 9 / 72, 1.0 + line},
     };
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.text);
@@ -276,7 +279,11 @@ TEST_F(QtPrintTest, ConfirmingThePrintDialogGivesANamedPrinter) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef PURSELY_HAVE_TOOLKIT
+    tk::initialize(argc, argv);  // the application as the program makes it
+#else
     QApplication app(argc, argv);
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
