@@ -20,7 +20,7 @@ struct DeviceSettings {
 
 struct DeviceGeometry {
     int logPixelsX = 0, logPixelsY = 0;            // dots per inch
-    int physicalWidth = 0, physicalHeight = 0;      // the whole sheet
+    int physicalWidth = 0, physicalHeight = 0;     // the whole sheet
     int physicalOffsetX = 0, physicalOffsetY = 0;  // unprintable strip at the left and the top
     int horzRes = 0, vertRes = 0;                  // the printable area
 };
@@ -43,7 +43,7 @@ struct DeviceTextMetrics {
 using FontHandle = int;  // 0 = none
 
 class PrintDevice {
-public:
+  public:
     virtual ~PrintDevice() = default;
 
     virtual DeviceGeometry geometry() const = 0;

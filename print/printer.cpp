@@ -5,7 +5,7 @@
 namespace {
 
 class NoPrinters final : public PrinterSystem {
-public:
+  public:
     PrinterChoice defaultPrinter() override { return {}; }
     std::optional<PrinterChoice> choosePrinter() override { return std::nullopt; }
 };
@@ -26,15 +26,22 @@ void setPrinterSystem(std::shared_ptr<PrinterSystem> system) {
     currentSystem() = system ? std::move(system) : std::make_shared<NoPrinters>();
 }
 
-PrinterSystem& printerSystem() { return *currentSystem(); }
+PrinterSystem& printerSystem() {
+    return *currentSystem();
+}
 
-void setPrinterErrorReport(PrinterErrorReport report) { currentReport() = std::move(report); }
+void setPrinterErrorReport(PrinterErrorReport report) {
+    currentReport() = std::move(report);
+}
 
 std::string printerErrorText(int kind) {
     switch (kind) {
-        case 1: return "Document printing error";
-        case 2: return "Page printing error";
-        default: return "Unspecified printer error";
+        case 1:
+            return "Document printing error";
+        case 2:
+            return "Page printing error";
+        default:
+            return "Unspecified printer error";
     }
 }
 

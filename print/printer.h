@@ -16,7 +16,7 @@ struct PrinterChoice {
 };
 
 class PrinterSystem {
-public:
+  public:
     virtual ~PrinterSystem() = default;
     // The system's default printer; an empty name and no device when there is none.
     virtual PrinterChoice defaultPrinter() = 0;

@@ -22,14 +22,18 @@ FontRequest RecordingDevice::stockFont(int dpiY) {
     return f;
 }
 
-int RecordingDevice::advanceOf(const FontRequest& font) { return std::max(1, std::abs(font.height) * 3 / 5); }
+int RecordingDevice::advanceOf(const FontRequest& font) {
+    return std::max(1, std::abs(font.height) * 3 / 5);
+}
 
 DeviceTextMetrics RecordingDevice::metricsOf(const FontRequest& font) {
     const int h = std::abs(font.height);
     return {h + h / 5, h / 15, advanceOf(font)};  // 9 points at 600 dpi: 90 + 5, average 45
 }
 
-const FontRequest& RecordingDevice::current() const { return selectedFont_; }
+const FontRequest& RecordingDevice::current() const {
+    return selectedFont_;
+}
 
 DeviceGeometry RecordingDevice::geometry() const {
     DeviceGeometry g;
@@ -64,7 +68,9 @@ void RecordingDevice::deleteFont(FontHandle font) {
     ++recording_->fontsDeleted;
 }
 
-DeviceTextMetrics RecordingDevice::textMetrics() const { return metricsOf(current()); }
+DeviceTextMetrics RecordingDevice::textMetrics() const {
+    return metricsOf(current());
+}
 
 int RecordingDevice::textExtent(std::string_view text) const {
     return static_cast<int>(text.size()) * advanceOf(current());
@@ -136,4 +142,6 @@ std::optional<PrinterChoice> RecordingPrinterSystem::choosePrinter() {
     return PrinterChoice{std::move(name), std::make_unique<RecordingDevice>(recordings.back(), options)};
 }
 
-void RecordingPrinterSystem::queueChoice(std::string name) { choices_.push_back(std::move(name)); }
+void RecordingPrinterSystem::queueChoice(std::string name) {
+    choices_.push_back(std::move(name));
+}

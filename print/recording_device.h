@@ -13,9 +13,9 @@
 
 struct RecordingOptions {
     int dpiX = 600, dpiY = 600;
-    int physicalWidth = 5100, physicalHeight = 6600;  // US Letter at 600 dpi
+    int physicalWidth = 5100, physicalHeight = 6600;                               // US Letter at 600 dpi
     int offsetLeft = 150, offsetTop = 150, offsetRight = 150, offsetBottom = 150;  // a quarter inch
-    bool duplex = false;             // whether the printer can print on both sides
+    bool duplex = false;  // whether the printer can print on both sides
     short duplexMode = DMDUP_SIMPLEX;
     bool failStartDoc = false;
     bool failStartPage = false;
@@ -39,7 +39,7 @@ struct Recording {
 };
 
 class RecordingDevice final : public PrintDevice {
-public:
+  public:
     RecordingDevice(std::shared_ptr<Recording> recording, RecordingOptions options = {});
     ~RecordingDevice() override;
 
@@ -64,7 +64,7 @@ public:
     DeviceSettings settings() const override;
     bool reset(const DeviceSettings& settings) override;
 
-private:
+  private:
     const FontRequest& current() const;
 
     std::shared_ptr<Recording> recording_;
@@ -78,7 +78,7 @@ private:
 
 // A printer layer of recording devices: a default printer (unless there is none) and scripted choices.
 class RecordingPrinterSystem final : public PrinterSystem {
-public:
+  public:
     explicit RecordingPrinterSystem(RecordingOptions options = {}, bool hasDefault = true);
 
     PrinterChoice defaultPrinter() override;
@@ -95,6 +95,6 @@ public:
     // One recording per device handed out, newest last.
     std::vector<std::shared_ptr<Recording>> recordings;
 
-private:
+  private:
     std::vector<std::string> choices_;
 };

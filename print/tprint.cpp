@@ -19,7 +19,9 @@ int roundEven(double v) {
     return static_cast<int>(r);
 }
 
-bool hasLetter(std::string_view style, char letter) { return style.find(letter) != std::string_view::npos; }
+bool hasLetter(std::string_view style, char letter) {
+    return style.find(letter) != std::string_view::npos;
+}
 
 }  // namespace
 
@@ -28,7 +30,9 @@ ITPrint* createObject(std::string_view className) {
     return nullptr;
 }
 
-cTPrint::~cTPrint() { dropDevice(); }
+cTPrint::~cTPrint() {
+    dropDevice();
+}
 
 ITPrint* cTPrint::QueryInterface(std::string_view interfaceName) {
     if (interfaceName != "cTPrint" && interfaceName != "IUnknown") return nullptr;
@@ -36,7 +40,9 @@ ITPrint* cTPrint::QueryInterface(std::string_view interfaceName) {
     return this;
 }
 
-std::uint32_t cTPrint::AddRef() { return ++refCount; }
+std::uint32_t cTPrint::AddRef() {
+    return ++refCount;
+}
 
 std::uint32_t cTPrint::Release() {
     if (refCount == 0) return 0;  // a Release too many must not free the object twice
@@ -168,7 +174,8 @@ void cTPrint::TextMetrics(double& averageCharWidth, double& lineHeightOut) {
 
 std::int32_t cTPrint::LinesPerPage(double firstLine) {
     ensureDevice();
-    if (!printerDC || !(lineHeight > 0)) return 0;  // no device or no font height: no lines, not a division by 0
+    if (!printerDC || !(lineHeight > 0))
+        return 0;  // no device or no font height: no lines, not a division by 0
     const DeviceGeometry g = printerDC->geometry();
     if (g.logPixelsY <= 0) return 0;
     const double pageHeight = static_cast<double>(g.physicalHeight) / g.logPixelsY;
@@ -182,11 +189,14 @@ std::int32_t cTPrint::LinesPerPage(double firstLine) {
     return static_cast<std::int32_t>(lines);
 }
 
-bool cTPrint::CanDuplex() { return deviceSettings && (deviceSettings->dmFields & DM_DUPLEX) != 0; }
+bool cTPrint::CanDuplex() {
+    return deviceSettings && (deviceSettings->dmFields & DM_DUPLEX) != 0;
+}
 
 void cTPrint::SetDuplex(std::int32_t mode) {
     if (!deviceSettings || mode == 0) return;
-    if (mode < DMDUP_SIMPLEX || mode > DMDUP_HORIZONTAL) return;  // not a duplex mode: leave the printer alone
+    if (mode < DMDUP_SIMPLEX || mode > DMDUP_HORIZONTAL)
+        return;  // not a duplex mode: leave the printer alone
     if ((deviceSettings->dmFields & DM_DUPLEX) == 0) return;
     deviceSettings->dmDuplex = static_cast<short>(mode);
     if (!printerDC) return;

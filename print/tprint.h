@@ -18,7 +18,7 @@
 
 // The operation table, in its fixed order. The Reserved entries hold places and do nothing.
 class ITPrint {
-public:
+  public:
     // Answers the object (with a reference added) for "cTPrint" and "IUnknown", else nullptr.
     virtual ITPrint* QueryInterface(std::string_view interfaceName) = 0;
     virtual std::uint32_t AddRef() = 0;
@@ -50,7 +50,7 @@ public:
     virtual void EndPrintPage() = 0;
     virtual void EndPrintDocument() = 0;
 
-protected:
+  protected:
     ~ITPrint() = default;  // the last Release deletes the object
 };
 
@@ -58,7 +58,7 @@ protected:
 ITPrint* createObject(std::string_view className);
 
 class cTPrint final : public ITPrint {
-public:
+  public:
     cTPrint() = default;
     cTPrint(const cTPrint&) = delete;
     cTPrint& operator=(const cTPrint&) = delete;
@@ -89,7 +89,7 @@ public:
     void EndPrintPage() override;
     void EndPrintDocument() override;
 
-private:
+  private:
     ~cTPrint();
     void ensureDevice();
     void adopt(std::unique_ptr<PrintDevice> device);

@@ -14,7 +14,6 @@
 #include <QPrinterInfo>
 #include <QSizeF>
 #include <QString>
-
 #include <algorithm>
 #include <array>
 #include <map>
@@ -64,17 +63,23 @@ std::string fromQt(const QString& text) {
 short duplexCode(QPrinter::DuplexMode mode) {
     switch (mode) {
         case QPrinter::DuplexLongSide:
-        case QPrinter::DuplexAuto: return DMDUP_VERTICAL;
-        case QPrinter::DuplexShortSide: return DMDUP_HORIZONTAL;
-        default: return DMDUP_SIMPLEX;
+        case QPrinter::DuplexAuto:
+            return DMDUP_VERTICAL;
+        case QPrinter::DuplexShortSide:
+            return DMDUP_HORIZONTAL;
+        default:
+            return DMDUP_SIMPLEX;
     }
 }
 
 QPrinter::DuplexMode duplexMode(short code) {
     switch (code) {
-        case DMDUP_VERTICAL: return QPrinter::DuplexLongSide;
-        case DMDUP_HORIZONTAL: return QPrinter::DuplexShortSide;
-        default: return QPrinter::DuplexNone;
+        case DMDUP_VERTICAL:
+            return QPrinter::DuplexLongSide;
+        case DMDUP_HORIZONTAL:
+            return QPrinter::DuplexShortSide;
+        default:
+            return QPrinter::DuplexNone;
     }
 }
 
@@ -93,7 +98,7 @@ void substituteFaces() {
 }
 
 class QtPrintDevice final : public PrintDevice {
-public:
+  public:
     QtPrintDevice(std::unique_ptr<QPrinter> printer, bool canDuplex)
         : printer_(std::move(printer)), canDuplex_(canDuplex) {
         substituteFaces();
@@ -217,7 +222,7 @@ public:
         return true;
     }
 
-private:
+  private:
     QFontMetrics metrics() const { return QFontMetrics(current_, printer_.get()); }
 
     std::unique_ptr<QPrinter> printer_;
@@ -242,10 +247,12 @@ std::unique_ptr<PrintDevice> deviceFor(std::unique_ptr<QPrinter> printer) {
     return std::make_unique<QtPrintDevice>(std::move(printer), duplex);
 }
 
-bool haveGui() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+bool haveGui() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
 
 class QtPrinterSystem final : public PrinterSystem {
-public:
+  public:
     PrinterChoice defaultPrinter() override {
         if (!haveGui()) return {};
         const QPrinterInfo info = QPrinterInfo::defaultPrinter();
@@ -281,14 +288,14 @@ std::unique_ptr<QPrinter> pdfPrinter(const std::string& path, const PdfOptions& 
     printer->setOutputFileName(QFile::decodeName(QByteArray::fromStdString(path)));
     printer->setResolution(options.resolution);
     const double m = options.marginInches;
-    printer->setPageLayout(QPageLayout(
-        QPageSize(QSizeF(options.widthInches, options.heightInches), QPageSize::Inch), QPageLayout::Portrait,
-        QMarginsF(m * 72, m * 72, m * 72, m * 72), QPageLayout::Point));
+    printer->setPageLayout(
+        QPageLayout(QPageSize(QSizeF(options.widthInches, options.heightInches), QPageSize::Inch),
+                    QPageLayout::Portrait, QMarginsF(m * 72, m * 72, m * 72, m * 72), QPageLayout::Point));
     return printer;
 }
 
 class PdfPrinterSystem final : public PrinterSystem {
-public:
+  public:
     PdfPrinterSystem(std::string path, PdfOptions options) : path_(std::move(path)), options_(options) {}
     PrinterChoice defaultPrinter() override {
         if (!haveGui()) return {};
@@ -300,14 +307,16 @@ public:
         return choice;
     }
 
-private:
+  private:
     std::string path_;
     PdfOptions options_;
 };
 
 }  // namespace
 
-std::shared_ptr<PrinterSystem> qtPrinterSystem() { return std::make_shared<QtPrinterSystem>(); }
+std::shared_ptr<PrinterSystem> qtPrinterSystem() {
+    return std::make_shared<QtPrinterSystem>();
+}
 
 std::unique_ptr<PrintDevice> openPdfDevice(const std::string& path, const PdfOptions& options) {
     return std::make_unique<QtPrintDevice>(pdfPrinter(path, options), false);

@@ -6,7 +6,6 @@
 #include <QPrinterInfo>
 #include <QTimer>
 #include <QWidget>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -47,7 +46,8 @@ std::string run(const std::string& command) {
 std::vector<Word> wordsOf(const std::string& pdf) {
     const std::string html = run(std::string(PDFTOTEXT) + " -bbox '" + pdf + "' -");
     std::vector<Word> words;
-    const std::regex tag(R"re(<page |<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+    const std::regex tag(
+        R"re(<page |<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
     int page = 0;
     for (auto it = std::sregex_iterator(html.begin(), html.end(), tag); it != std::sregex_iterator(); ++it) {
         const std::smatch& m = *it;
@@ -68,7 +68,7 @@ const Word* find(const std::vector<Word>& words, const std::string& text, int pa
 }
 
 class QtPrintTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         if (printer) printer->Release();
         setPrinterSystem(nullptr);
@@ -125,7 +125,7 @@ TEST_F(QtPrintTest, AJobIntoAPdfFileHasItsLinesWhereTheyWereAskedFor) {
     printer->PrintText("Balance 1034.25", 0.75, 3.0);
     printer->SetFont("Courier New", 9, "");
     printer->PrintText("bottom", 0.75, 11 - 0.5 - line);  // the last line that fits
-    printer->PrintText("lost", 0, 0);                      // below the bottom limit
+    printer->PrintText("lost", 0, 0);                     // below the bottom limit
     printer->EndPrintPage();
     printer->StartPrintPage();
     printer->PrintText("Page 2", pageWidth - 0.75 - labelWidth, 0.25);

@@ -1,3 +1,5 @@
+#include "print/tprint.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -6,7 +8,6 @@
 
 #include "print/printer.h"
 #include "print/recording_device.h"
-#include "print/tprint.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ struct ReportedError {
 };
 
 class PrinterTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { use(RecordingOptions{}); }
     void TearDown() override {
         if (printer) printer->Release();
@@ -91,8 +92,8 @@ TEST_F(PrinterTest, SetFontStyleLetters) {
         bool italic, underline;
     };
     const Case cases[] = {
-        {"", 400, false, false},   {"u", 400, false, true},   {"bi", 700, true, false},
-        {"ib", 700, true, false},  {"B", 400, false, false},  {"BIU", 400, false, false},
+        {"", 400, false, false},      {"u", 400, false, true},  {"bi", 700, true, false},
+        {"ib", 700, true, false},     {"B", 400, false, false}, {"BIU", 400, false, false},
         {"x-b u!", 700, false, true}, {"biu", 700, true, true}, {"iii", 400, true, false},
     };
     for (const Case& c : cases) {
@@ -116,8 +117,8 @@ TEST_F(PrinterTest, CharacterHeightTruncatesTowardZero) {
     struct Case {
         int dpi, points, height;
     };
-    const Case cases[] = {{600, 9, -75}, {600, 12, -100}, {600, 1, -8}, {300, 9, -37}, {72, 9, -9},
-                          {600, -9, 75}, {600, 0, 0}};
+    const Case cases[] = {{600, 9, -75}, {600, 12, -100}, {600, 1, -8}, {300, 9, -37},
+                          {72, 9, -9},   {600, -9, 75},   {600, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.dpi) + " dpi, " + std::to_string(c.points) + " pt");
         RecordingOptions options;
@@ -151,8 +152,14 @@ TEST_F(PrinterTest, FitTextKeepsTheStartOrForNegativeWidthsTheEnd) {
         const char* expected;
     };
     const Case cases[] = {
-        {0.0, ""},       {0.3, "Hous"},   {0.299, "Hou"},    {0.074, ""},
-        {-0.3, "dget"},  {-0.299, "get"}, {100, "Household budget"}, {-100, "Household budget"},
+        {0.0, ""},
+        {0.3, "Hous"},
+        {0.299, "Hou"},
+        {0.074, ""},
+        {-0.3, "dget"},
+        {-0.299, "get"},
+        {100, "Household budget"},
+        {-100, "Household budget"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
@@ -171,12 +178,12 @@ TEST_F(PrinterTest, PixelRoundingTakesHalvesToEven) {
     options.offsetLeft = options.offsetTop = options.offsetRight = options.offsetBottom = 128;
     use(options);
     printer->SetFont("Courier New", 12, "");
-    EXPECT_EQ(printer->FitText("abc", 50.5 / 512), "");    // 50.5 -> 50, short of one character
-    EXPECT_EQ(printer->FitText("abc", 51.5 / 512), "a");   // 51.5 -> 52
+    EXPECT_EQ(printer->FitText("abc", 50.5 / 512), "");   // 50.5 -> 50, short of one character
+    EXPECT_EQ(printer->FitText("abc", 51.5 / 512), "a");  // 51.5 -> 52
     EXPECT_EQ(printer->FitText("abc", -50.5 / 512), "");
     EXPECT_EQ(printer->FitText("abc", -101.5 / 512), "bc");  // 101.5 -> 102
 
-    printer->PrintText("a", 1 + 0.5 / 512, 1);  // 384.5 -> 384
+    printer->PrintText("a", 1 + 0.5 / 512, 1);              // 384.5 -> 384
     printer->PrintText("b", 1 + 1.5 / 512, 1 + 2.5 / 512);  // 385.5 -> 386; 386.5 -> 386
     ASSERT_EQ(texts().size(), 2u);
     EXPECT_EQ(texts()[0].x, 384);
@@ -252,8 +259,8 @@ TEST_F(PrinterTest, NothingAboveTheTopMarginOrBelowTheBottomLimit) {
         double y;
         bool drawn;
     };
-    const Case cases[] = {{0.2, false}, {0.2499, false}, {0.25, true}, {10.34, true}, {10.345, false},
-                          {12.0, false}};
+    const Case cases[] = {{0.2, false},  {0.2499, false}, {0.25, true},
+                          {10.34, true}, {10.345, false}, {12.0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.y);
         const std::size_t before = texts().size();
@@ -276,10 +283,10 @@ TEST_F(PrinterTest, LinesPerPageCountsFromTheLowerOfMarginAndFirstLine) {
         int lines;
     };
     const Case cases[] = {
-        {"top margin 0.25", 150, 0.25, 0.5, 0, 64},      // (11 - 0.5 - 0.25) / (95/600) = 64.7
-        {"first line lower", 150, 0.25, 0.5, 1.5, 56},   // 9.0 / 0.1583 = 56.8
-        {"no margins", 150, 0, 0, 0, 67},                 // bottom strip 0.25 inch: 10.75 / 0.1583
-        {"top strip 1.5 inch", 900, 0.25, 0.6, 0, 59},   // whole inches of the strip: 1; 9.4 / 0.1583
+        {"top margin 0.25", 150, 0.25, 0.5, 0, 64},     // (11 - 0.5 - 0.25) / (95/600) = 64.7
+        {"first line lower", 150, 0.25, 0.5, 1.5, 56},  // 9.0 / 0.1583 = 56.8
+        {"no margins", 150, 0, 0, 0, 67},               // bottom strip 0.25 inch: 10.75 / 0.1583
+        {"top strip 1.5 inch", 900, 0.25, 0.6, 0, 59},  // whole inches of the strip: 1; 9.4 / 0.1583
         {"margins fill the page", 150, 6, 6, 0, 0},
     };
     for (const Case& c : cases) {
@@ -346,7 +353,7 @@ TEST_F(PrinterTest, APrintJobRunsItsPagesAndGivesTheDeviceBack) {
     printer->EndPrintDocument();
 
     EXPECT_EQ(job.events, (std::vector<std::string>{"startDoc " + std::string(63, 'n'), "startPage",
-                                                   "endPage", "startPage", "endPage", "endDoc"}));
+                                                    "endPage", "startPage", "endPage", "endDoc"}));
     ASSERT_EQ(job.texts.size(), 2u);
     EXPECT_EQ(job.texts[0].page, 1);
     EXPECT_EQ(job.texts[1].page, 2);
