@@ -245,8 +245,12 @@ void ListModel::setRows(int count, const std::function<void(int, std::vector<Cel
         long long data = 0;
         fill(r, cells, data);
         storeRow(cells, data);
+        if (r == 256 && count > 4096) {
+            // Room for all rows at the size of the first ones, so the arenas are not copied as they grow.
+            for (Column& c : columns_)
+                c.arena.reserve(static_cast<std::size_t>(static_cast<double>(c.arena.size()) / 256.0 * count * 1.1));
+        }
     }
-    for (Column& c : columns_) c.arena.shrink_to_fit();
     order_.resize(data_.size());
     for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<std::int32_t>(i);
     endResetModel();
@@ -324,8 +328,32 @@ int ListModel::viewRowOf(int storage) const {
     return -1;
 }
 
-void ListModel::sortByDate(int column, bool descending) {
-    if (column < 0 || column >= columns()) return;
+// Puts the storage itself into the new view order, so that the passes that follow a sort (the balance
+// column, reading row data) walk memory in order instead of jumping through an index.
+int ListModel::applyOrder(const std::vector<std::int32_t>& sorted, int track) {
+    int trackedStorage = track >= 0 && track < rows() ? order_[track] : -1;
+    int trackedNow = -1;
+    emit layoutAboutToBeChanged();
+    std::size_t n = sorted.size();
+    for (Column& c : columns_) {
+        std::vector<CellRef> cells(n);
+        for (std::size_t i = 0; i < n; ++i) cells[i] = c.cells[sorted[i]];
+        c.cells.swap(cells);
+    }
+    std::vector<long long> data(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        data[i] = data_[sorted[i]];
+        if (sorted[i] == trackedStorage) trackedNow = static_cast<int>(i);
+    }
+    data_.swap(data);
+    order_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) order_[i] = static_cast<std::int32_t>(i);
+    emit layoutChanged();
+    return trackedNow;
+}
+
+int ListModel::sortByDate(int column, bool descending, int track) {
+    if (column < 0 || column >= columns()) return -1;
     const Column& col = columns_[column];
     auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : 0; };
     // MM-DD-YYYY compared as YYYYMMDD.
@@ -343,13 +371,14 @@ void ListModel::sortByDate(int column, bool descending) {
         std::stable_sort(keyed.begin(), keyed.end(), [](auto& a, auto& b) { return a.first > b.first; });
     else
         std::stable_sort(keyed.begin(), keyed.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    emit layoutAboutToBeChanged();
-    for (std::size_t i = 0; i < keyed.size(); ++i) order_[i] = keyed[i].second;
-    emit layoutChanged();
+    std::vector<std::int32_t> sorted(keyed.size());
+    for (std::size_t i = 0; i < keyed.size(); ++i) sorted[i] = keyed[i].second;
+    std::vector<std::pair<std::int32_t, std::int32_t>>().swap(keyed);
+    return applyOrder(sorted, track);
 }
 
-void ListModel::sortByText(int column, bool descending) {
-    if (column < 0 || column >= columns()) return;
+int ListModel::sortByText(int column, bool descending, int track) {
+    if (column < 0 || column >= columns()) return -1;
     const Column& col = columns_[column];
     auto lower = [](unsigned char c) -> unsigned char {
         if (c >= 'A' && c <= 'Z') return c + 32;
@@ -375,9 +404,7 @@ void ListModel::sortByText(int column, bool descending) {
         std::stable_sort(sorted.begin(), sorted.end(), [&](auto a, auto b) { return less(b, a); });
     else
         std::stable_sort(sorted.begin(), sorted.end(), less);
-    emit layoutAboutToBeChanged();
-    order_.swap(sorted);
-    emit layoutChanged();
+    return applyOrder(sorted, track);
 }
 
 }  // namespace tk::detail

@@ -47,8 +47,9 @@ public:
     std::string cellShown(int row, int column) const;
     void setRowData(int row, long long data) { data_[order_[row]] = data; }
     long long rowData(int row) const { return data_[order_[row]]; }
-    void sortByDate(int column, bool descending);
-    void sortByText(int column, bool descending);
+    // Stable sorts; they return where the row at view row `track` went (-1 for none).
+    int sortByDate(int column, bool descending, int track);
+    int sortByText(int column, bool descending, int track);
 
     // Storage row of a view row and back (the selection follows a row through sorts).
     int storageRow(int row) const { return order_[row]; }
@@ -76,6 +77,7 @@ private:
     const QString& padded(std::string_view text, int pad) const;
     void scheduleRepaint();
     void storeRow(const std::vector<Cell>& cells, long long data);
+    int applyOrder(const std::vector<std::int32_t>& storageInViewOrder, int track);
 
     QTableView* view_;
     std::vector<Column> columns_;

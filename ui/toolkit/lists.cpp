@@ -189,14 +189,12 @@ static void sortKeepingSelection(Window window, int id, int column, bool descend
     ControlData* c = listControl(window, id);
     if (!c || column < 1 || column > c->model->columns()) return;
     int selected = listSelectedRow(window, id);
-    int storage = selected ? c->model->storageRow(selected - 1) : -1;
     Quiet q(c);
-    if (byDate) c->model->sortByDate(column - 1, descending);
-    else c->model->sortByText(column - 1, descending);
+    int now = byDate ? c->model->sortByDate(column - 1, descending, selected - 1)
+                     : c->model->sortByText(column - 1, descending, selected - 1);
     // The selection belongs to the row, not to the place.
     c->table->selectionModel()->clearSelection();
-    if (storage >= 0) {
-        int now = c->model->viewRowOf(storage);
+    if (selected) {
         if (now >= 0)
             c->table->selectionModel()->setCurrentIndex(c->model->index(now, 0),
                                                          QItemSelectionModel::ClearAndSelect |

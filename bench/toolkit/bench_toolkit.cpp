@@ -1,0 +1,163 @@
+// Fill, date sort and balance column of a main-list-like view (six short cells, two of them padded),
+// offscreen. Peak memory of the process is reported as peak_MB (VmHWM).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ui/toolkit/toolkit.h"
+
+namespace {
+
+struct Row {
+    int date;
+    int name;
+    int cents;
+    int payment;
+    int kind;
+};
+
+const char* kPayments[] = {"", "Cash", "Check", "Credit card", "Debit card", "Transfer"};
+const char* kKinds[] = {"Expense", "Income", "To fund", "From fund"};
+
+std::vector<std::string> makeNames() {
+    std::vector<std::string> names;
+    const char* first[] = {"Grocery", "Rent", "Lunch", "Fuel", "Pharmacy", "Salary", "Bakery", "Books",
+                           "Cinema", "Insurance", "Water bill", "Phone", "Garden", "Repairs", "Gift"};
+    for (int i = 0; i < 2000; ++i) names.push_back(std::string(first[i % 15]) + " " + std::to_string(i));
+    return names;
+}
+
+std::vector<Row> makeRows(int n) {
+    std::mt19937 rng(12345);
+    std::vector<Row> rows(static_cast<size_t>(n));
+    for (Row& r : rows) {
+        int y = 2015 + static_cast<int>(rng() % 10), m = 1 + static_cast<int>(rng() % 12),
+            d = 1 + static_cast<int>(rng() % 28);
+        r.date = y * 10000 + m * 100 + d;
+        r.name = static_cast<int>(rng() % 2000);
+        r.cents = static_cast<int>(rng() % 200000);
+        r.payment = static_cast<int>(rng() % 6);
+        r.kind = static_cast<int>(rng() % 4);
+    }
+    return rows;
+}
+
+std::string dateText(int date) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%02d-%02d-%04d", date / 100 % 100, date % 100, date / 10000);
+    return b;
+}
+
+// A cheap money text, so that the figures are the list's and not the formatting's.
+void money(long long cents, std::string& out) {
+    char b[32];
+    char* p = b + sizeof b;
+    long long v = std::llabs(cents);
+    *--p = static_cast<char>('0' + v % 10);
+    v /= 10;
+    *--p = static_cast<char>('0' + v % 10);
+    v /= 10;
+    *--p = '.';
+    do {
+        *--p = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (cents < 0) *--p = '-';
+    out.assign(p, b + sizeof b);
+}
+
+long peakKb() {
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+void FillSortBalance(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    static const std::vector<std::string> names = makeNames();
+    const std::vector<Row> rows = makeRows(n);
+    tk::Window w = tk::createDialog(0, "Bench", 0, 0, 800, 578);
+    tk::addControl(w, tk::Control::ListView, 101, "", 20, 20, 640, 503, tk::LVS_SINGLESEL | tk::LVS_NOSORTHEADER,
+                   tk::LVS_EX_GRIDLINES | tk::LVS_EX_FULLROWSELECT);
+    tk::listAddColumn(w, 101, "Date", 80, tk::Align::Left);
+    tk::listAddColumn(w, 101, "Transaction", 240, tk::Align::Center);
+    tk::listAddColumn(w, 101, "Amount", 80, tk::Align::Center);
+    tk::listAddColumn(w, 101, "Paid by", 75, tk::Align::Center);
+    tk::listAddColumn(w, 101, "Type", 70, tk::Align::Center);
+    tk::listAddColumn(w, 101, "Balance", 90, tk::Align::Center);
+    tk::showModeless(w, [](tk::Window, const tk::Message&) { return 0; });
+    tk::pumpStep();
+    std::vector<std::string> dates(10 * 12 * 28);
+    for (int y = 0; y < 10; ++y)
+        for (int m = 0; m < 12; ++m)
+            for (int d = 0; d < 28; ++d)
+                dates[static_cast<size_t>((y * 12 + m) * 28 + d)] = dateText((2015 + y) * 10000 + (m + 1) * 100 + d + 1);
+    auto dateOf = [&](int date) -> const std::string& {
+        return dates[static_cast<size_t>(((date / 10000 - 2015) * 12 + date / 100 % 100 - 1) * 28 + date % 100 - 1)];
+    };
+    double fillMs = 0, sortMs = 0, balanceMs = 0;
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    };
+    std::string text;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        tk::listSetRows(w, 101, n, [&](int r, std::vector<tk::Cell>& cells, long long& data) {
+            const Row& row = rows[static_cast<size_t>(r - 1)];
+            cells[0].text = dateOf(row.date);
+            cells[1].text = names[static_cast<size_t>(row.name)];
+            cells[1].pad = 220;
+            money(row.cents, cells[2].text);
+            cells[2].pad = -70;
+            cells[3].text = kPayments[row.payment];
+            cells[4].text = kKinds[row.kind];
+            data = r;
+        });
+        auto t1 = Clock::now();
+        tk::listSortByDate(w, 101, 1, true);
+        auto t2 = Clock::now();
+        long long balance = 0;
+        for (int r = n; r >= 1; --r) {
+            const Row& row = rows[static_cast<size_t>(tk::listRowData(w, 101, r) - 1)];
+            balance += row.kind == 0 || row.kind == 2 ? -row.cents : row.cents;
+            money(balance, text);
+            tk::listSetCell(w, 101, r, 6, text, -70);
+        }
+        tk::pumpStep();  // the view shows the first page
+        auto t3 = Clock::now();
+        benchmark::DoNotOptimize(tk::listCell(w, 101, 1, 6));
+        fillMs += ms(t0, t1);
+        sortMs += ms(t1, t2);
+        balanceMs += ms(t2, t3);
+    }
+    const double k = static_cast<double>(state.iterations());
+    state.counters["fill_ms"] = fillMs / k;
+    state.counters["sort_ms"] = sortMs / k;
+    state.counters["balance_ms"] = balanceMs / k;
+    state.counters["peak_MB"] = static_cast<double>(peakKb()) / 1024.0;
+    tk::endDialog(w);
+    tk::pumpStep();
+}
+BENCHMARK(FillSortBalance)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    tk::initialize(argc, argv);
+    tk::setDefaultFont("Arial", 10);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
