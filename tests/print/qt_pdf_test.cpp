@@ -137,6 +137,8 @@ TEST_F(QtPrintTest, AJobIntoAPdfFileHasItsLinesWhereTheyWereAskedFor) {
     printer = nullptr;
 
     ASSERT_TRUE(std::filesystem::exists(pdf));
+    ASSERT_EQ(std::string(PDFTOTEXT).find("NOTFOUND"), std::string::npos) << "needs pdftotext (poppler-utils)";
+    ASSERT_EQ(std::string(PDFINFO).find("NOTFOUND"), std::string::npos) << "needs pdfinfo (poppler-utils)";
     const std::string info = run(std::string(PDFINFO) + " '" + pdf + "'");
     EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
     EXPECT_NE(info.find("612 x 792 pts"), std::string::npos) << info;
