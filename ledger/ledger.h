@@ -165,6 +165,11 @@ struct ReadReport {
     bool versionDiffers = false;       // first field was not "1.11" (read the same way; not a repair)
 };
 ReadReport readBudgetFile(LedgerState& state, const std::string& path);
+// The same from bytes already in memory (tests, fuzzing).
+ReadReport readBudgetBuffer(LedgerState& state, std::string_view bytes);
+// Exactly the bytes writeBudgetFile writes. A double quote in a name is written as ' (it would end the
+// quoted field) and a Ctrl-Z byte as a blank (it would end the file).
+std::string budgetFileBytes(const LedgerState& state);
 
 struct WriteResult {
     bool ok = false;
@@ -180,6 +185,7 @@ void setWriteFaultForTesting(long long failAfterBytes);
 
 // Replaces both catalogs from state.templatePath; ids are positions, other fields 0; dirty becomes 0.
 ReadReport readCategoryTemplate(LedgerState& state);
+ReadReport readCategoryTemplateBuffer(LedgerState& state, std::string_view bytes);
 
 // ---- Names and fund ------------------------------------------------------------------------------------
 

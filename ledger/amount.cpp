@@ -1,0 +1,118 @@
+// The budget file's amount field: seven significant digits in the shortest plain form, or exponent form
+// for ten million and more or for more than seven places after the point.
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "ledger/internal.h"
+
+namespace {
+
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Seven significant digits of d (> 0) as m (1000000..9999999) and the decimal exponent of the first one.
+// Rounds the exact binary value, halves to even, as the C library's conversion does.
+void exactDigits(double d, std::uint32_t& m, int& e) {
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific, 6);
+    m = 0;
+    const char* p = buf;
+    for (; p < res.ptr && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9') m = m * 10 + static_cast<std::uint32_t>(*p - '0');
+    e = std::atoi(p + 1);
+}
+
+void sevenDigits(double d, std::uint32_t& m, int& e) {
+    e = static_cast<int>(std::floor(std::log10(d)));
+    for (int tries = 0; tries < 3; ++tries) {
+        const int k = 6 - e;
+        if (k < -22 || k > 22) break;
+        double scaled;
+        bool exact;
+        if (k >= 0) {
+            scaled = d * kPow10[k];
+            exact = std::fma(d, kPow10[k], -scaled) == 0.0;
+        } else {
+            scaled = d / kPow10[-k];
+            exact = std::fma(scaled, kPow10[-k], -d) == 0.0;
+        }
+        if (scaled >= 1e7) {
+            ++e;
+            continue;
+        }
+        if (scaled < 1e6) {
+            --e;
+            continue;
+        }
+        const double frac = scaled - std::floor(scaled);
+        // A product that is not exact could sit on the other side of a half; let the exact path decide.
+        if (!exact && std::fabs(frac - 0.5) < 1e-6) break;
+        double r = std::nearbyint(scaled);
+        if (r >= 1e7) {
+            r = 1e6;
+            ++e;
+        }
+        m = static_cast<std::uint32_t>(r);
+        return;
+    }
+    exactDigits(d, m, e);
+}
+
+}  // namespace
+
+namespace ledger_detail {
+
+void appendAmount(std::string& out, float value) {
+    if (!std::isfinite(value) || value == 0.0f) {
+        out += '0';
+        return;
+    }
+    double d = value;
+    if (d < 0) {
+        out += '-';
+        d = -d;
+    }
+    std::uint32_t m;
+    int e;
+    sevenDigits(d, m, e);
+    char digits[7];
+    for (int i = 6; i >= 0; --i) {
+        digits[i] = static_cast<char>('0' + m % 10);
+        m /= 10;
+    }
+    int significant = 7;
+    while (significant > 1 && digits[significant - 1] == '0') --significant;
+    const int places = significant - 1 - e;
+    if (e >= 7 || places > 7) {
+        out += digits[0];
+        if (significant > 1) {
+            out += '.';
+            out.append(digits + 1, static_cast<std::size_t>(significant - 1));
+        }
+        out += 'E';
+        out += e < 0 ? '-' : '+';
+        out += std::to_string(e < 0 ? -e : e);
+        return;
+    }
+    if (e >= 0) {
+        out.append(digits, static_cast<std::size_t>(e + 1));
+        if (significant > e + 1) {
+            out += '.';
+            out.append(digits + e + 1, static_cast<std::size_t>(significant - e - 1));
+        }
+    } else {
+        out += '.';
+        out.append(static_cast<std::size_t>(-e - 1), '0');
+        out.append(digits, static_cast<std::size_t>(significant));
+    }
+}
+
+}  // namespace ledger_detail
+
+std::string amountFieldText(float value) {
+    std::string out;
+    ledger_detail::appendAmount(out, value);
+    return out;
+}

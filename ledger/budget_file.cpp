@@ -1,0 +1,450 @@
+// The budget file: the reader (tokenizer fields in order, with its repairs reported), the byte-exact
+// writer and the safe save.
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ledger/internal.h"
+
+using namespace ledger_detail;
+
+namespace {
+
+// Fewest bytes a record of `fields` fields takes when it is really there (each field and its comma or
+// line end). A count above what the rest of the file could hold is not believed.
+std::size_t recordLimit(const FieldReader& in, std::size_t minBytes) { return in.remaining() / minBytes + 16; }
+
+struct CountRead {
+    int count = 0;
+    bool believed = true;  // false: more than the file could hold; read only the records that are there
+};
+
+CountRead readCount(FieldReader& in, const char* what, std::size_t minBytes, RepairLog& log) {
+    std::string note;
+    const double raw = in.number();
+    int n = toInt32(raw, note);
+    if (!note.empty()) log.add(std::string("The count of ") + what + " " + note + ".");
+    CountRead c;
+    if (n < 0) {
+        log.add(std::string("The count of ") + what + " is negative (" + std::to_string(n) + "); read as 0.");
+        n = 0;
+    }
+    c.count = n;
+    if (static_cast<std::size_t>(n) > recordLimit(in, minBytes)) c.believed = false;
+    return c;
+}
+
+void noteCut(RepairLog& log, const std::string& where, std::string_view text, std::size_t size) {
+    if (text.size() > size)
+        log.add(where + ": the name is longer than " + std::to_string(size) + " characters and was cut.");
+}
+
+void readCategory(FieldReader& in, CategoryRecord& c, const std::string& where, RepairLog& log) {
+    std::string note;
+    const std::string_view name = in.text();
+    c.name.set(name);
+    noteCut(log, where, name, 29);
+    c.id = toInt32(in.number(), note);
+    if (!note.empty()) log.add(where + ": the id " + note + ".");
+    c.goal = toInt32(in.number(), note);
+    if (!note.empty()) log.add(where + ": the goal " + note + ".");
+    const char* flags[] = {"Essential", "Fixed", "Automatic"};
+    std::uint8_t* slots[] = {&c.essential, &c.fixed, &c.automatic};
+    for (int k = 0; k < 3; ++k) {
+        *slots[k] = lowByte(in.number(), note);
+        if (!note.empty()) log.add(where + ": the flag " + flags[k] + " " + note + ".");
+    }
+}
+
+// Reads one catalog into `cats`; returns the count kept.
+int readCatalog(FieldReader& in, Array1<CategoryRecord>& cats, CountRead count, const char* kindName,
+                RepairLog& log) {
+    std::vector<CategoryRecord>& v = cats.raw();
+    v.clear();
+    if (count.believed) {
+        v.resize(static_cast<std::size_t>(count.count));
+    } else {
+        log.add(std::string("The file announces ") + std::to_string(count.count) + " " + kindName +
+                " categories, more than it could hold; only those present were read.");
+    }
+    int present = 0;
+    in.clearHitEnd();
+    for (int i = 1; i <= count.count; ++i) {
+        if (!count.believed) {
+            if (!in.hasMore()) break;
+            v.emplace_back();
+        }
+        readCategory(in, v[static_cast<std::size_t>(i - 1)],
+                     std::string(1, static_cast<char>(std::toupper(kindName[0]))) + (kindName + 1) + " category " +
+                         std::to_string(i),
+                     log);
+        ++present;
+    }
+    if (count.believed && in.hitEnd())
+        log.add(std::string("The file ended inside the ") + kindName +
+                " categories; the missing fields read as 0 or empty.");
+    return count.believed ? count.count : present;
+}
+
+void checkIds(const LedgerState& st, RepairLog& log) {
+    auto check = [&](const Array1<CategoryRecord>& cats, int count, const char* kindName) {
+        std::vector<int> seenAt(static_cast<std::size_t>(count) + 1, 0);
+        for (int p = 1; p <= count; ++p) {
+            const int id = cats(p).id;
+            const std::string where = std::string(kindName) + " category " + std::to_string(p);
+            if (id < 1 || id > count) {
+                log.add(where + " has the id " + std::to_string(id) + ", outside 1.." + std::to_string(count) +
+                        "; no split can refer to it.");
+            } else if (seenAt[static_cast<std::size_t>(id)] != 0) {
+                log.add(where + " has the same id " + std::to_string(id) + " as " + kindName + " category " +
+                        std::to_string(seenAt[static_cast<std::size_t>(id)]) + "; splits with that id refer to " +
+                        kindName + " category " + std::to_string(p) + ".");
+                seenAt[static_cast<std::size_t>(id)] = p;
+            } else {
+                seenAt[static_cast<std::size_t>(id)] = p;
+            }
+        }
+    };
+    check(st.expenseCategories, st.expenseCount, "Expense");
+    check(st.incomeCategories, st.incomeCount, "Income");
+}
+
+void readTransaction(FieldReader& in, TransactionRecord& t, int index, int expenseCount, int incomeCount,
+                     RepairLog& log) {
+    std::string note;
+    // Messages are built only when something is wrong: this runs a million times for a big file.
+    auto where = [index] { return "Transaction " + std::to_string(index); };
+    t.date = toInt32(in.number(), note);
+    if (!note.empty()) log.add(where() + ": the date " + note + ".");
+    const std::string_view name = in.text();
+    t.name.set(name);
+    if (name.size() > 40) noteCut(log, where(), name, 40);
+    const double amount = in.number();
+    t.amount = static_cast<float>(amount);
+    if (!std::isfinite(t.amount)) {
+        log.add(where() + ": the amount " + shortNumber(amount) + " is out of range; read as 0.");
+        t.amount = 0;
+    }
+    t.payment = lowByte(in.number(), note);
+    if (!note.empty()) log.add(where() + ": the payment " + note + ".");
+    t.kind = lowByte(in.number(), note);
+    if (!note.empty()) log.add(where() + ": the kind " + note + ".");
+    const double rawSplits = in.number();
+    int splits;
+    if (rawSplits < 0) {
+        log.add(where() + ": the split count " + shortNumber(rawSplits) + " is negative; read as 0.");
+        splits = 0;
+    } else {
+        splits = lowByte(rawSplits, note);
+        if (!note.empty()) log.add(where() + ": the split count " + note + ".");
+    }
+    const int catalogCount = t.kind == Income ? incomeCount : expenseCount;
+    t.splitCount = static_cast<std::uint8_t>(splits > 4 ? 4 : splits);
+    for (int j = 1; j <= splits; ++j) {
+        std::uint8_t id = lowByte(in.number(), note);
+        if (!note.empty() && j <= 4) log.add(where() + ", split " + std::to_string(j) + ": the category " + note + ".");
+        const float part = static_cast<float>(in.number());
+        if (j > 4) continue;  // read so the fields after it stay in place, then dropped
+        if (id > catalogCount) {
+            log.add(where() + ", split " + std::to_string(j) + ": the category id " + std::to_string(id) +
+                    " is not in its catalog of " + std::to_string(catalogCount) + "; read as 1.");
+            id = 1;
+        }
+        t.splitCat(j) = id;
+        if (std::isfinite(part)) {
+            t.splitAmt(j) = part;
+        } else {
+            log.add(where() + ", split " + std::to_string(j) + ": the amount is out of range; read as 0.");
+            t.splitAmt(j) = 0;
+        }
+    }
+    if (splits > 4)
+        log.add(where() + " has " + std::to_string(splits) + " splits; a transaction holds 4, the other " +
+                std::to_string(splits - 4) + " were dropped.");
+}
+
+}  // namespace
+
+ReadReport readBudgetBuffer(LedgerState& st, std::string_view bytes) {
+    ReadReport report;
+    report.opened = true;
+    {
+        RepairLog log(report.repairs);
+        FieldReader in(bytes);
+        const std::string_view version = in.text();
+        report.versionDiffers = version != kVersion;
+
+        const CountRead expenses = readCount(in, "expense categories", 6, log);
+        const CountRead incomes = readCount(in, "income categories", 6, log);
+        st.expenseCount = readCatalog(in, st.expenseCategories, expenses, "expense", log);
+        st.incomeCount = readCatalog(in, st.incomeCategories, incomes, "income", log);
+
+        const CountRead count = readCount(in, "transactions", 6, log);
+        if (count.count != 0) {
+            std::vector<TransactionRecord> list;
+            if (count.believed) {
+                list.resize(static_cast<std::size_t>(count.count));
+            } else {
+                log.add("The file announces " + std::to_string(count.count) +
+                        " transactions, more than it could hold; only those present were read.");
+            }
+            in.clearHitEnd();
+            int present = 0;
+            for (int i = 1; i <= count.count; ++i) {
+                if (!count.believed) {
+                    if (!in.hasMore()) break;
+                    list.emplace_back();
+                }
+                readTransaction(in, list[static_cast<std::size_t>(i - 1)], i, st.expenseCount, st.incomeCount, log);
+                ++present;
+            }
+            if (count.believed && in.hitEnd())
+                log.add("The file ended before all " + std::to_string(count.count) +
+                        " transactions were read; the missing fields read as 0 or empty.");
+            st.transactions.raw() = std::move(list);
+            st.transactionCount = count.believed ? count.count : present;
+        } else {
+            st.transactionCount = 0;  // the array itself is left as it was
+        }
+        if (in.hasMore()) log.add("There is more in the file after the last transaction; it was ignored.");
+        checkIds(st, log);
+    }
+    st.dirty = 0;
+    rebuildIndexMaps(st);
+    return report;
+}
+
+ReadReport readBudgetFile(LedgerState& st, const std::string& path) {
+    std::string bytes;
+    const bool opened = loadWholeFile(path, bytes);
+    ReadReport report = readBudgetBuffer(st, bytes);
+    report.opened = opened;
+    if (!opened) report.versionDiffers = false;
+    return report;
+}
+
+// ---- Writer ------------------------------------------------------------------------------------------
+
+namespace {
+
+void appendInt(std::string& out, long long v) {
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, res.ptr);
+}
+
+// A double quote would end the quoted field early and shift every field after it, and Ctrl-Z would end
+// the file: both are written as something that reads back.
+void appendName(std::string& out, std::string_view trimmedName) {
+    out += '"';
+    for (char c : trimmedName) out += c == '"' ? '\'' : c == 26 ? ' ' : c;
+    out += '"';
+}
+
+std::string_view trimView(const char* data, std::size_t n) {
+    std::size_t b = 0, e = n;
+    while (b < e && data[b] == ' ') ++b;
+    while (e > b && data[e - 1] == ' ') --e;
+    return std::string_view(data + b, e - b);
+}
+
+int clampCount(int count, int size) { return count < 0 ? 0 : count > size ? size : count; }
+
+}  // namespace
+
+std::string budgetFileBytes(const LedgerState& st) {
+    const int expenses = clampCount(st.expenseCount, st.expenseCategories.size());
+    const int incomes = clampCount(st.incomeCount, st.incomeCategories.size());
+    const int count = clampCount(st.transactionCount, st.transactions.size());
+    std::string out;
+    out.reserve(64 + static_cast<std::size_t>(expenses + incomes) * 56 + static_cast<std::size_t>(count) * 96);
+    out += "\"";
+    out += kVersion;
+    out += "\"\r\n";
+    appendInt(out, expenses);
+    out += ',';
+    appendInt(out, incomes);
+    out += "\r\n";
+    auto category = [&](const CategoryRecord& c) {
+        appendName(out, trimView(c.name.bytes.data(), c.name.bytes.size()));
+        out += ',';
+        appendInt(out, c.id);
+        out += ',';
+        appendInt(out, c.goal);
+        out += ',';
+        appendInt(out, c.essential);
+        out += ',';
+        appendInt(out, c.fixed);
+        out += ',';
+        appendInt(out, c.automatic);
+        out += "\r\n";
+    };
+    for (int p = 1; p <= expenses; ++p) category(st.expenseCategories(p));
+    for (int p = 1; p <= incomes; ++p) category(st.incomeCategories(p));
+    appendInt(out, count);
+    out += "\r\n";
+    for (int i = 1; i <= count; ++i) {
+        const TransactionRecord& t = st.transactions(i);
+        const int splits = t.splitCount > 4 ? 4 : t.splitCount;
+        appendInt(out, t.date);
+        out += ',';
+        appendName(out, trimView(t.name.bytes.data(), t.name.bytes.size()));
+        out += ',';
+        appendAmount(out, t.amount);
+        out += ',';
+        appendInt(out, t.payment);
+        out += ',';
+        appendInt(out, t.kind);
+        out += ',';
+        appendInt(out, splits);
+        out += "\r\n";
+        for (int j = 1; j <= splits; ++j) {
+            appendInt(out, t.splitCat(j));
+            out += ',';
+            appendAmount(out, t.splitAmt(j));
+            out += "\r\n";
+        }
+    }
+    return out;
+}
+
+// ---- Safe save ---------------------------------------------------------------------------------------
+
+namespace {
+
+long long g_failAfterBytes = -1;
+
+std::string describeError(int err, const std::string& path, const std::string& folder) {
+    switch (err) {
+        case ENOSPC:
+        case EDQUOT: return "Disk full: there is no room left to write " + path + ".";
+        case EACCES:
+        case EPERM: return "Permission denied: you may not write in the folder " + folder + ".";
+        case EROFS: return "The folder " + folder + " is on a disk that is read-only.";
+        case ENOENT: return "The folder " + folder + " does not exist.";
+        case ENOTDIR: return "The folder " + folder + " does not exist (part of its path is a file).";
+        case ENAMETOOLONG: return "The file name " + path + " is too long.";
+        case EIO: return "The disk reported an input/output error while writing " + path + ".";
+        default: return std::string(std::strerror(err)) + " (" + path + ").";
+    }
+}
+
+bool writeAll(int fd, const char* data, std::size_t size, int& err) {
+    std::size_t done = 0;
+    while (done < size) {
+        std::size_t chunk = size - done;
+        if (chunk > (1u << 20)) chunk = 1u << 20;
+        if (g_failAfterBytes >= 0) {
+            const std::size_t room =
+                done >= static_cast<std::size_t>(g_failAfterBytes) ? 0 : static_cast<std::size_t>(g_failAfterBytes) - done;
+            if (room == 0) {
+                err = ENOSPC;
+                return false;
+            }
+            if (chunk > room) chunk = room;
+        }
+        const ssize_t n = ::write(fd, data + done, chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+WriteResult failure(std::string reason) {
+    WriteResult r;
+    r.ok = false;
+    r.reason = std::move(reason);
+    return r;
+}
+
+}  // namespace
+
+void setWriteFaultForTesting(long long failAfterBytes) { g_failAfterBytes = failAfterBytes; }
+
+WriteResult writeBudgetFile(LedgerState& st, const std::string& givenPath) {
+    if (givenPath.empty()) return failure("No file name was given.");
+    if (givenPath.front() != '/') return failure("\"" + givenPath + "\" is not a full path to a file.");
+    std::string path = givenPath;
+
+    // Saving through a link replaces the file it points at, not the link.
+    struct stat lst {};
+    if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            path = real;
+            std::free(real);
+        }
+    }
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+    const std::string leaf = path.substr(slash + 1);
+    if (leaf.empty() || leaf == "." || leaf == "..") return failure(path + " names a folder, not a file.");
+
+    struct stat fst {};
+    if (::stat(folder.c_str(), &fst) != 0) return failure(describeError(errno, path, folder));
+    if (!S_ISDIR(fst.st_mode)) return failure("The folder " + folder + " does not exist (it is a file).");
+
+    struct stat old {};
+    const bool hadOld = ::stat(path.c_str(), &old) == 0;
+    if (hadOld && S_ISDIR(old.st_mode)) return failure(path + " is a folder, not a file.");
+    if (hadOld && !S_ISREG(old.st_mode)) return failure(path + " is not a plain file.");
+
+    const std::string bytes = budgetFileBytes(st);
+
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = folder + (folder == "/" ? "" : "/") + "." + leaf + ".saving-" + std::to_string(::getpid()) + "-" +
+               std::to_string(attempt);
+        // 0666 less the umask, as any new file gets; an old file's mode is put back below.
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return failure(describeError(errno, path, folder));
+    }
+    if (fd < 0) return failure("Could not create a temporary file in the folder " + folder + ".");
+
+    auto abandon = [&](int err) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return failure(describeError(err, path, folder));
+    };
+    if (hadOld) {
+        if (::fchmod(fd, old.st_mode & 07777) != 0) return abandon(errno);
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+            // Only root may give the file back to its owner; anyone else keeps the file as theirs.
+            if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)0;
+        }
+    }
+    int err = 0;
+    if (!writeAll(fd, bytes.data(), bytes.size(), err)) return abandon(err);
+    if (::fsync(fd) != 0) return abandon(errno);
+    if (::close(fd) != 0) {
+        err = errno;
+        ::unlink(temp.c_str());
+        return failure(describeError(err, path, folder));
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        err = errno;
+        ::unlink(temp.c_str());
+        return failure(describeError(err, path, folder));
+    }
+    // The rename itself reaches the disk only with the folder.
+    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        const bool synced = ::fsync(dfd) == 0 || errno == EINVAL || errno == EROFS;
+        err = errno;
+        ::close(dfd);
+        if (!synced) return failure(describeError(err, path, folder));
+    }
+    st.dirty = 0;
+    WriteResult ok;
+    ok.ok = true;
+    return ok;
+}

@@ -1,0 +1,255 @@
+// The small conversions every window shares: one implementation each.
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+#include "ledger/ledger.h"
+
+std::string trimBlanks(std::string_view text) {
+    std::size_t b = 0, e = text.size();
+    while (b < e && text[b] == ' ') ++b;
+    while (e > b && text[e - 1] == ' ') --e;
+    return std::string(text.substr(b, e - b));
+}
+
+namespace {
+
+constexpr std::array<unsigned char, 256> makeLowerTable() {
+    std::array<unsigned char, 256> t{};
+    for (int i = 0; i < 256; ++i) t[i] = static_cast<unsigned char>(i);
+    for (int c = 'A'; c <= 'Z'; ++c) t[c] = static_cast<unsigned char>(c + 32);
+    // Windows-1252 capitals with their small letters: the accented block and the four odd ones.
+    for (int c = 0xC0; c <= 0xDE; ++c)
+        if (c != 0xD7) t[c] = static_cast<unsigned char>(c + 32);
+    t[0x8A] = 0x9A;
+    t[0x8C] = 0x9C;
+    t[0x8E] = 0x9E;
+    t[0x9F] = 0xFF;
+    return t;
+}
+constexpr std::array<unsigned char, 256> kLower = makeLowerTable();
+
+}  // namespace
+
+char lowerAnsi(char c) { return static_cast<char>(kLower[static_cast<unsigned char>(c)]); }
+
+std::string lowerAnsi(std::string_view text) {
+    std::string out(text.size(), '\0');
+    for (std::size_t i = 0; i < text.size(); ++i) out[i] = lowerAnsi(text[i]);
+    return out;
+}
+
+int compareNames(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char x = kLower[static_cast<unsigned char>(a[i])];
+        const unsigned char y = kLower[static_cast<unsigned char>(b[i])];
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+namespace {
+
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+int digitIn(char c, int base) {
+    int d;
+    if (c >= '0' && c <= '9')
+        d = c - '0';
+    else if (c >= 'a' && c <= 'f')
+        d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+        d = c - 'A' + 10;
+    else
+        return -1;
+    return d < base ? d : -1;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+double numberFromText(std::string_view s) {
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    while (i < n && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n')) ++i;
+    if (i < n && s[i] == '&') {
+        ++i;
+        if (i >= n) return 0;
+        int base;
+        const char c = static_cast<char>(s[i] | 0x20);
+        if (c == 'h') {
+            base = 16;
+            ++i;
+        } else if (c == 'b') {
+            base = 2;
+            ++i;
+        } else if (c == 'o' || c == 'q') {
+            base = 8;
+            ++i;
+        } else if (isDigit(s[i])) {
+            base = 8;
+        } else {
+            return 0;
+        }
+        double v = 0;
+        for (int d; i < n && (d = digitIn(s[i], base)) >= 0; ++i) v = v * base + d;
+        return v;
+    }
+
+    const std::size_t start = i;
+    bool negative = false;
+    if (i < n && (s[i] == '+' || s[i] == '-')) {
+        negative = s[i] == '-';
+        ++i;
+    }
+    std::uint64_t mantissa = 0;
+    int digits = 0;        // significant digits taken into the mantissa
+    int exp10 = 0;         // power of ten to apply to the mantissa
+    bool inexact = false;  // more digits than the mantissa holds: the slow, exact path decides
+    bool any = false;
+    for (; i < n && isDigit(s[i]); ++i) {
+        any = true;
+        if (mantissa == 0 && s[i] == '0') continue;
+        if (digits < 19) {
+            mantissa = mantissa * 10 + static_cast<unsigned>(s[i] - '0');
+            ++digits;
+        } else {
+            ++exp10;
+            inexact = true;
+        }
+    }
+    if (i < n && s[i] == '.') {
+        ++i;
+        for (; i < n && isDigit(s[i]); ++i) {
+            any = true;
+            if (mantissa == 0 && s[i] == '0') {
+                --exp10;
+                continue;
+            }
+            if (digits < 19) {
+                mantissa = mantissa * 10 + static_cast<unsigned>(s[i] - '0');
+                ++digits;
+                --exp10;
+            } else {
+                inexact = true;
+            }
+        }
+    }
+    if (!any) return 0;
+    const std::size_t mantissaEnd = i;
+    int exponent = 0;
+    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+        std::size_t j = i + 1;
+        bool expNegative = false;
+        if (j < n && (s[j] == '+' || s[j] == '-')) {
+            expNegative = s[j] == '-';
+            ++j;
+        }
+        if (j < n && isDigit(s[j])) {
+            for (; j < n && isDigit(s[j]); ++j)
+                if (exponent < 100000) exponent = exponent * 10 + (s[j] - '0');
+            if (expNegative) exponent = -exponent;
+            i = j;
+        }
+    }
+    if (mantissa == 0) return negative ? -0.0 : 0.0;
+    const int total = exp10 + exponent;
+    if (!inexact && mantissa <= (std::uint64_t{1} << 53) && total >= -22 && total <= 22) {
+        // Both operands exact, so one rounding: the same value the exact conversion gives.
+        double v = static_cast<double>(mantissa);
+        v = total >= 0 ? v * kPow10[total] : v / kPow10[-total];
+        return negative ? -v : v;
+    }
+    // Rare forms (long mantissas, big exponents): the exact conversion, locale-free.
+    std::string clean;
+    clean.reserve(mantissaEnd - start + 16);
+    for (std::size_t k = start; k < mantissaEnd; ++k)
+        if (s[k] != '+') clean.push_back(s[k]);
+    if (clean == "-" || clean.empty()) return 0;
+    clean += 'e';
+    clean += std::to_string(exponent);
+    double v = 0;
+    const char* first = clean.data();
+    if (*first == '.' || (*first == '-' && first[1] == '.')) {
+        clean.insert(clean.begin() + (*first == '-' ? 1 : 0), '0');
+        first = clean.data();
+    }
+    const auto res = std::from_chars(first, clean.data() + clean.size(), v);
+    if (res.ec == std::errc::result_out_of_range) {
+        // Too large reads as infinity, too small as zero (with its sign).
+        const bool huge = exponent > 0;
+        v = huge ? HUGE_VAL : 0.0;
+        if (clean[0] == '-') v = -v;
+    }
+    return v;
+}
+
+double roundHalfEven(double value) { return std::nearbyint(value); }
+
+std::string dateText(std::int32_t date) {
+    long long v = date;
+    if (v < 0) v = -v;
+    const std::string d = std::to_string(v);
+    auto mid = [&](std::size_t from, std::size_t len) {
+        return from < d.size() ? d.substr(from, len) : std::string();
+    };
+    const std::string right2 = d.size() >= 2 ? d.substr(d.size() - 2) : d;
+    return mid(4, 2) + "-" + right2 + "-" + d.substr(0, 4);
+}
+
+std::string moneyText(double value) {
+    if (std::isnan(value)) return "0.00";
+    const double magnitude = std::fabs(value);
+    char buf[400];
+    char* end;
+    const double cents = magnitude * 100.0;
+    if (cents < 9e15 && std::fma(magnitude, 100.0, -cents) == 0.0 && cents - std::floor(cents) == 0.5) {
+        // An exact half cent rounds away from zero, as a person rounding by hand would.
+        const long long c = static_cast<long long>(std::floor(cents)) + 1;
+        end = std::to_chars(buf, buf + sizeof buf, c / 100).ptr;
+        *end++ = '.';
+        *end++ = static_cast<char>('0' + (c % 100) / 10);
+        *end++ = static_cast<char>('0' + c % 10);
+    } else {
+        end = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::fixed, 2).ptr;
+    }
+    std::string out(buf, end);
+    const bool zero = out.find_first_not_of("0.") == std::string::npos;
+    if (value < 0 && !zero) out.insert(out.begin(), '-');
+    return out;
+}
+
+std::string kindText(int kind) {
+    switch (kind) {
+        case Expense: return "Expense";
+        case Income: return "Income";
+        case ToFund: return "To fund";
+        case FromFund: return "From fund";
+        default: return "";
+    }
+}
+
+std::string paymentText(const LedgerState& state, int payment) {
+    static const char* const fixedNames[] = {"Cash", "Check", "Credit card", "Debit card", "Govt assist"};
+    if (payment < 1 || payment > 5) return "";
+    if (payment <= state.paymentNames.size()) return state.paymentNames(payment);
+    return fixedNames[payment - 1];
+}
+
+const CategoryRecord* splitCategoryRecord(const LedgerState& state, const TransactionRecord& t, int j) {
+    if (j < 1 || j > 4) return nullptr;
+    const int id = t.splitCat(j);
+    const bool income = t.kind == Income;
+    const Array1<std::int32_t>& map = income ? state.incomeIndexById : state.expenseIndexById;
+    const Array1<CategoryRecord>& cats = income ? state.incomeCategories : state.expenseCategories;
+    const int count = income ? state.incomeCount : state.expenseCount;
+    if (id < 1 || id > map.size() || id > count) return nullptr;
+    const int p = map(id);
+    if (p < 1 || p > count || p > cats.size()) return nullptr;
+    return &cats(p);
+}

@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+#include "ledger/ledger.h"
+#include "ledger_fixtures.h"
+
+namespace {
+
+bool sameTransaction(const TransactionRecord& a, const TransactionRecord& b) {
+    return a.date == b.date && a.name.raw() == b.name.raw() && a.amount == b.amount && a.payment == b.payment &&
+           a.kind == b.kind && a.splitCount == b.splitCount && a.splitCategory == b.splitCategory &&
+           a.splitAmount == b.splitAmount;
+}
+
+bool mentions(const ReadReport& r, const std::string& word) {
+    return std::any_of(r.repairs.begin(), r.repairs.end(),
+                       [&](const std::string& line) { return line.find(word) != std::string::npos; });
+}
+
+TEST(BudgetWriter, WorkedExampleByteForByte) {
+    const LedgerState st = lunchLedger();
+    EXPECT_EQ(budgetFileBytes(st), kLunchFile);
+}
+
+TEST(BudgetWriter, TrimsNamesAndWritesEveryKindOfField) {
+    LedgerState st = lunchLedger();
+    st.expenseCategories(1).name.set("  Food, drink ");
+    st.expenseCategories(1).goal = -5;
+    st.transactions(1).name.set("");
+    st.transactions(1).amount = 0.1f;
+    st.transactions(1).splitCount = 0;
+    EXPECT_EQ(budgetFileBytes(st),
+              "\"1.11\"\r\n1,0\r\n\"Food, drink\",1,-5,1,0,0\r\n1\r\n20240315,\"\",.1,1,1,0\r\n");
+}
+
+TEST(BudgetWriter, DoubleQuoteInANameReadsBackAsApostrophe) {
+    LedgerState st = lunchLedger();
+    st.transactions(1).name.set("The \"Ritz\"");
+    st.expenseCategories(1).name.set("Kid\"s");
+    LedgerState back;
+    const ReadReport r = readBudgetBuffer(back, budgetFileBytes(st));
+    EXPECT_TRUE(r.repairs.empty());
+    EXPECT_EQ(back.transactions(1).name.trimmed(), "The 'Ritz'");
+    EXPECT_EQ(back.expenseCategories(1).name.trimmed(), "Kid's");
+    EXPECT_EQ(back.transactions(1).amount, 12.5f);  // the fields after the name stay in place
+    EXPECT_EQ(back.transactions(1).splitCat(1), 1);
+}
+
+TEST(BudgetReader, WorkedExample) {
+    LedgerState st;
+    st.dirty = 1;
+    const ReadReport r = readBudgetBuffer(st, kLunchFile);
+    EXPECT_TRUE(r.repairs.empty());
+    EXPECT_FALSE(r.versionDiffers);
+    EXPECT_EQ(st.dirty, 0);
+    ASSERT_EQ(st.expenseCount, 1);
+    EXPECT_EQ(st.incomeCount, 0);
+    EXPECT_EQ(st.expenseCategories(1).name.trimmed(), "Food");
+    EXPECT_EQ(st.expenseCategories(1).goal, 300);
+    EXPECT_EQ(st.expenseCategories(1).essential, 1);
+    ASSERT_EQ(st.transactionCount, 1);
+    EXPECT_TRUE(sameTransaction(st.transactions(1), lunchLedger().transactions(1)));
+    ASSERT_EQ(st.expenseIndexById.size(), 1);
+    EXPECT_EQ(st.expenseIndexById(1), 1);
+    EXPECT_EQ(st.incomeIndexById.size(), 0);
+}
+
+// Files that must read exactly like the worked example: the fields are the same, spread differently.
+TEST(BudgetReader, LayoutDoesNotMatter) {
+    const char* files[] = {
+        // every field on its own line
+        "\"1.11\"\r\n1\r\n0\r\n\"Food\"\r\n1\r\n300\r\n1\r\n0\r\n0\r\n1\r\n20240315\r\n\"Lunch\"\r\n12.5\r\n1\r\n1\r\n1\r\n"
+        "1\r\n12.5\r\n",
+        // everything on one line
+        "\"1.11\",1,0,\"Food\",1,300,1,0,0,1,20240315,\"Lunch\",12.5,1,1,1,1,12.5",
+        // blanks and TABs around fields, an unquoted name, no final line end
+        "1.11\r\n 1 , 0\r\n  Food,1,300,1,0,0\r\n1\r\n20240315,Lunch,1\t2.5,1,1,1\r\n1,12.5",
+        // Linux line ends
+        "\"1.11\"\n1,0\n\"Food\",1,300,1,0,0\n1\n20240315,\"Lunch\",12.5,1,1,1\n1,12.5\n",
+        // Linux line ends, unquoted names, one field per line
+        "1.11\n1\n0\nFood\n1\n300\n1\n0\n0\n1\n20240315\nLunch\n12.5\n1\n1\n1\n1\n12.5\n",
+        // Ctrl-Z ends the file; what follows is not read
+        "\"1.11\"\r\n1,0\r\n\"Food\",1,300,1,0,0\r\n1\r\n20240315,\"Lunch\",12.5,1,1,1\r\n1,12.5\r\n\x1a"
+        "garbage,\"x\",1,2,3\r\n",
+    };
+    const TransactionRecord expected = lunchLedger().transactions(1);
+    for (const char* f : files) {
+        LedgerState st;
+        const ReadReport r = readBudgetBuffer(st, f);
+        EXPECT_TRUE(r.repairs.empty()) << f << "\n" << (r.repairs.empty() ? "" : r.repairs[0]);
+        ASSERT_EQ(st.expenseCount, 1) << f;
+        EXPECT_EQ(st.expenseCategories(1).name.trimmed(), "Food") << f;
+        EXPECT_EQ(st.expenseCategories(1).goal, 300) << f;
+        ASSERT_EQ(st.transactionCount, 1) << f;
+        EXPECT_TRUE(sameTransaction(st.transactions(1), expected)) << f;
+    }
+}
+
+TEST(BudgetReader, QuotedFieldsHoldCommasAndLineBreaks) {
+    LedgerState st;
+    const ReadReport r =
+        readBudgetBuffer(st, "\"1.11\"\r\n1,0\r\n\"Food, and\r\ndrink\",1,0,0,0,0\r\n1\r\n20240315,  \"A, B\"  ,3,1,1,0\r\n");
+    EXPECT_TRUE(r.repairs.empty());
+    EXPECT_EQ(st.expenseCategories(1).name.trimmed(), "Food, and\r\ndrink");
+    EXPECT_EQ(st.transactions(1).name.trimmed(), "A, B");
+    EXPECT_EQ(st.transactions(1).amount, 3.0f);
+}
+
+TEST(BudgetReader, UnquotedTextKeepsInnerAndTrailingBlanks) {
+    LedgerState st;
+    readBudgetBuffer(st, "1.11\r\n1,0\r\n  Fo\tod  stuff  ,1,0,0,0,0\r\n0\r\n");
+    EXPECT_EQ(st.expenseCategories(1).name.raw().substr(0, 13), "Food  stuff  ");
+}
+
+TEST(BudgetReader, VersionIsReadButChangesNothing) {
+    LedgerState a, b;
+    std::string other = kLunchFile;
+    other.replace(1, 4, "0.99");
+    const ReadReport ra = readBudgetBuffer(a, kLunchFile);
+    const ReadReport rb = readBudgetBuffer(b, other);
+    EXPECT_FALSE(ra.versionDiffers);
+    EXPECT_TRUE(rb.versionDiffers);
+    EXPECT_TRUE(rb.repairs.empty());
+    EXPECT_EQ(budgetFileBytes(a), budgetFileBytes(b));
+}
+
+TEST(BudgetReader, CountsRoundHalvesToEvenAndBytesKeepLowBits) {
+    LedgerState st;
+    const ReadReport r = readBudgetBuffer(st,
+                                          "\"1.11\"\r\n2.5,0\r\n\"A\",1,0,256,257,3.5\r\n\"B\",2,0,0,0,0\r\n"
+                                          "1\r\n20240315,\"X\",1,258,1,1\r\n1,1\r\n");
+    EXPECT_EQ(st.expenseCount, 2);
+    EXPECT_EQ(st.expenseCategories(1).essential, 0);
+    EXPECT_EQ(st.expenseCategories(1).fixed, 1);
+    EXPECT_EQ(st.expenseCategories(1).automatic, 4);
+    EXPECT_EQ(st.transactions(1).payment, 2);
+    EXPECT_EQ(r.repairs.size(), 5u);  // the count, three flags, the payment: each changed what the file said
+    LedgerState four;
+    readBudgetBuffer(four, "\"1.11\"\r\n3.5,0\r\n");
+    EXPECT_EQ(four.expenseCount, 4);
+}
+
+TEST(BudgetReader, SplitIdsOutsideTheCatalogBecomeOneAndZeroStays) {
+    LedgerState st;
+    const ReadReport r = readBudgetBuffer(st,
+                                          "\"1.11\"\r\n2,1\r\n\"A\",1,0,0,0,0\r\n\"B\",2,0,0,0,0\r\n\"Pay\",1,0,0,0,0\r\n"
+                                          "3\r\n"
+                                          "20240101,\"E\",10,1,1,3\r\n2,1\r\n3,2\r\n0,3\r\n"
+                                          "20240102,\"I\",10,1,2,2\r\n1,5\r\n2,5\r\n"
+                                          "20240103,\"F\",10,1,3,1\r\n2,10\r\n");
+    EXPECT_EQ(st.transactions(1).splitCat(1), 2);
+    EXPECT_EQ(st.transactions(1).splitCat(2), 1);
+    EXPECT_EQ(st.transactions(1).splitCat(3), 0);
+    EXPECT_EQ(st.transactions(2).splitCat(1), 1);
+    EXPECT_EQ(st.transactions(2).splitCat(2), 1);  // income catalog has one category
+    EXPECT_EQ(st.transactions(3).splitCat(1), 2);  // To fund refers to the expense catalog
+    EXPECT_EQ(r.repairs.size(), 2u);
+    EXPECT_TRUE(mentions(r, "Transaction 1, split 2"));
+    EXPECT_TRUE(mentions(r, "Transaction 2, split 2"));
+}
+
+TEST(BudgetReader, ExtraSplitsAreReadAndDropped) {
+    LedgerState st;
+    const ReadReport r = readBudgetBuffer(st,
+                                          "\"1.11\"\r\n1,0\r\n\"A\",1,0,0,0,0\r\n2\r\n"
+                                          "20240101,\"Six\",60,1,1,6\r\n1,1\r\n1,2\r\n1,3\r\n1,4\r\n1,5\r\n1,6\r\n"
+                                          "20240102,\"Next\",7,2,1,1\r\n1,7\r\n");
+    ASSERT_EQ(st.transactionCount, 2);
+    EXPECT_EQ(st.transactions(1).splitCount, 4);
+    EXPECT_EQ(st.transactions(1).splitAmt(4), 4.0f);
+    EXPECT_EQ(st.transactions(2).name.trimmed(), "Next");
+    EXPECT_EQ(st.transactions(2).amount, 7.0f);
+    EXPECT_EQ(r.repairs.size(), 1u);
+    EXPECT_TRUE(mentions(r, "2 were dropped"));
+}
+
+TEST(BudgetReader, NegativeCountsReadAsZero) {
+    LedgerState st;
+    st.transactions.recreate(3);
+    const ReadReport r = readBudgetBuffer(st,
+                                          "\"1.11\"\r\n-1,0\r\n-5\r\n");
+    EXPECT_EQ(st.expenseCount, 0);
+    EXPECT_EQ(st.transactionCount, 0);
+    EXPECT_EQ(st.transactions.size(), 3);
+    EXPECT_EQ(r.repairs.size(), 2u);
+    LedgerState s2;
+    const ReadReport r2 = readBudgetBuffer(s2,
+                                           "\"1.11\"\r\n1,0\r\n\"A\",1,0,0,0,0\r\n2\r\n20240101,\"N\",5,1,1,-1\r\n"
+                                           "20240102,\"M\",6,1,1,0\r\n");
+    ASSERT_EQ(s2.transactionCount, 2);
+    EXPECT_EQ(s2.transactions(1).splitCount, 0);
+    EXPECT_EQ(s2.transactions(2).name.trimmed(), "M");
+    EXPECT_EQ(r2.repairs.size(), 1u);
+}
+
+TEST(BudgetReader, ZeroTransactionsLeaveTheArrayAsItWas) {
+    LedgerState st;
+    readBudgetBuffer(st, kLunchFile);
+    readBudgetBuffer(st, "\"1.11\"\r\n1,0\r\n\"Food\",1,300,1,0,0\r\n0\r\n");
+    EXPECT_EQ(st.transactionCount, 0);
+    ASSERT_EQ(st.transactions.size(), 1);
+    EXPECT_EQ(st.transactions(1).name.trimmed(), "Lunch");
+}
+
+TEST(BudgetReader, FileCutShortGivesZerosAndSaysSo) {
+    LedgerState st;
+    const ReadReport r = readBudgetBuffer(st, "\"1.11\"\r\n1,0\r\n\"Food\",1,300,1,0,0\r\n3\r\n20240315,\"Lunch\",12.5,1,1,1\r\n1");
+    ASSERT_EQ(st.transactionCount, 3);
+    EXPECT_EQ(st.transactions(1).splitCat(1), 1);
+    EXPECT_EQ(st.transactions(1).splitAmt(1), 0.0f);
+    EXPECT_EQ(st.transactions(2).date, 0);
+    EXPECT_EQ(st.transactions(3).name.trimmed(), "");
+    EXPECT_TRUE(mentions(r, "ended before all 3 transactions"));
+}
+
+TEST(BudgetReader, HugeCountsAllocateOnlyWhatTheFileHolds) {
+    LedgerState st;
+    const ReadReport r = readBudgetBuffer(st,
+                                          "\"1.11\"\r\n2000000000,2000000000\r\n\"Food\",1,0,0,0,0\r\n");
+    EXPECT_EQ(st.expenseCount, 1);
+    EXPECT_EQ(st.expenseCategories.size(), 1);
+    EXPECT_EQ(st.incomeCount, 0);
+    EXPECT_EQ(st.transactionCount, 0);
+    EXPECT_FALSE(r.repairs.empty());
+    LedgerState t;
+    readBudgetBuffer(t, "\"1.11\"\r\n0,0\r\n2000000000\r\n20240101,\"A\",1,1,1,0\r\n");
+    EXPECT_EQ(t.transactionCount, 1);
+    EXPECT_EQ(t.transactions.size(), 1);
+    LedgerState u;
+    readBudgetBuffer(u, "\"1.11\"\r\n0,0\r\n1e300\r\n");
+    EXPECT_EQ(u.transactionCount, 0);
+}
+
+TEST(BudgetReader, OutOfRangeValuesAreClampedAndReported) {
+    LedgerState st;
+    const ReadReport r = readBudgetBuffer(st,
+                                          "\"1.11\"\r\n1,0\r\n\"A\",1,9e99,0,0,0\r\n1\r\n-9e99,\"X\",1e39,1,1,1\r\n1,-1e39\r\n");
+    EXPECT_EQ(st.expenseCategories(1).goal, 2147483647);
+    EXPECT_EQ(st.transactions(1).date, -2147483647 - 1);
+    EXPECT_EQ(st.transactions(1).amount, 0.0f);
+    EXPECT_EQ(st.transactions(1).splitAmt(1), 0.0f);
+    EXPECT_EQ(r.repairs.size(), 4u);
+}
+
+TEST(BudgetReader, LongNamesAreCutAndReported) {
+    LedgerState st;
+    const std::string name(50, 'n');
+    const ReadReport r = readBudgetBuffer(st, "\"1.11\"\r\n1,0\r\n\"" + std::string(35, 'c') + "\",1,0,0,0,0\r\n1\r\n1,\"" +
+                                                  name + "\",1,1,1,0\r\n");
+    EXPECT_EQ(st.expenseCategories(1).name.trimmed(), std::string(29, 'c'));
+    EXPECT_EQ(st.transactions(1).name.trimmed(), std::string(40, 'n'));
+    EXPECT_EQ(r.repairs.size(), 2u);
+}
+
+TEST(BudgetReader, BadCategoryIdsLeaveNoMapEntryAndAreReported) {
+    LedgerState st;
+    const ReadReport r = readBudgetBuffer(st, "\"1.11\"\r\n3,0\r\n\"A\",2,0,0,0,0\r\n\"B\",2,0,0,0,0\r\n\"C\",40,0,0,0,0\r\n0\r\n");
+    ASSERT_EQ(st.expenseIndexById.size(), 3);
+    EXPECT_EQ(st.expenseIndexById(1), 0);
+    EXPECT_EQ(st.expenseIndexById(2), 2);
+    EXPECT_EQ(st.expenseIndexById(3), 0);
+    EXPECT_EQ(r.repairs.size(), 2u);
+}
+
+TEST(BudgetReader, TrailingDataIsReported) {
+    LedgerState st;
+    EXPECT_TRUE(readBudgetBuffer(st, std::string(kLunchFile) + "\r\n  \r\n").repairs.empty());
+    EXPECT_EQ(readBudgetBuffer(st, std::string(kLunchFile) + "20240101,\"Y\"\r\n").repairs.size(), 1u);
+}
+
+TEST(BudgetReader, MissingFileReadsAsEmpty) {
+    LedgerState st = lunchLedger();
+    st.dirty = 1;
+    const ReadReport r = readBudgetFile(st, "/nonexistent/folder/x.bgt");
+    EXPECT_FALSE(r.opened);
+    EXPECT_EQ(st.expenseCount, 0);
+    EXPECT_EQ(st.incomeCount, 0);
+    EXPECT_EQ(st.transactionCount, 0);
+    EXPECT_EQ(st.dirty, 0);
+    EXPECT_FALSE(readBudgetFile(st, "/").opened);  // a folder is not a file
+}
+
+TEST(BudgetFile, WriteThenReadGivesTheSameBytes) {
+    LedgerState st = lunchLedger();
+    st.incomeCategories.recreate(2);
+    st.incomeCategories(1).name.set("Salary");
+    st.incomeCategories(1).id = 2;
+    st.incomeCategories(2).name.set("Gifts \xE9t\xE9");
+    st.incomeCategories(2).id = 1;
+    st.incomeCount = 2;
+    for (int i = 0; i < 50; ++i) {
+        TransactionRecord t;
+        t.date = 20240101 + i;
+        t.name.set("Name, " + std::to_string(i * 7919 % 1000));
+        t.amount = static_cast<float>(i) * 1.37f + 0.01f;
+        t.payment = static_cast<std::uint8_t>(i % 7);
+        t.kind = static_cast<std::uint8_t>(1 + i % 4);
+        t.splitCount = static_cast<std::uint8_t>(i % 5);
+        for (int j = 1; j <= t.splitCount; ++j) {
+            t.splitCat(j) = static_cast<std::uint8_t>(t.kind == Income ? 1 + j % 2 : 1);
+            t.splitAmt(j) = t.amount / static_cast<float>(j);
+        }
+        appendTransaction(st, t);
+    }
+    const std::string first = budgetFileBytes(st);
+    LedgerState back;
+    EXPECT_TRUE(readBudgetBuffer(back, first).repairs.empty());
+    EXPECT_EQ(budgetFileBytes(back), first);
+}
+
+}  // namespace
