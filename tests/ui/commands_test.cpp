@@ -99,7 +99,7 @@ TEST_F(UiTest, DeleteAskedNoOrWithoutSelectionChangesNothing) {
 TEST_F(UiTest, CommandsThatDoNothing) {
     run(writeBudget("five.bgt", kFive), [&](tk::Window w) {
         const std::vector<int> before = rowMap();
-        for (int command : {kCmdPrint, kCmdTruncate, kCmdAnalysis, kAnalysisButton, kCmdYearlySummary}) {
+        for (int command : std::vector<int>{kCmdPrint, kCmdTruncate, kCmdAnalysis, kAnalysisButton, kCmdYearlySummary}) {
             give(w, command);
             EXPECT_TRUE(tk::isWindow(w)) << command;
         }
@@ -155,7 +155,9 @@ TEST_F(UiTest, OpenChecksTheExtension) {
             EXPECT_EQ(tk::statusText(w, kStatusBar, 1), ledger.budgetPath);
             EXPECT_EQ(rowCount(), c.loads ? 1 : 5);
             EXPECT_EQ(ledger.transactionCount, rowCount());
-            if (c.loads) EXPECT_EQ(ledger.transactionNameCount, 1);
+            if (c.loads) {
+                EXPECT_EQ(ledger.transactionNameCount, 1);
+            }
         });
     }
 }
@@ -271,7 +273,7 @@ TEST_F(UiTest, CloseCheck) {
 }
 
 TEST_F(UiTest, ExitButtonAndMenuCloseTheProgram) {
-    for (int command : {kExitButton, kCmdExit}) {
+    for (int command : std::vector<int>{kExitButton, kCmdExit}) {
         bool open = true;
         run(writeBudget("x.bgt", kFive), [&](tk::Window w) {
             give(w, command);

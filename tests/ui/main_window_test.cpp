@@ -190,7 +190,9 @@ TEST_F(UiTest, WindowLayout) {
             tk::controlRect(w, c.id, x, y, width, height);
             EXPECT_EQ((std::vector<int>{x, y, width, height}), (std::vector<int>{c.x, c.y, c.width, c.height}))
                 << c.id;
-            if (c.id != kMainList) EXPECT_EQ(tk::text(w, c.id), c.caption);
+            if (c.id != kMainList) {
+                EXPECT_EQ(tk::text(w, c.id), c.caption);
+            }
         }
         EXPECT_EQ(tk::listColumnCount(w, kMainList), 6);
     });
@@ -230,7 +232,9 @@ TEST_F(UiTest, StartUpWithTheCommandLine) {
             EXPECT_EQ(ledger.templatePath, dir + "/Pursely.ini");
             EXPECT_EQ(ledger.helpPath, dir + "/Pursely.ahp");
             EXPECT_EQ(ledger.paymentNames.size(), 6);
-            if (c.rows == 2) EXPECT_EQ(ledger.transactionNameCount, 2);
+            if (c.rows == 2) {
+                EXPECT_EQ(ledger.transactionNameCount, 2);
+            }
         });
     }
 }
@@ -288,8 +292,8 @@ TEST(StartUpRules, DataFolder) {
         {"/home/me/build/bin/", "/home/me/build/bin/"},
     };
     for (const Case& c : cases) EXPECT_EQ(chooseDataFolder(c.exeFolder, "/opt", "/var/opt"), c.expected) << c.exeFolder;
-    // Without a program-files folder the install folder cannot match.
-    EXPECT_EQ(chooseDataFolder("/Tamsoria/Pursely/", "", "/var/opt"), "/Tamsoria/Pursely/");
+    // Only the whole install folder counts, not a folder of the same name elsewhere.
+    EXPECT_EQ(chooseDataFolder("/home/me/Tamsoria/Pursely/", "/opt", "/var/opt"), "/home/me/Tamsoria/Pursely/");
     EXPECT_EQ(folderOf("/opt/Tamsoria/Pursely/pursely"), "/opt/Tamsoria/Pursely/");
 }
 

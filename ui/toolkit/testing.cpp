@@ -259,6 +259,25 @@ void typeText(Window window, int id, std::string_view text) {
     pumpStep();
 }
 
+void typeUtf8(Window window, int id, std::string_view utf8) {
+    QWidget* w = widgetOf(window, id);
+    if (!w) {
+        seam().problems.push_back("typing into missing control " + std::to_string(id));
+        return;
+    }
+    focusOn(w);
+    QString all = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        QString s = all.mid(i, all[i].isHighSurrogate() && i + 1 < all.size() ? 2 : 1);
+        i += s.size() - 1;
+        if (ControlData* c = findControl(window, id); !c || !c->widget) break;
+        int key = s.size() == 1 ? s[0].toUpper().unicode() : 0;
+        if (s == " ") key = Qt::Key_Space;
+        sendKey(w, key, Qt::NoModifier, s);
+    }
+    pumpStep();
+}
+
 void pressKey(Window window, int id, int virtualKey) {
     QWidget* w = id ? widgetOf(window, id) : nullptr;
     if (!w) {
@@ -366,6 +385,16 @@ PaintRecord paint(Window window) {
     wd->client->render(&img);
     auto again = findData(window);
     return again ? again->lastPaint : PaintRecord{};
+}
+
+std::uint32_t pixelAt(Window window, int x, int y) {
+    auto wd = findData(window);
+    if (!wd) return 0;
+    QImage img(wd->client->size(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    wd->client->render(&img);
+    if (!img.rect().contains(x, y)) return 0;
+    return img.pixel(x, y) & 0xFFFFFF;
 }
 
 bool grabWindow(Window window, const std::string& pngPath) {

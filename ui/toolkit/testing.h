@@ -60,6 +60,8 @@ std::vector<Window> openWindows();
 // be handled (one pumpStep) before it returns.
 void click(Window window, int id);                 // a button, check box, option button or clickable label
 void typeText(Window window, int id, std::string_view text);  // character by character, EN_CHANGE each
+// The same with UTF-8 text, for characters the code page may not hold (a text box refuses those).
+void typeUtf8(Window window, int id, std::string_view utf8);
 void pressKey(Window window, int id, int virtualKey);  // key down (and its character) at the control
 void chooseComboItem(Window window, int id, int position);  // as a user choice: CBN_SELENDOK
 void listClick(Window window, int id, int row, int column);  // left button in that cell
@@ -95,6 +97,9 @@ struct PaintRecord {
     std::vector<PaintedRect> fills;
 };
 PaintRecord paint(Window window);
+
+// The colour (0xRRGGBB) of a client pixel as the window draws itself now.
+std::uint32_t pixelAt(Window window, int x, int y);
 
 // Saves what the window shows now as a PNG (for looking at it).
 bool grabWindow(Window window, const std::string& pngPath);
