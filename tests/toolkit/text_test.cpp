@@ -1,1 +1,86 @@
+// Windows-1252 texts across the toolkit boundary.
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "ui/toolkit/testing.h"
+#include "ui/toolkit/toolkit.h"
+
+namespace {
+
+using namespace tk;
+namespace tt = tk::testing;
+
+TEST(Text, ConversionToUtf8FollowsTheCodePage) {
+    struct Case {
+        unsigned char byte;
+        const char* utf8;
+    } cases[] = {
+        {'A', "A"},           {0x80, "\u20AC"},     {0x8A, "\u0160"}, {0x92, "\u2019"},
+        {0x96, "\u2013"},     {0x9F, "\u0178"},     {0xA0, "\u00A0"}, {0xE9, "\u00E9"},
+        {0xFF, "\u00FF"},     {0x81, "\xC2\x81"},   {0x8D, "\xC2\x8D"}, {0x8F, "\xC2\x8F"},
+        {0x90, "\xC2\x90"},   {0x9D, "\xC2\x9D"},
+    };
+    for (const Case& c : cases) {
+        std::string in(1, static_cast<char>(c.byte));
+        EXPECT_EQ(ansiToUtf8(in), c.utf8) << "byte " << int(c.byte);
+    }
+}
+
+TEST(Text, RepresentableCharacters) {
+    struct Case {
+        char32_t cp;
+        bool ok;
+    } cases[] = {{U'a', true},     {0x20AC, true}, {0x0178, true}, {0x00FF, true},  {0x0081, true},
+                 {0x0100, false},  {0x0142, false}, {0x20AD, false}, {0x1F600, false}, {0x4E2D, false}};
+    for (const Case& c : cases) EXPECT_EQ(isAnsiRepresentable(c.cp), c.ok) << std::hex << uint32_t(c.cp);
+}
+
+class TextBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        w = createDialog(0, "Texts", 0, 0, 300, 100);
+        addControl(w, Control::TextBox, 10, "", 10, 10, 200, 22);
+        addControl(w, Control::Label, 11, "", 10, 40, 200, 22);
+        showModeless(w, [this](Window, const Message& m) {
+            if (m.message == WM_COMMAND && m.id == 10 && m.code == EN_CHANGE) ++changes;
+            return 0;
+        });
+    }
+    Window w = 0;
+    int changes = 0;
+};
+
+TEST_F(TextBoxTest, EveryByteSurvivesARoundTripThroughAControl) {
+    std::string all;
+    for (int b = 0x20; b <= 0xFF; ++b) all.push_back(static_cast<char>(b));
+    setText(w, 10, all);
+    EXPECT_EQ(text(w, 10), all);
+    setText(w, 11, all);
+    EXPECT_EQ(text(w, 11), all);
+    setTitle(w, all);
+    EXPECT_EQ(title(w), all);
+}
+
+TEST_F(TextBoxTest, TypedCharactersTheCodePageCannotHoldAreRefused) {
+    tt::typeUtf8(w, 10, "Caf\u00E9 \u20AC5");
+    EXPECT_EQ(text(w, 10), "Caf\xE9 \x80" "5");
+    int before = changes;
+    tt::typeUtf8(w, 10, "\u0142\u4E2D\U0001F600");
+    EXPECT_EQ(text(w, 10), "Caf\xE9 \x80" "5");  // nothing was silently changed or added
+    EXPECT_EQ(changes, before);
+    tt::typeText(w, 10, "!");
+    EXPECT_EQ(text(w, 10), "Caf\xE9 \x80" "5!");
+}
+
+TEST_F(TextBoxTest, SetTextAndTypingBothReportChanges) {
+    setText(w, 10, "abc");
+    EXPECT_EQ(changes, 1);
+    setText(w, 10, "abc");  // as the original edit box: every set reports
+    EXPECT_EQ(changes, 2);
+    tt::typeText(w, 10, "de");
+    EXPECT_EQ(changes, 4);
+    EXPECT_EQ(text(w, 10), "abcde");
+}
+
+}  // namespace

@@ -82,9 +82,6 @@ TEST(Windows, ModalDisablesOnlyItsOwnerAndEnablesItAgain) {
     tt::reset();
     bool clickedAfter = false;
     // After the loop the owner works again.
-    Window again = createDialog(0, "Probe", 0, 0, 10, 10);
-    (void)again;
-    endDialog(again);
     showModeless(main, [&](Window, const Message& m) {
         if (m.message == WM_COMMAND && m.id == 5) clickedAfter = true;
         return 0;
