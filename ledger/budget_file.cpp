@@ -220,9 +220,9 @@ ReadReport readBudgetBuffer(LedgerState& st, std::string_view bytes) {
 }
 
 ReadReport readBudgetFile(LedgerState& st, const std::string& path) {
-    std::string bytes;
+    FileBytes bytes;
     const bool opened = loadWholeFile(path, bytes);
-    ReadReport report = readBudgetBuffer(st, bytes);
+    ReadReport report = readBudgetBuffer(st, bytes.view());
     report.opened = opened;
     if (!opened) report.versionDiffers = false;
     return report;

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -60,7 +62,12 @@ std::string shortNumber(double value);
 
 void appendAmount(std::string& out, float value);
 
-// Reads a whole file; false when it cannot be opened or read.
-bool loadWholeFile(const std::string& path, std::string& out);
+struct FileBytes {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+    std::string_view view() const { return data ? std::string_view(data.get(), size) : std::string_view(); }
+};
+// Reads a whole file; false (errno set) when it cannot be opened or read.
+bool loadWholeFile(const std::string& path, FileBytes& out);
 
 }  // namespace ledger_detail

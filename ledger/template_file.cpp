@@ -62,9 +62,9 @@ ReadReport readCategoryTemplateBuffer(LedgerState& st, std::string_view bytes) {
 }
 
 ReadReport readCategoryTemplate(LedgerState& st) {
-    std::string bytes;
+    FileBytes bytes;
     const bool opened = loadWholeFile(st.templatePath, bytes);
-    ReadReport report = readCategoryTemplateBuffer(st, bytes);
+    ReadReport report = readCategoryTemplateBuffer(st, bytes.view());
     report.opened = opened;
     return report;
 }

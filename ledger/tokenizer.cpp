@@ -1,6 +1,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,6 +45,35 @@ double FieldReader::number() {
         return 0;
     }
     const char* start = p_;
+    {
+        // Most fields are plain: digits with an optional sign and point. Read those in one pass; the
+        // result is the same as the general conversion's (an exact mantissa over an exact power of ten).
+        static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                            1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+        const char* q = p_;
+        const bool negative = *q == '-';
+        if (negative) ++q;
+        std::uint64_t mantissa = 0;
+        int digits = 0, places = 0;
+        while (q < end_ && *q >= '0' && *q <= '9' && digits < 19) {
+            mantissa = mantissa * 10 + static_cast<unsigned>(*q++ - '0');
+            ++digits;
+        }
+        if (q < end_ && *q == '.') {
+            ++q;
+            while (q < end_ && *q >= '0' && *q <= '9' && digits < 19) {
+                mantissa = mantissa * 10 + static_cast<unsigned>(*q++ - '0');
+                ++digits;
+                ++places;
+            }
+        }
+        if (digits > 0 && digits < 16 && (q == end_ || *q == ',' || *q == '\r' || *q == '\n' || *q == ' ')) {
+            p_ = q;
+            endOfField();
+            const double v = static_cast<double>(mantissa) / kPow10[places];
+            return negative ? -v : v;
+        }
+    }
     bool tabs = false;
     while (p_ < end_) {
         const char c = *p_;
@@ -144,6 +174,10 @@ std::uint8_t lowByte(double value, std::string& note) {
         note = "is not a number; read as 0";
         return 0;
     }
+    if (value >= 0 && value <= 255) {
+        const auto whole = static_cast<std::uint8_t>(value);
+        if (whole == value) return whole;
+    }
     double r = std::nearbyint(value);
     double m = std::fmod(r, 256.0);
     if (m < 0) m += 256.0;
@@ -154,8 +188,9 @@ std::uint8_t lowByte(double value, std::string& note) {
     return v;
 }
 
-bool loadWholeFile(const std::string& path, std::string& out) {
-    out.clear();
+bool loadWholeFile(const std::string& path, FileBytes& out) {
+    out.data.reset();
+    out.size = 0;
     if (path.empty()) return false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -164,24 +199,34 @@ bool loadWholeFile(const std::string& path, std::string& out) {
         ::close(fd);
         return false;
     }
-    std::size_t size = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
-    out.resize(size + 1);
+    // Uninitialised on purpose: the read fills it, and clearing 50 MB first costs as much as parsing.
+    std::size_t capacity = (S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0) + 1;
+    auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
     std::size_t have = 0;
-    bool ok = true;
     for (;;) {
-        if (have == out.size()) out.resize(out.size() * 2 + 4096);
-        const ssize_t n = ::read(fd, out.data() + have, out.size() - have);
+        if (have == capacity) {
+            // The file grew (or is not a plain file): make room and go on.
+            const std::size_t bigger = capacity * 2 + 65536;
+            auto next = std::make_unique_for_overwrite<char[]>(bigger);
+            std::memcpy(next.get(), buffer.get(), have);
+            buffer = std::move(next);
+            capacity = bigger;
+        }
+        const ssize_t n = ::read(fd, buffer.get() + have, capacity - have);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ok = false;
-            break;
+            const int err = errno;
+            ::close(fd);
+            errno = err;
+            return false;
         }
         if (n == 0) break;
         have += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    out.resize(ok ? have : 0);
-    return ok;
+    out.data = std::move(buffer);
+    out.size = have;
+    return true;
 }
 
 }  // namespace ledger_detail

@@ -1,0 +1,106 @@
+// pursely-cli: the ledger from the command line, on the same code the program uses.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ledger/csv.h"
+#include "ledger/ledger.h"
+
+namespace {
+
+const char* kHelp =
+    "usage: pursely-cli COMMAND ...\n"
+    "\n"
+    "  check FILE       exit 0 when the budget file reads without repairs, 1 when the reader\n"
+    "                   repaired something (one line per repair), 2 when it cannot be read\n"
+    "  save FILE OUT    read FILE and write OUT exactly as Pursely's Save would\n"
+    "  export FILE      print the ledger as CSV (UTF-8, ISO dates) for spreadsheets\n"
+    "  --help           this text\n"
+    "  --version        the version\n";
+
+std::string absolute(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) return path;
+    return std::string(cwd) + "/" + path;
+}
+
+// Reads FILE into the state; false (with a message) when it cannot be read at all.
+bool load(LedgerState& st, const std::string& file, ReadReport& report) {
+    struct stat s {};
+    if (::stat(file.c_str(), &s) != 0) {
+        std::fprintf(stderr, "pursely-cli: cannot read %s: %s\n", file.c_str(), std::strerror(errno));
+        return false;
+    }
+    if (S_ISDIR(s.st_mode)) {
+        std::fprintf(stderr, "pursely-cli: cannot read %s: it is a folder\n", file.c_str());
+        return false;
+    }
+    report = readBudgetFile(st, file);
+    if (!report.opened) {
+        std::fprintf(stderr, "pursely-cli: cannot read %s: %s\n", file.c_str(),
+                     errno ? std::strerror(errno) : "read error");
+        return false;
+    }
+    return true;
+}
+
+int usageError(const char* message) {
+    std::fprintf(stderr, "pursely-cli: %s\n%s", message, kHelp);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usageError("no command given");
+    const std::string command = argv[1];
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    if (command == "--version") {
+        std::printf("%s\n", kVersion);
+        return 0;
+    }
+    LedgerState st;
+    fillPaymentNames(st);
+    ReadReport report;
+    if (command == "check") {
+        if (argc != 3) return usageError("check takes one FILE");
+        if (!load(st, argv[2], report)) return 2;
+        for (const std::string& line : report.repairs) std::printf("%s\n", line.c_str());
+        if (!report.repairs.empty()) {
+            std::fprintf(stderr, "%s: read with %zu repair%s\n", argv[2], report.repairs.size(),
+                         report.repairs.size() == 1 ? "" : "s");
+            return 1;
+        }
+        return 0;
+    }
+    if (command == "save") {
+        if (argc != 4) return usageError("save takes FILE and OUT");
+        if (!load(st, argv[2], report)) return 2;
+        for (const std::string& line : report.repairs) std::fprintf(stderr, "repaired: %s\n", line.c_str());
+        const WriteResult r = writeBudgetFile(st, absolute(argv[3]));
+        if (!r.ok) {
+            std::fprintf(stderr, "pursely-cli: could not save %s: %s\n", argv[3], r.reason.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (command == "export") {
+        if (argc != 3) return usageError("export takes one FILE");
+        if (!load(st, argv[2], report)) return 2;
+        for (const std::string& line : report.repairs) std::fprintf(stderr, "repaired: %s\n", line.c_str());
+        const std::string csv = ledgerCsv(st);
+        if (std::fwrite(csv.data(), 1, csv.size(), stdout) != csv.size() || std::fflush(stdout) != 0) {
+            std::fprintf(stderr, "pursely-cli: could not write the CSV: %s\n", std::strerror(errno));
+            return 1;
+        }
+        return 0;
+    }
+    return usageError(("unknown command " + command).c_str());
+}
