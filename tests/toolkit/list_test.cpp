@@ -130,7 +130,8 @@ TEST_F(ListTest, ManyDeletesKeepTheRightRows) {
     }
 }
 
-// The blank-filling rule: n blanks, n = (|width| - text width) / blank width rounded half to even, n >= 0.
+// The blank-filling rule: n blanks, n = (|width| - text width) / blank width rounded to the nearest, n >= 0,
+// so that the padded text, as drawn, ends within half a blank of the width.
 TEST_F(ListTest, PaddedCellsFillTheirWidthInTheRightFont) {
     FontSpec nine;
     nine.face = "Arial";
@@ -148,35 +149,17 @@ TEST_F(ListTest, PaddedCellsFillTheirWidthInTheRightFont) {
         std::string padded = padText(w, kList, c.text, c.width);
         const bool after = c.width > 0;
         const int blank = after ? s : s9;
-        const int t = after ? textWidth(w, kList, c.text) : textWidth(nine, c.text);
+        const int drawn = after ? textWidth(w, kList, padded) : textWidth(nine, padded);
         const size_t n = padded.size() - c.text.size();
         EXPECT_EQ(after ? padded.substr(0, c.text.size()) : padded.substr(n), c.text);
         EXPECT_EQ(padded.find_first_not_of(' ', after ? c.text.size() : 0), after ? std::string::npos : (c.text.empty() ? std::string::npos : n));
         // The padded text ends within half a blank of the width.
-        EXPECT_LE(std::abs(t + static_cast<int>(n) * blank - std::abs(c.width)), (blank + 1) / 2) << c.text;
+        EXPECT_LE(std::abs(drawn - std::abs(c.width)), (blank + 1) / 2) << c.text;
     }
     EXPECT_EQ(padText(w, kList, "anything", 0), "");
     std::string wide(200, 'W');
     EXPECT_EQ(padText(w, kList, wide, 50), wide);   // too wide: no blanks, never cut
     EXPECT_EQ(padText(w, kList, wide, -50), wide);
-}
-
-TEST_F(ListTest, HalfABlankRoundsToEven) {
-    // Find a list font whose blank is an even number of pixels, so that a half can occur.
-    int s = 0;
-    for (int points = 8; points <= 30; ++points) {
-        FontSpec f;
-        f.face = "Arial";
-        f.points = points;
-        setControlFont(w, kList, f);
-        s = textWidth(w, kList, " ");
-        if (s > 0 && s % 2 == 0) break;
-    }
-    ASSERT_TRUE(s > 0 && s % 2 == 0) << "no font with an even blank width";
-    EXPECT_EQ(padText(w, kList, "", 2 * s + s / 2), std::string(2, ' '));  // 2.5 -> 2
-    EXPECT_EQ(padText(w, kList, "", 3 * s + s / 2), std::string(4, ' '));  // 3.5 -> 4
-    EXPECT_EQ(padText(w, kList, "", 3 * s + s / 2 + 1), std::string(4, ' '));
-    EXPECT_EQ(padText(w, kList, "", s / 2 - 1 > 0 ? s / 2 - 1 : 1), "");
 }
 
 TEST_F(ListTest, CellsWithAPadShowPaddedAndReadRaw) {

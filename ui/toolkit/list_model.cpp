@@ -1,6 +1,7 @@
 #include "ui/toolkit/list_model.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QTableView>
 #include <QTimer>
 
@@ -17,8 +18,11 @@ namespace {
 struct FontCache {
     QFont font;
     QFontMetrics metrics;
+    QFontMetricsF metricsF;
     std::unordered_map<std::string, int> widths;
-    explicit FontCache(const QFont& f) : font(f), metrics(f) {}
+    std::unordered_map<std::string, double> widthsF;
+    std::string key;  // reused, so a lookup does not allocate
+    explicit FontCache(const QFont& f) : font(f), metrics(f), metricsF(f) {}
 };
 
 std::unordered_map<QString, std::unique_ptr<FontCache>>& fontCaches() {
@@ -48,18 +52,31 @@ int cachedTextWidth(const QFont& font, std::string_view text) {
     FontCache& cache = cacheFor(font);
     // Few distinct texts in practice (names, amounts); a runaway cache is simply dropped.
     if (cache.widths.size() > 2'000'000) cache.widths.clear();
-    auto it = cache.widths.find(std::string(text));
+    cache.key.assign(text);
+    auto it = cache.widths.find(cache.key);
     if (it != cache.widths.end()) return it->second;
     int w = cache.metrics.horizontalAdvance(toQt(text));
-    cache.widths.emplace(std::string(text), w);
+    cache.widths.emplace(cache.key, w);
+    return w;
+}
+
+// The width as drawn: glyph advances here are fractional, so a blank of 3.7 pixels must not count as 4.
+static double cachedTextWidthF(const QFont& font, std::string_view text) {
+    FontCache& cache = cacheFor(font);
+    if (cache.widthsF.size() > 2'000'000) cache.widthsF.clear();
+    cache.key.assign(text);
+    auto it = cache.widthsF.find(cache.key);
+    if (it != cache.widthsF.end()) return it->second;
+    double w = cache.metricsF.horizontalAdvance(toQt(text));
+    cache.widthsF.emplace(cache.key, w);
     return w;
 }
 
 std::string padWithFont(const QFont& font, std::string_view text, int width) {
     if (width == 0) return std::string();
     std::string_view measured = text.substr(0, std::min<std::size_t>(text.size(), 1024));
-    double blank = cachedTextWidth(font, " ");
-    double t = cachedTextWidth(font, measured);
+    double blank = cachedTextWidthF(font, " ");
+    double t = cachedTextWidthF(font, measured);
     long n = 0;
     if (blank > 0) {
         double q = std::nearbyint((std::abs(width) - t) / blank);  // ties to even
