@@ -353,12 +353,29 @@ int ListModel::applyOrder(const std::vector<std::int32_t>& sorted, int track) {
     emit layoutAboutToBeChanged();
     std::size_t n = sorted.size();
     for (Column& c : columns_) {
+        // Cells and their bytes both in view order, which also drops the garbage.
         std::vector<CellRef> cells(n);
-        for (std::size_t i = 0; i < n; ++i) cells[i] = c.cells[sorted[i]];
+        std::vector<char> arena;
+        arena.reserve(c.arena.size() - c.garbage);
+        for (std::size_t i = 0; i < n; ++i) {
+            // The reads jump through memory: ask for them well ahead so they overlap.
+            if (i + 32 < n) __builtin_prefetch(&c.cells[sorted[i + 32]]);
+            if (i + 16 < n) __builtin_prefetch(c.arena.data() + c.cells[sorted[i + 16]].offset);
+            CellRef ref = c.cells[sorted[i]];
+            if (ref.length) {
+                std::uint32_t offset = static_cast<std::uint32_t>(arena.size());
+                arena.insert(arena.end(), c.arena.data() + ref.offset, c.arena.data() + ref.offset + ref.length);
+                ref.offset = offset;
+            }
+            cells[i] = ref;
+        }
         c.cells.swap(cells);
+        c.arena.swap(arena);
+        c.garbage = 0;
     }
     std::vector<long long> data(n);
     for (std::size_t i = 0; i < n; ++i) {
+        if (i + 32 < n) __builtin_prefetch(&data_[sorted[i + 32]]);
         data[i] = data_[sorted[i]];
         if (sorted[i] == trackedStorage) trackedNow = static_cast<int>(i);
     }

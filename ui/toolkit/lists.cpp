@@ -109,6 +109,12 @@ std::string listCellRaw(Window window, int id, int row, int column) {
     return std::string(c->model->cellRaw(row - 1, column - 1));
 }
 
+std::string_view listCellRawView(Window window, int id, int row, int column) {
+    ControlData* c = listControl(window, id);
+    if (!c) return {};
+    return c->model->cellRaw(row - 1, column - 1);
+}
+
 void listSetRowData(Window window, int id, int row, long long data) {
     ControlData* c = listControl(window, id);
     if (c && row >= 1 && row <= c->model->rows()) c->model->setRowData(row - 1, data);

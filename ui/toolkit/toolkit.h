@@ -302,6 +302,8 @@ void listSetRows(Window window, int id, int count,
 void listSetCell(Window window, int id, int row, int column, std::string_view text, int pad = 0);
 std::string listCell(Window window, int id, int row, int column);     // as shown (padded)
 std::string listCellRaw(Window window, int id, int row, int column);  // as set, unpadded
+// The same without a copy: valid until the list next changes.
+std::string_view listCellRawView(Window window, int id, int row, int column);
 // An integer carried by each row through sorts (the array position, for instance).
 void listSetRowData(Window window, int id, int row, long long data);
 long long listRowData(Window window, int id, int row);
