@@ -93,16 +93,28 @@ void showBudgetPath() { tk::statusSetText(mainWindow, kStatusBar, 1, ledger.budg
 
 void fillMainList() {
     const int count = ledger.transactionCount;
+    // The few kind and payment texts, made once instead of once per row.
+    std::string kinds[256], payments[256];
+    for (int k = 0; k < 256; ++k) {
+        kinds[k] = kindText(k);
+        payments[k] = paymentText(ledger, k);
+    }
     // Each row carries its array position through the sort, so rowToRecord can be read back after it.
-    tk::listSetRows(mainWindow, kMainList, count, [](int row, std::vector<tk::Cell>& cells, long long& data) {
+    tk::listSetRows(mainWindow, kMainList, count, [&](int row, std::vector<tk::Cell>& cells, long long& data) {
         const TransactionRecord& t = ledger.transactions(row);
         cells.resize(6);
-        cells[0] = {dateText(t.date), 0};
-        cells[1] = {t.name.trimmed(), kNamePad};
-        cells[2] = {moneyText(t.amount), kAmountPad};
-        cells[3] = {paymentText(ledger, t.payment), 0};
-        cells[4] = {kindText(t.kind), 0};
-        cells[5] = {std::string(), 0};
+        cells[0].text = dateText(t.date);
+        cells[0].pad = 0;
+        cells[1].text = t.name.trimmed();
+        cells[1].pad = kNamePad;
+        cells[2].text = moneyText(t.amount);
+        cells[2].pad = kAmountPad;
+        cells[3].text = payments[t.payment];
+        cells[3].pad = 0;
+        cells[4].text = kinds[t.kind];
+        cells[4].pad = 0;
+        cells[5].text.clear();
+        cells[5].pad = 0;
         data = row;
     });
     tk::listSortByDate(mainWindow, kMainList, 1, true);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ledger/ledger.h"
+#include "tools/budget_generator.h"
 #include "ui/commands.h"
 #include "ui/main_window.h"
 #include "ui/toolkit/testing.h"
@@ -19,45 +20,12 @@
 namespace {
 
 std::string benchFolder() { return "/tmp/pursely-bench-ui"; }
-std::string budgetFile(int count) { return benchFolder() + "/startup-" + std::to_string(count) + ".bgt"; }
+std::string budgetFile(int count) { return benchFolder() + "/generated-" + std::to_string(count) + ".bgt"; }
 
-// A household-like ledger: a few dozen names, mostly expenses, some incomes and fund moves.
 void generate(int count, const std::string& path) {
-    static const char* names[] = {"Groceries", "Rent", "Electric bill", "Water bill", "Gas station",
-                                  "Pharmacy", "Restaurant", "Coffee", "Bookstore", "Hardware store",
-                                  "Paycheck", "Interest", "Gift", "Car insurance", "Phone bill",
-                                  "Internet", "Doctor", "Cinema", "Bakery", "Clothing"};
-    LedgerState s;
-    s.expenseCount = 10;
-    s.expenseCategories.recreate(10);
-    for (int i = 1; i <= 10; ++i) {
-        s.expenseCategories(i).name.set("Expense category " + std::to_string(i));
-        s.expenseCategories(i).id = i;
-    }
-    s.incomeCount = 2;
-    s.incomeCategories.recreate(2);
-    for (int i = 1; i <= 2; ++i) {
-        s.incomeCategories(i).name.set("Income category " + std::to_string(i));
-        s.incomeCategories(i).id = i;
-    }
-    rebuildIndexMaps(s);
-    s.transactions.recreate(count);
-    s.transactionCount = count;
-    unsigned seed = 12345;
-    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFFFF; };
-    for (int i = 1; i <= count; ++i) {
-        TransactionRecord& t = s.transactions(i);
-        const int day = static_cast<int>(next() % (40 * 365));
-        t.date = (1990 + day / 365) * 10000 + (1 + (day % 365) / 31 % 12) * 100 + 1 + day % 28;
-        const unsigned pick = next();
-        t.name.set(names[pick % 20]);
-        t.kind = pick % 20 == 10 ? Income : (pick % 37 == 0 ? ToFund : (pick % 41 == 0 ? FromFund : Expense));
-        t.amount = static_cast<float>(next() % 100000) / 100.0f;
-        t.payment = static_cast<std::uint8_t>(1 + next() % 6);
-        t.splitCount = 1;
-        t.splitCat(1) = static_cast<std::uint8_t>(1 + next() % (t.kind == Income ? 2 : 10));
-        t.splitAmt(1) = t.amount;
-    }
+    GeneratorOptions options;
+    options.transactions = count;
+    LedgerState s = generateLedger(options);
     writeBudgetFile(s, path);
 }
 
