@@ -128,14 +128,23 @@ namespace {
 
 // A row's signed value: its Amount as displayed, negative for money that leaves the account.
 double rowValue(int row) {
-    const double amount = numberFromText(trimBlanks(tk::listCellRaw(mainWindow, kMainList, row, 3)));
-    const std::string type = tk::listCellRaw(mainWindow, kMainList, row, 5);
+    const double amount = numberFromText(tk::listCellRawView(mainWindow, kMainList, row, 3));
+    const std::string_view type = tk::listCellRawView(mainWindow, kMainList, row, 5);
     return (type == "Expense" || type == "To fund") ? -amount : amount;
 }
 
-bool isAnchorName(const std::string& cell) {
-    const std::string name = lowerAnsi(trimBlanks(cell));
-    return name == "new balance" || name == "beginning balance";
+bool sameLetters(std::string_view text, std::string_view lowerWord) {
+    if (text.size() != lowerWord.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (lowerAnsi(text[i]) != lowerWord[i]) return false;
+    return true;
+}
+
+bool isAnchorName(std::string_view cell) {
+    const std::size_t first = cell.find_first_not_of(' ');
+    if (first == std::string_view::npos) return false;
+    const std::string_view name = cell.substr(first, cell.find_last_not_of(' ') - first + 1);
+    return sameLetters(name, "new balance") || sameLetters(name, "beginning balance");
 }
 
 }  // namespace
@@ -145,17 +154,17 @@ void computeRunningBalance() {
     if (rows == 0) return;
     int anchor = rows;
     for (int r = 1; r <= rows; ++r) {
-        if (isAnchorName(tk::listCellRaw(mainWindow, kMainList, r, 2))) {
+        if (isAnchorName(tk::listCellRawView(mainWindow, kMainList, r, 2))) {
             anchor = r;
             break;
         }
     }
     double balance = 0;
     for (int r = anchor; r >= 1; --r) {
-        balance += rowValue(r);
+        balance += rowValue(r);  // read before the write below changes the list
         tk::listSetCell(mainWindow, kMainList, r, 6, moneyText(balance), kBalancePad);
     }
     // Older rows do not count towards the balance; clear what an earlier anchor left there.
     for (int r = anchor + 1; r <= rows; ++r)
-        if (!tk::listCellRaw(mainWindow, kMainList, r, 6).empty()) tk::listSetCell(mainWindow, kMainList, r, 6, "");
+        if (!tk::listCellRawView(mainWindow, kMainList, r, 6).empty()) tk::listSetCell(mainWindow, kMainList, r, 6, "");
 }
