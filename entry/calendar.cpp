@@ -50,7 +50,7 @@ void paintCalendar(Window w) {
     int counter = 1;
     for (int r = 0; r <= 5; ++r) {
         for (int c = (r == 0 ? first : 0); c <= 6; ++c, ++counter) {
-            char cell[8];
+            char cell[16];
             if (counter <= days)
                 std::snprintf(cell, sizeof cell, "%3d", counter);
             else
@@ -76,7 +76,11 @@ void showMonth(Window w, int month, int year) {
 int calendarCallback(Window w, const Message& m) {
     switch (m.message) {
     case WM_INITDIALOG: postMessage(w, kRepaintMessage); return 1;
-    case kRepaintMessage: invalidate(w); return 1;
+    case kRepaintMessage:
+        // Keep the keyboard off the two buttons, so that Enter returns the date instead of pressing one.
+        setFocus(w, kWeekdays);
+        invalidate(w);
+        return 1;
     case WM_PAINT: paintCalendar(w); return 1;
     case WM_COMMAND:
         switch (m.id) {
@@ -92,7 +96,10 @@ int calendarCallback(Window w, const Message& m) {
             else
                 showMonth(w, cal.shownMonth + 1, cal.shownYear);
             return 1;
-        case kSelectedMonth: showMonth(w, cal.month, cal.year); return 1;
+        case kSelectedMonth:
+            showMonth(w, cal.month, cal.year);
+            setFocus(w, kWeekdays);
+            return 1;
         case IDCANCEL:
             cal.cancelled = true;
             endDialog(w, 0);

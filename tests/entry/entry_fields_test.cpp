@@ -48,7 +48,9 @@ TEST_F(EntryTest, SuggestionsStepThroughNamesSharingTheTypedBeginningAndWrap) {
         for (std::size_t i = 0; i < steps.size(); ++i) {
             steps[i].act();
             EXPECT_EQ(shownSuggestion(w), steps[i].shows) << "step " << i << ", name box '" << tk::text(w, NameBox) << "'";
-            if (*steps[i].shows == 0) EXPECT_TRUE(tk::isControlVisible(w, DateBox)) << "step " << i;
+            if (*steps[i].shows == 0) {
+                EXPECT_TRUE(tk::isControlVisible(w, DateBox)) << "step " << i;
+            }
         }
     });
 }
@@ -317,6 +319,12 @@ TEST_F(EntryTest, CalendarPicksByDoubleClickAndRefusesPointsOffTheMonth) {
     }
     // Enter returns the selected date, today; "x" cancels.
     EXPECT_EQ(inCalendar([](tk::Window w) { tk::testing::pressKey(w, 0, tk::VK_RETURN); }), "03-15-2024");
+    EXPECT_EQ(inCalendar([](tk::Window w) {
+                  tk::testing::click(w, 9103);
+                  tk::testing::click(w, 9104);
+                  tk::testing::pressKey(w, 0, tk::VK_RETURN);
+              }),
+              "03-15-2024");
     EXPECT_EQ(inCalendar([](tk::Window w) { tk::testing::click(w, tk::IDCANCEL); }), "");
 }
 
