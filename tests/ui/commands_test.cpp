@@ -444,6 +444,37 @@ TEST_F(UiTest, BackRestoresTheFullList) {
     });
 }
 
+TEST_F(UiTest, DeleteSaveCloseAndStartAgain) {
+    const std::string file = writeBudget("story.bgt", kFive);
+    std::string deleted;
+    run(quoted(file), [&](tk::Window w) {
+        tk::testing::listClick(w, kMainList, 2, 2);
+        ASSERT_EQ(tk::listSelectedRow(w, kMainList), 2);
+        deleted = rawCell(2, 2);
+        queueMessageBoxAnswer(tk::IDYES);  // delete it
+        tk::testing::click(w, kDeleteButton);
+        // Saving where it cannot be written is told, and nothing is lost.
+        queueFileDialogAnswer(path("no such folder/story.bgt"));
+        queueMessageBoxAnswer(tk::IDOK);
+        tk::testing::menuCommand(w, kCmdSaveAs);
+        EXPECT_EQ(ledger.dirty, 1);
+        queueMessageBoxAnswer(tk::IDYES);  // "Save this file now?"
+        tk::testing::menuCommand(w, kCmdSave);
+        tk::testing::closeBox(w);  // saved: no question
+        EXPECT_FALSE(tk::isWindow(w));
+    });
+    ASSERT_EQ(messageBoxes().size(), 3u);
+    EXPECT_EQ(messageBoxes()[1].caption, "Save File");
+    EXPECT_THAT(messageBoxes()[1].text, HasSubstr("no such folder/story.bgt"));
+    tk::testing::reset();
+    tk::testing::enableScripting();
+    ledger = LedgerState{};
+    run(quoted(file), [&](tk::Window) {
+        EXPECT_EQ(rowCount(), 4);
+        EXPECT_THAT(names(), ::testing::Not(::testing::Contains(deleted)));
+    });
+}
+
 const char* kNeedsRepair =
     "\"1.11\"\r\n1,0\r\n\"Food\",1,0,0,0,0\r\n1\r\n20240101,\"Lunch\",5,1,1,1\r\n9,5\r\n";
 
