@@ -114,6 +114,27 @@ TEST_F(UiTest, CommandsThatDoNothing) {
     });
 }
 
+#ifdef PURSELY_HAVE_ENTRY
+TEST_F(UiTest, AddAndEditOpenTheEntryDialog) {
+    run(writeBudget("five.bgt", kFive), [&](tk::Window w) {
+        std::vector<int> opened;
+        for (int command : std::vector<int>{kAddButton, kCmdAddTransaction, kEditButton, kCmdEditTransaction}) {
+            tk::testing::onWindowOpen("Add Transaction", [&opened, command](tk::Window entry) {
+                opened.push_back(command);
+                tk::testing::click(entry, tk::IDCANCEL);
+            });
+            if (command == kEditButton) tk::listSelectRow(w, kMainList, 0);
+            give(w, command);  // Edit without a selection opens nothing
+            tk::listSelectRow(w, kMainList, 1);
+            if (command == kEditButton) give(w, command);
+        }
+        EXPECT_THAT(opened, ElementsAre(kAddButton, kCmdAddTransaction, kEditButton, kCmdEditTransaction));
+        EXPECT_EQ(ledger.transactionCount, 5);
+        EXPECT_EQ(ledger.dirty, 0);
+    });
+}
+#endif
+
 struct OpenCase {
     const char* what;
     std::string chosen;  // "" cancels
