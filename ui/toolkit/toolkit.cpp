@@ -24,6 +24,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTextBlock>
 #include <QTimer>
@@ -402,6 +404,39 @@ protected:
         QString t = toPlainText();
         QString fixed = toQt(fromQt(t));
         if (fixed != t) setPlainText(fixed);
+    }
+};
+
+// Cells of a list: a padded text wider than its column loses padding blanks, never its own characters
+// (the padding only places the text inside a centred column). Rows show selected as whole rows.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->state &= ~QStyle::State_HasFocus;
+        QString& t = option->text;
+        if (t.isEmpty() || (t.front() != ' ' && t.back() != ' ')) return;
+        const QWidget* w = option->widget;
+        QStyle* style = w ? w->style() : QApplication::style();
+        int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+        // One pixel spare: the style lays the text out with fractional advances.
+        int room = style->subElementRect(QStyle::SE_ItemViewItemText, option, w).width() - 2 * margin - 1;
+        const QFontMetrics& fm = option->fontMetrics;
+        if (fm.horizontalAdvance(t) <= room) return;
+        qsizetype first = 0, last = t.size();
+        while (first < last && t[first] == ' ') ++first;
+        while (last > first && t[last - 1] == ' ') --last;
+        int blank = std::max(fm.horizontalAdvance(' '), 1);
+        int textW = fm.horizontalAdvance(t.mid(first, last - first));
+        qsizetype keep = std::max<qsizetype>(0, (room - textW) / blank);
+        qsizetype lead = first, trail = t.size() - last;
+        // Keep the blanks on the side that carries them, as many as fit.
+        if (trail > 0 && lead == 0) t = t.mid(0, last) + QString(std::min(trail, keep), ' ');
+        else if (lead > 0 && trail == 0) t = QString(std::min(lead, keep), ' ') + t.mid(first);
+        else t = t.mid(first, last - first);
     }
 };
 
@@ -882,6 +917,7 @@ void addControl(Window dialog, Control kind, int id, std::string_view caption, i
             auto* t = new QTableView(parent);
             auto* model = new ListModel(t, t);
             t->setModel(model);
+            t->setItemDelegate(new CellDelegate(t));
             t->setSelectionBehavior(QAbstractItemView::SelectRows);
             t->setSelectionMode(QAbstractItemView::SingleSelection);
             t->setEditTriggers(QAbstractItemView::NoEditTriggers);
