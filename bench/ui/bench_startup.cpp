@@ -66,7 +66,12 @@ void BM_StartupToFilledList(benchmark::State& state) {
     state.counters["rows"] = rows;
     state.counters["peak_rss_mb"] = peakRssMb();
 }
-BENCHMARK(BM_StartupToFilledList)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartupToFilledList)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
 
 }  // namespace
 

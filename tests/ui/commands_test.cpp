@@ -293,6 +293,29 @@ TEST_F(UiTest, CloseCheck) {
     }
 }
 
+TEST_F(UiTest, SavingAtCloseWithoutAFileAsksForOne) {
+    const std::string target = path("chosen.bgt");
+    for (const std::string& chosen : {std::string(), target}) {
+        SCOPED_TRACE(chosen);
+        tk::testing::reset();
+        tk::testing::enableScripting();
+        ledger = LedgerState{};
+        bool open = false;
+        run("", [&](tk::Window w) {
+            ledger.dirty = 1;  // changes, and no file yet
+            queueMessageBoxAnswer(tk::IDYES);
+            queueFileDialogAnswer(chosen);
+            tk::testing::closeBox(w);
+            open = tk::isWindow(w);
+            ASSERT_EQ(fileDialogs().size(), 1u);
+            EXPECT_EQ(fileDialogs()[0].title, "Save File");
+        });
+        // Cancelling the file dialog keeps the window and the changes; choosing a file saves there.
+        EXPECT_EQ(open, chosen.empty());
+        EXPECT_EQ(std::filesystem::exists(target), !chosen.empty());
+    }
+}
+
 TEST_F(UiTest, ExitButtonAndMenuCloseTheProgram) {
     for (int command : std::vector<int>{kExitButton, kCmdExit}) {
         bool open = true;
