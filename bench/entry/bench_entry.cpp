@@ -50,26 +50,40 @@ void makeLedger(int count) {
     fillMainList();
 }
 
+struct Timing {
+    double click = 0;    // the click, with the pass of the message loop that follows it
+    double handler = 0;  // Continue's own work: ledger, list, sort, balances
+};
+
 // Opens the dialog on row (0 adds), fills it and times the Continue click alone.
-double timedContinue(int row) {
-    double seconds = 0;
+Timing timedContinue(int row, bool wholeClick) {
+    Timing t;
     tk::testing::onWindowOpen(kTitle, [&](tk::Window w) {
         tk::testing::pump();
         tk::setText(w, kDateBox, "6/15/18");
         tk::setText(w, kNameBox, "Shop 42");
         tk::setText(w, kAmountBox, "12.34");
         const auto start = std::chrono::steady_clock::now();
-        tk::testing::click(w, kContinue);
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (wholeClick) {
+            tk::testing::click(w, kContinue);
+            t.click = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        } else {
+            tk::sendCommand(w, kContinue);
+            t.handler = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
         if (tk::isWindow(w)) tk::endDialog(w);
     });
     openTransactionDialog(row);
-    return seconds;
+    return t;
 }
 
+// range(0): transactions; range(1): 1 times the whole click, 0 only Continue's handler.
 void BM_ContinueAdd(benchmark::State& state) {
     makeLedger(static_cast<int>(state.range(0)));
-    for (auto _ : state) state.SetIterationTime(timedContinue(0));
+    for (auto _ : state) {
+        const Timing t = timedContinue(0, state.range(1) != 0);
+        state.SetIterationTime(state.range(1) ? t.click : t.handler);
+    }
     state.counters["transactions"] = ledger.transactionCount;
 }
 
@@ -77,7 +91,8 @@ void BM_ContinueEdit(benchmark::State& state) {
     makeLedger(static_cast<int>(state.range(0)));
     int row = 1;
     for (auto _ : state) {
-        state.SetIterationTime(timedContinue(row));
+        const Timing t = timedContinue(row, state.range(1) != 0);
+        state.SetIterationTime(state.range(1) ? t.click : t.handler);
         row = row % ledger.transactionCount + 997;
         if (row > ledger.transactionCount) row = 1;
     }
@@ -85,8 +100,16 @@ void BM_ContinueEdit(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ContinueAdd)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ContinueEdit)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContinueAdd)
+    ->ArgsProduct({{10000, 100000, 1000000}, {1, 0}})
+    ->ArgNames({"tx", "click"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContinueEdit)
+    ->ArgsProduct({{10000, 100000}, {1, 0}})
+    ->ArgNames({"tx", "click"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
