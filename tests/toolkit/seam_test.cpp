@@ -292,6 +292,39 @@ TEST(Controls, StatusBarPartsAndTexts) {
     EXPECT_EQ(statusText(w, 120, 3), "");
 }
 
+TEST(Controls, TreeItemsNestAndReportSelection) {
+    Window w = createDialog(0, "Tree", 0, 0, 300, 300);
+    addControl(w, Control::TreeView, 60, "", 10, 10, 200, 250);
+    std::vector<long long> selections;
+    showModeless(w, [&](Window, const Message& m) {
+        if (m.message == WM_NOTIFY && m.id == 60 && m.code == TVN_SELCHANGED) selections.push_back(m.param);
+        return 0;
+    });
+    TreeItem intro = treeAdd(w, 60, 0, "Introduction", 1);
+    TreeItem start = treeAdd(w, 60, intro, "Starting", 2);
+    TreeItem files = treeAdd(w, 60, intro, "Files", 3);
+    TreeItem menus = treeAdd(w, 60, 0, "Menus", 4);
+    EXPECT_EQ(treeChildren(w, 60, 0), (std::vector<TreeItem>{intro, menus}));
+    EXPECT_EQ(treeChildren(w, 60, intro), (std::vector<TreeItem>{start, files}));
+    EXPECT_EQ(treeParent(w, 60, files), intro);
+    EXPECT_EQ(treeText(w, 60, files), "Files");
+    EXPECT_EQ(treeData(w, 60, files), 3);
+    EXPECT_EQ(treeAdd(w, 60, 999, "orphan"), 0);  // no such parent
+    treeExpand(w, 60, intro, true);
+    treeSelect(w, 60, files);
+    EXPECT_EQ(treeSelected(w, 60), files);
+    treeSetBold(w, 60, files, true);
+    EXPECT_TRUE(treeIsBold(w, 60, files));
+    EXPECT_FALSE(treeIsBold(w, 60, start));
+    treeSelect(w, 60, 0);
+    EXPECT_EQ(treeSelected(w, 60), 0);
+    ASSERT_FALSE(selections.empty());
+    EXPECT_EQ(selections.front(), files);
+    treeClear(w, 60);
+    EXPECT_TRUE(treeChildren(w, 60, 0).empty());
+    EXPECT_EQ(treeText(w, 60, files), "");
+}
+
 TEST(Paint, PaintedPartsAreRecordedAndTheBitmapIsCombinedByAnd) {
     Window w = createDialog(0, "Painting", 0, 0, 160, 160, WS_POPUP | DS_MODALFRAME);
     setBackground(w, 0xFFFFFF);

@@ -141,7 +141,9 @@ struct Message {
     int x = 0, y = 0;  // mouse messages: client pixels of the window (of the control, for a taken-over one);
                        // WM_SIZE: the new client width and height
     int key = 0;       // WM_KEYDOWN: virtual key; WM_CHAR: the character (Windows-1252)
-    long long param = 0;  // posted private messages: their parameter. LVN_ITEMCHANGED: the selected row.
+    // Posted private messages: their parameter. LVN_ITEMCHANGED: the selected row (0 none).
+    // TVN_SELCHANGED: the selected tree item (0 none).
+    long long param = 0;
 };
 
 // Returns nonzero when it handled the message. For WM_SYSCOMMAND SC_CLOSE, nonzero refuses the close;
