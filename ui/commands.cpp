@@ -105,6 +105,7 @@ void commandDelete() {
     removeTransactionAtRow(ledger, row);
     tk::listDeleteRow(mainWindow, kMainList, row);
     ledger.dirty = 1;
+    fitMainListWidth();
     computeRunningBalance();
 }
 

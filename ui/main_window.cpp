@@ -121,7 +121,13 @@ void fillMainList() {
     ledger.rowToRecord.recreate(count);
     for (int r = 1; r <= count; ++r)
         ledger.rowToRecord(r) = static_cast<std::int32_t>(tk::listRowData(mainWindow, kMainList, r));
+    fitMainListWidth();
     computeRunningBalance();
+}
+
+void fitMainListWidth() {
+    const bool fits = tk::listRowsPerPage(mainWindow, kMainList) >= tk::listRowCount(mainWindow, kMainList);
+    tk::moveControl(mainWindow, kMainList, 20, 20, fits ? 640 : 656, 503);
 }
 
 namespace {

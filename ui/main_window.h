@@ -40,5 +40,8 @@ void addStatusBar();
 void fillMainList();
 void computeRunningBalance();
 
+// 640 pixels wide while every row fits on one page, 656 (room for the vertical scroll bar) otherwise.
+void fitMainListWidth();
+
 // Shows budgetPath in the status bar.
 void showBudgetPath();

@@ -195,6 +195,25 @@ TEST_F(UiTest, WindowLayout) {
             }
         }
         EXPECT_EQ(tk::listColumnCount(w, kMainList), 6);
+
+        // More rows than a page: the list makes room for its scroll bar, so Balance stays in view.
+        auto listWidth = [&] {
+            int x = 0, y = 0, width = 0, height = 0;
+            tk::controlRect(w, kMainList, x, y, width, height);
+            return width;
+        };
+        const int page = tk::listRowsPerPage(w, kMainList);
+        ASSERT_GT(page, 5);
+        std::vector<Tx> many;
+        for (int i = 0; i <= page; ++i) many.push_back({20240101 + i, "Row", 1, Income});
+        LedgerState s = ledgerOf(many);
+        ledger.transactions = s.transactions;
+        ledger.transactionCount = s.transactionCount;
+        fillMainList();
+        EXPECT_EQ(listWidth(), 656);
+        ledger.transactionCount = page;
+        fillMainList();
+        EXPECT_EQ(listWidth(), 640);
     });
 }
 
