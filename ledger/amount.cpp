@@ -24,8 +24,28 @@ void exactDigits(double d, std::uint32_t& m, int& e) {
     e = std::atoi(p + 1);
 }
 
+constexpr double kAbove[] = {1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                             1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22, 1e23, 1e24, 1e25, 1e26,
+                             1e27, 1e28, 1e29, 1e30, 1e31, 1e32, 1e33, 1e34, 1e35, 1e36, 1e37, 1e38, 1e39};
+
+// The decimal exponent of the first digit; off by one at worst, which sevenDigits corrects.
+int firstDigitExponent(double d) {
+    if (d >= 1) {
+        int e = 0;
+        while (e < 38 && d >= kAbove[e]) ++e;
+        return e;
+    }
+    int e = -1;
+    double limit = 0.1;
+    while (e > -46 && d < limit) {
+        --e;
+        limit /= 10;
+    }
+    return e;
+}
+
 void sevenDigits(double d, std::uint32_t& m, int& e) {
-    e = static_cast<int>(std::floor(std::log10(d)));
+    e = firstDigitExponent(d);
     for (int tries = 0; tries < 3; ++tries) {
         const int k = 6 - e;
         if (k < -22 || k > 22) break;
@@ -64,14 +84,14 @@ void sevenDigits(double d, std::uint32_t& m, int& e) {
 
 namespace ledger_detail {
 
-void appendAmount(std::string& out, float value) {
+char* writeAmount(char* p, float value) {
     if (!std::isfinite(value) || value == 0.0f) {
-        out += '0';
-        return;
+        *p++ = '0';
+        return p;
     }
     double d = value;
     if (d < 0) {
-        out += '-';
+        *p++ = '-';
         d = -d;
     }
     std::uint32_t m;
@@ -86,27 +106,35 @@ void appendAmount(std::string& out, float value) {
     while (significant > 1 && digits[significant - 1] == '0') --significant;
     const int places = significant - 1 - e;
     if (e >= 7 || places > 7) {
-        out += digits[0];
+        *p++ = digits[0];
         if (significant > 1) {
-            out += '.';
-            out.append(digits + 1, static_cast<std::size_t>(significant - 1));
+            *p++ = '.';
+            for (int i = 1; i < significant; ++i) *p++ = digits[i];
         }
-        out += 'E';
-        out += e < 0 ? '-' : '+';
-        out += std::to_string(e < 0 ? -e : e);
-        return;
+        *p++ = 'E';
+        *p++ = e < 0 ? '-' : '+';
+        const int a = e < 0 ? -e : e;
+        if (a >= 10) *p++ = static_cast<char>('0' + a / 10);
+        *p++ = static_cast<char>('0' + a % 10);
+        return p;
     }
     if (e >= 0) {
-        out.append(digits, static_cast<std::size_t>(e + 1));
+        for (int i = 0; i <= e; ++i) *p++ = digits[i];
         if (significant > e + 1) {
-            out += '.';
-            out.append(digits + e + 1, static_cast<std::size_t>(significant - e - 1));
+            *p++ = '.';
+            for (int i = e + 1; i < significant; ++i) *p++ = digits[i];
         }
     } else {
-        out += '.';
-        out.append(static_cast<std::size_t>(-e - 1), '0');
-        out.append(digits, static_cast<std::size_t>(significant));
+        *p++ = '.';
+        for (int i = 0; i < -e - 1; ++i) *p++ = '0';
+        for (int i = 0; i < significant; ++i) *p++ = digits[i];
     }
+    return p;
+}
+
+void appendAmount(std::string& out, float value) {
+    char buf[kMaxAmountChars];
+    out.append(buf, writeAmount(buf, value));
 }
 
 }  // namespace ledger_detail

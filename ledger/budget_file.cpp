@@ -188,7 +188,7 @@ ReadReport readBudgetBuffer(LedgerState& st, std::string_view bytes) {
         if (count.count != 0) {
             std::vector<TransactionRecord> list;
             if (count.believed) {
-                list.resize(static_cast<std::size_t>(count.count));
+                list.reserve(static_cast<std::size_t>(count.count));
             } else {
                 log.add("The file announces " + std::to_string(count.count) +
                         " transactions, more than it could hold; only those present were read.");
@@ -196,10 +196,8 @@ ReadReport readBudgetBuffer(LedgerState& st, std::string_view bytes) {
             in.clearHitEnd();
             int present = 0;
             for (int i = 1; i <= count.count; ++i) {
-                if (!count.believed) {
-                    if (!in.hasMore()) break;
-                    list.emplace_back();
-                }
+                if (!count.believed && !in.hasMore()) break;
+                list.emplace_back();
                 readTransaction(in, list[static_cast<std::size_t>(i - 1)], i, st.expenseCount, st.incomeCount, log);
                 ++present;
             }
@@ -232,18 +230,35 @@ ReadReport readBudgetFile(LedgerState& st, const std::string& path) {
 
 namespace {
 
-void appendInt(std::string& out, long long v) {
-    char buf[24];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, res.ptr);
-}
+// The file is built in one buffer with room checked per record, not per character.
+class Out {
+public:
+    explicit Out(std::size_t estimate) { buf_.resize(estimate < 256 ? 256 : estimate); }
+    // Room for n more bytes.
+    void need(std::size_t n) {
+        if (used_ + n > buf_.size()) buf_.resize((used_ + n) * 3 / 2);
+    }
+    char* at() { return buf_.data() + used_; }
+    void advance(char* p) { used_ = static_cast<std::size_t>(p - buf_.data()); }
+    std::string take() {
+        buf_.resize(used_);
+        return std::move(buf_);
+    }
 
-// A double quote would end the quoted field early and shift every field after it, and Ctrl-Z would end
-// the file: both are written as something that reads back.
-void appendName(std::string& out, std::string_view trimmedName) {
-    out += '"';
-    for (char c : trimmedName) out += c == '"' ? '\'' : c == 26 ? ' ' : c;
-    out += '"';
+private:
+    std::string buf_;
+    std::size_t used_ = 0;
+};
+
+char* putInt(char* p, long long v) { return std::to_chars(p, p + 24, v).ptr; }
+char* putText(char* p, const char* s) {
+    while (*s) *p++ = *s++;
+    return p;
+}
+char* putCrLf(char* p) {
+    *p++ = '\r';
+    *p++ = '\n';
+    return p;
 }
 
 std::string_view trimView(const char* data, std::size_t n) {
@@ -251,6 +266,15 @@ std::string_view trimView(const char* data, std::size_t n) {
     while (b < e && data[b] == ' ') ++b;
     while (e > b && data[e - 1] == ' ') --e;
     return std::string_view(data + b, e - b);
+}
+
+// A double quote would end the quoted field early and shift every field after it, and Ctrl-Z would end
+// the file: both are written as something that reads back.
+char* putName(char* p, std::string_view trimmedName) {
+    *p++ = '"';
+    for (char c : trimmedName) *p++ = c == '"' ? '\'' : c == 26 ? ' ' : c;
+    *p++ = '"';
+    return p;
 }
 
 int clampCount(int count, int size) { return count < 0 ? 0 : count > size ? size : count; }
@@ -261,56 +285,68 @@ std::string budgetFileBytes(const LedgerState& st) {
     const int expenses = clampCount(st.expenseCount, st.expenseCategories.size());
     const int incomes = clampCount(st.incomeCount, st.incomeCategories.size());
     const int count = clampCount(st.transactionCount, st.transactions.size());
-    std::string out;
-    out.reserve(64 + static_cast<std::size_t>(expenses + incomes) * 56 + static_cast<std::size_t>(count) * 96);
-    out += "\"";
-    out += kVersion;
-    out += "\"\r\n";
-    appendInt(out, expenses);
-    out += ',';
-    appendInt(out, incomes);
-    out += "\r\n";
+    Out out(64 + static_cast<std::size_t>(expenses + incomes) * 64 + static_cast<std::size_t>(count) * 64);
+    out.need(64);
+    char* p = out.at();
+    p = putText(p, "\"");
+    p = putText(p, kVersion);
+    p = putText(p, "\"\r\n");
+    p = putInt(p, expenses);
+    *p++ = ',';
+    p = putInt(p, incomes);
+    p = putCrLf(p);
+    out.advance(p);
     auto category = [&](const CategoryRecord& c) {
-        appendName(out, trimView(c.name.bytes.data(), c.name.bytes.size()));
-        out += ',';
-        appendInt(out, c.id);
-        out += ',';
-        appendInt(out, c.goal);
-        out += ',';
-        appendInt(out, c.essential);
-        out += ',';
-        appendInt(out, c.fixed);
-        out += ',';
-        appendInt(out, c.automatic);
-        out += "\r\n";
+        out.need(29 + 2 + 5 * 13 + 8);
+        char* q = out.at();
+        q = putName(q, trimView(c.name.bytes.data(), c.name.bytes.size()));
+        *q++ = ',';
+        q = putInt(q, c.id);
+        *q++ = ',';
+        q = putInt(q, c.goal);
+        *q++ = ',';
+        q = putInt(q, c.essential);
+        *q++ = ',';
+        q = putInt(q, c.fixed);
+        *q++ = ',';
+        q = putInt(q, c.automatic);
+        q = putCrLf(q);
+        out.advance(q);
     };
-    for (int p = 1; p <= expenses; ++p) category(st.expenseCategories(p));
-    for (int p = 1; p <= incomes; ++p) category(st.incomeCategories(p));
-    appendInt(out, count);
-    out += "\r\n";
-    for (int i = 1; i <= count; ++i) {
-        const TransactionRecord& t = st.transactions(i);
+    for (int i = 1; i <= expenses; ++i) category(st.expenseCategories(i));
+    for (int i = 1; i <= incomes; ++i) category(st.incomeCategories(i));
+    out.need(16);
+    p = out.at();
+    p = putInt(p, count);
+    p = putCrLf(p);
+    out.advance(p);
+    const TransactionRecord* records = st.transactions.raw().data();
+    for (int i = 0; i < count; ++i) {
+        const TransactionRecord& t = records[i];
         const int splits = t.splitCount > 4 ? 4 : t.splitCount;
-        appendInt(out, t.date);
-        out += ',';
-        appendName(out, trimView(t.name.bytes.data(), t.name.bytes.size()));
-        out += ',';
-        appendAmount(out, t.amount);
-        out += ',';
-        appendInt(out, t.payment);
-        out += ',';
-        appendInt(out, t.kind);
-        out += ',';
-        appendInt(out, splits);
-        out += "\r\n";
-        for (int j = 1; j <= splits; ++j) {
-            appendInt(out, t.splitCat(j));
-            out += ',';
-            appendAmount(out, t.splitAmt(j));
-            out += "\r\n";
+        out.need(12 + 42 + kMaxAmountChars + 3 * 4 + 2 + 4 * (4 + kMaxAmountChars + 2) + 8);
+        p = out.at();
+        p = putInt(p, t.date);
+        *p++ = ',';
+        p = putName(p, trimView(t.name.bytes.data(), t.name.bytes.size()));
+        *p++ = ',';
+        p = writeAmount(p, t.amount);
+        *p++ = ',';
+        p = putInt(p, t.payment);
+        *p++ = ',';
+        p = putInt(p, t.kind);
+        *p++ = ',';
+        p = putInt(p, splits);
+        p = putCrLf(p);
+        for (int j = 0; j < splits; ++j) {
+            p = putInt(p, t.splitCategory[static_cast<std::size_t>(j)]);
+            *p++ = ',';
+            p = writeAmount(p, t.splitAmount[static_cast<std::size_t>(j)]);
+            p = putCrLf(p);
         }
+        out.advance(p);
     }
-    return out;
+    return out.take();
 }
 
 // ---- Safe save ---------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 #include <string>
@@ -56,10 +57,33 @@ private:
 };
 
 // Integer fields: nearest integer, halves to even, kept in range; `note` says what changed, empty if nothing.
-std::int32_t toInt32(double value, std::string& note);
-std::uint8_t lowByte(double value, std::string& note);
+std::int32_t toInt32Slow(double value, std::string& note);
+std::uint8_t lowByteSlow(double value, std::string& note);
+inline std::int32_t toInt32(double value, std::string& note) {
+    if (value >= -2147483648.0 && value <= 2147483647.0) {
+        const auto whole = static_cast<std::int32_t>(value);
+        if (whole == value) {
+            note.clear();
+            return whole;
+        }
+    }
+    return toInt32Slow(value, note);
+}
+inline std::uint8_t lowByte(double value, std::string& note) {
+    if (value >= 0 && value <= 255) {
+        const auto whole = static_cast<std::uint8_t>(value);
+        if (whole == value) {
+            note.clear();
+            return whole;
+        }
+    }
+    return lowByteSlow(value, note);
+}
 std::string shortNumber(double value);
 
+// Longest amount field: "-" + seven digits + "." + up to seven places, or the exponent form.
+inline constexpr int kMaxAmountChars = 24;
+char* writeAmount(char* p, float value);
 void appendAmount(std::string& out, float value);
 
 struct FileBytes {
@@ -69,5 +93,128 @@ struct FileBytes {
 };
 // Reads a whole file; false (errno set) when it cannot be opened or read.
 bool loadWholeFile(const std::string& path, FileBytes& out);
+
+// ---- FieldReader, inline: it runs for every field of a big file ----
+
+inline FieldReader::FieldReader(std::string_view data) {
+    p_ = data.data();
+    end_ = data.data() + data.size();
+    if (const void* z = std::memchr(p_, 26, data.size())) end_ = static_cast<const char*>(z);
+    lastSolid_ = end_;
+    while (lastSolid_ > p_) {
+        const char c = lastSolid_[-1];
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') break;
+        --lastSolid_;
+    }
+}
+
+inline void FieldReader::skipBlanks() {
+    while (p_ < end_ && *p_ == ' ') ++p_;
+}
+
+// After a number or a closing quote: blanks and TABs, then one comma, or a CR with its LF, or a lone LF.
+inline void FieldReader::endOfField() {
+    while (p_ < end_ && (*p_ == ' ' || *p_ == '\t')) ++p_;
+    if (p_ >= end_) return;
+    if (*p_ == ',' || *p_ == '\n') {
+        ++p_;
+    } else if (*p_ == '\r') {
+        ++p_;
+        if (p_ < end_ && *p_ == '\n') ++p_;
+    }
+}
+
+inline double FieldReader::number() {
+    skipBlanks();
+    if (p_ >= end_) {
+        hitEnd_ = true;
+        return 0;
+    }
+    const char* start = p_;
+    {
+        // Most fields are plain: digits with an optional sign and point. Read those in one pass; the
+        // result is the same as the general conversion's (an exact mantissa over an exact power of ten).
+        static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                            1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+        const char* q = p_;
+        const bool negative = *q == '-';
+        if (negative) ++q;
+        std::uint64_t mantissa = 0;
+        int digits = 0, places = 0;
+        while (q < end_ && *q >= '0' && *q <= '9' && digits < 19) {
+            mantissa = mantissa * 10 + static_cast<unsigned>(*q++ - '0');
+            ++digits;
+        }
+        if (q < end_ && *q == '.') {
+            ++q;
+            while (q < end_ && *q >= '0' && *q <= '9' && digits < 19) {
+                mantissa = mantissa * 10 + static_cast<unsigned>(*q++ - '0');
+                ++digits;
+                ++places;
+            }
+        }
+        if (digits > 0 && digits < 16 && (q == end_ || *q == ',' || *q == '\r' || *q == '\n' || *q == ' ')) {
+            p_ = q;
+            endOfField();
+            const double v = static_cast<double>(mantissa) / kPow10[places];
+            return negative ? -v : v;
+        }
+    }
+    bool tabs = false;
+    while (p_ < end_) {
+        const char c = *p_;
+        if (c == ',' || c == ' ' || c == '\r' || c == '\n') break;
+        if (c == '\t') tabs = true;
+        ++p_;
+    }
+    std::string_view collected(start, static_cast<std::size_t>(p_ - start));
+    if (tabs || collected.size() > 255) {
+        scratch_.clear();
+        for (char c : collected)
+            if (c != '\t' && scratch_.size() < 255) scratch_.push_back(c);
+        collected = scratch_;
+    }
+    endOfField();
+    return numberFromText(collected);
+}
+
+inline std::string_view FieldReader::text() {
+    skipBlanks();
+    if (p_ >= end_) {
+        hitEnd_ = true;
+        return {};
+    }
+    if (*p_ == '"') {
+        ++p_;
+        const void* q = std::memchr(p_, '"', static_cast<std::size_t>(end_ - p_));
+        const char* close = q ? static_cast<const char*>(q) : end_;
+        std::string_view field(p_, static_cast<std::size_t>(close - p_));
+        p_ = close < end_ ? close + 1 : end_;
+        endOfField();
+        return field;
+    }
+    const char* start = p_;
+    bool tabs = false;
+    while (p_ < end_ && *p_ != ',' && *p_ != '\r' && *p_ != '\n') {
+        if (*p_ == '\t') tabs = true;
+        ++p_;
+    }
+    std::string_view field(start, static_cast<std::size_t>(p_ - start));
+    if (tabs) {
+        scratch_.clear();
+        for (char c : field)
+            if (c != '\t') scratch_.push_back(c);
+        field = scratch_;
+    }
+    if (p_ < end_) {
+        if (*p_ == '\r') {
+            ++p_;
+            if (p_ < end_ && *p_ == '\n') ++p_;
+        } else {
+            ++p_;  // the comma or the lone LF
+        }
+    }
+    return field;
+}
 
 }  // namespace ledger_detail

@@ -1,6 +1,8 @@
 // The transaction-name list and the fund balance.
 #include <cstring>
-#include <map>
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include "ledger/internal.h"
 
@@ -48,49 +50,84 @@ namespace {
 
 // Open-addressing set of lower-cased names already decided: a name seen once is either in the list or
 // has an entry it is a prefix of, and the list only grows, so later sightings change nothing.
+// A slot holds a hash tag and the name's place in one arena (length byte, then the bytes). A million
+// random lookups miss the cache; callers prefetch a few transactions ahead, so the misses overlap.
 class SeenNames {
 public:
     explicit SeenNames(std::size_t expected) {
-        std::size_t cap = 16;
+        std::size_t cap = 1024;
         while (cap < expected * 2) cap <<= 1;
-        slots_.assign(cap, -1);
+        slots_.assign(cap, 0);
     }
-    // True when the name was new (and is now recorded).
-    bool insert(std::string_view lower) {
-        if (names_.size() * 2 >= slots_.size()) grow();
+    static std::uint64_t hash(std::string_view s) {
+        std::uint64_t h = 1469598103934665603ull;
+        for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+        // FNV's low bits are weak and the table is indexed by them: mix the high bits down.
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 33;
+        return h;
+    }
+    void prefetchSlot(std::uint64_t h) const { __builtin_prefetch(&slots_[h & (slots_.size() - 1)]); }
+    void prefetchName(std::uint64_t h) const {
+        const std::uint64_t s = slots_[h & (slots_.size() - 1)];
+        if (s != 0) __builtin_prefetch(arena_.data() + static_cast<std::uint32_t>(s));
+    }
+    // True when the name was new (and is now recorded as name size()-1).
+    // `original` (same length) is kept beside it: the list shows a name in the case first met.
+    bool insert(std::string_view lower, std::string_view original, std::uint64_t h) {
+        if ((offsets_.size() + 1) * 2 >= slots_.size()) grow();
+        const std::uint32_t tag = static_cast<std::uint32_t>(h >> 32) | 1u;
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = hash(lower) & mask;; i = (i + 1) & mask) {
-            const int s = slots_[i];
-            if (s < 0) {
-                slots_[i] = static_cast<int>(names_.size());
-                names_.emplace_back(lower);
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+            const std::uint64_t s = slots_[i];
+            if (s == 0) {
+                const auto offset = static_cast<std::uint32_t>(arena_.size());
+                slots_[i] = (std::uint64_t{tag} << 32) | offset;
+                offsets_.push_back(offset);
+                arena_.push_back(static_cast<char>(lower.size()));
+                arena_.append(lower);
+                arena_.append(original);
                 return true;
             }
-            if (names_[static_cast<std::size_t>(s)] == lower) return false;
+            if (static_cast<std::uint32_t>(s >> 32) == tag) {
+                const char* at = arena_.data() + static_cast<std::uint32_t>(s);
+                if (static_cast<unsigned char>(at[0]) == lower.size() &&
+                    std::memcmp(at + 1, lower.data(), lower.size()) == 0)
+                    return false;
+            }
         }
+    }
+    std::size_t size() const { return offsets_.size(); }
+    std::string_view original(std::size_t k) const {
+        const char* at = arena_.data() + offsets_[k];
+        const unsigned char n = static_cast<unsigned char>(at[0]);
+        return std::string_view(at + 1 + n, n);
+    }
+    std::string_view name(std::size_t k) const {
+        const char* at = arena_.data() + offsets_[k];
+        return std::string_view(at + 1, static_cast<unsigned char>(at[0]));
     }
 
 private:
-    static std::size_t hash(std::string_view s) {
-        std::size_t h = 1469598103934665603ull;
-        for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
-        return h ^ (h >> 29);
-    }
     void grow() {
-        std::vector<int> bigger(slots_.size() * 2, -1);
+        std::vector<std::uint64_t> bigger(slots_.size() * 2, 0);
         const std::size_t mask = bigger.size() - 1;
-        for (std::size_t k = 0; k < names_.size(); ++k) {
-            std::size_t i = hash(names_[k]) & mask;
-            while (bigger[i] >= 0) i = (i + 1) & mask;
-            bigger[i] = static_cast<int>(k);
+        for (std::size_t k = 0; k < offsets_.size(); ++k) {
+            const std::uint64_t h = hash(name(k));
+            const std::uint32_t tag = static_cast<std::uint32_t>(h >> 32) | 1u;
+            std::size_t i = h & mask;
+            while (bigger[i] != 0) i = (i + 1) & mask;
+            bigger[i] = (std::uint64_t{tag} << 32) | offsets_[k];
         }
         slots_.swap(bigger);
     }
-    std::vector<int> slots_;
-    std::vector<std::string> names_;
+    std::vector<std::uint64_t> slots_;  // tag << 32 | arena offset; 0 is empty (tags are odd)
+    std::vector<std::uint32_t> offsets_;
+    std::string arena_;
 };
 
-bool startsWith(const std::string& s, std::string_view prefix) {
+bool startsWith(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && std::memcmp(s.data(), prefix.data(), prefix.size()) == 0;
 }
 
@@ -98,32 +135,85 @@ bool startsWith(const std::string& s, std::string_view prefix) {
 
 // Gives the list of the insertion loop (halving search with prefix matching, insert where not found)
 // without its quadratic cost. That loop keeps the list strictly ordered by lower-cased name, and a key
-// is "found" exactly when some entry starts with it (entries truncated to the key's length are ordered
-// too, so the halving search finds a match whenever one exists); a new key goes where order puts it.
-// So the list is: each name, in transaction order, added unless an entry already starts with it. In an
-// ordered map the first entry not below the key is the one that starts with it, if any does.
+// is "found" exactly when some entry starts with it (entries cut to the key's length are ordered too,
+// so the halving search meets a match whenever one exists); a new key goes where order puts it.
+// So a name is in the list iff no name met before it starts with it: an earlier name that starts with
+// it is either in the list or was refused because a still earlier entry starts with it, and so with
+// this name too. Each distinct lower-cased name is therefore decided by the first transaction in which
+// any name starting with it appears, which one sorted pass finds: the names starting with x follow x
+// directly in sorted order, and a stack of prefixes gives each name the earliest time below it.
 void deriveNamesAndFund(LedgerState& state) {
     const int count = state.transactionCount < state.transactions.size() ? state.transactionCount
                                                                          : state.transactions.size();
     if (count > 0) {
-        std::map<std::string, std::string> entries;  // lower-cased -> as first met
-        SeenNames seen(static_cast<std::size_t>(count) / 8 + 16);
-        std::string lower;
-        for (int i = 1; i <= count; ++i) {
+        SeenNames seen(static_cast<std::size_t>(count) / 8);
+        std::vector<int> firstMet;  // per distinct name: the transaction that first had it
+        // Names are lower-cased and hashed kAhead transactions early, so their slots can be fetched.
+        constexpr int kAhead = 16;
+        struct Pending {
+            char lower[40];
+            const char* original;
+            std::uint8_t size;
+            std::uint64_t hash;
+        };
+        Pending ring[kAhead];
+        auto prepare = [&](int i) {
+            Pending& p = ring[i % kAhead];
             const auto& bytes = state.transactions(i).name.bytes;
             std::size_t b = 0, e = bytes.size();
             while (b < e && bytes[b] == ' ') ++b;
             while (e > b && bytes[e - 1] == ' ') --e;
-            lower.resize(e - b);
-            for (std::size_t k = b; k < e; ++k) lower[k - b] = lowerAnsi(bytes[k]);
-            if (!seen.insert(lower)) continue;
-            const auto it = entries.lower_bound(lower);
-            if (it != entries.end() && startsWith(it->first, lower)) continue;
-            entries.emplace_hint(it, lower, std::string(bytes.data() + b, e - b));
+            for (std::size_t k = b; k < e; ++k) p.lower[k - b] = lowerAnsi(bytes[k]);
+            p.size = static_cast<std::uint8_t>(e - b);
+            p.original = bytes.data() + b;
+            p.hash = SeenNames::hash(std::string_view(p.lower, p.size));
+            seen.prefetchSlot(p.hash);
+        };
+        for (int i = 1; i <= count && i <= kAhead; ++i) prepare(i);
+        for (int i = 1; i <= count; ++i) {
+            if (i + kAhead / 2 <= count) seen.prefetchName(ring[(i + kAhead / 2) % kAhead].hash);
+            const Pending& p = ring[i % kAhead];
+            if (seen.insert(std::string_view(p.lower, p.size), std::string_view(p.original, p.size), p.hash))
+                firstMet.push_back(i);
+            if (i + kAhead <= count) prepare(i + kAhead);
         }
-        state.transactionNames.recreate(static_cast<int>(entries.size()));
+        const std::size_t n = seen.size();
+        std::vector<std::string_view> names(n);
+        for (std::size_t k = 0; k < n; ++k) names[k] = seen.name(k);
+        std::vector<std::uint32_t> order(n);
+        for (std::size_t k = 0; k < n; ++k) order[k] = static_cast<std::uint32_t>(k);
+        // string_view compares bytes as unsigned, shorter first: the list's own order.
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return names[a] < names[b]; });
+
+        constexpr int kNever = INT32_MAX;
+        std::vector<int> earliestBelow(n, kNever);  // earliest first-met time of a longer name starting with it
+        std::vector<char> keep(n, 0);
+        std::vector<std::uint32_t> stack;
+        auto finish = [&](std::uint32_t k) {
+            keep[k] = earliestBelow[k] > firstMet[k];
+            const int subtree = std::min(firstMet[k], earliestBelow[k]);
+            if (!stack.empty()) earliestBelow[stack.back()] = std::min(earliestBelow[stack.back()], subtree);
+        };
+        for (std::uint32_t k : order) {
+            while (!stack.empty() && !startsWith(names[k], names[stack.back()])) {
+                const std::uint32_t top = stack.back();
+                stack.pop_back();
+                finish(top);
+            }
+            stack.push_back(k);
+        }
+        while (!stack.empty()) {
+            const std::uint32_t top = stack.back();
+            stack.pop_back();
+            finish(top);
+        }
+
+        int kept = 0;
+        for (std::uint32_t k : order) kept += keep[k];
+        state.transactionNames.recreate(kept);
         int pos = 0;
-        for (auto& [key, name] : entries) state.transactionNames(++pos) = std::move(name);
+        for (std::uint32_t k : order)
+            if (keep[k]) state.transactionNames(++pos) = std::string(seen.original(k));
         state.transactionNameCount = pos;
     }
     float fund = 0;
