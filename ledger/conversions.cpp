@@ -206,22 +206,39 @@ std::string moneyText(double value) {
     if (std::isnan(value)) return "0.00";
     const double magnitude = std::fabs(value);
     char buf[400];
-    char* end;
+    char* p = buf + 1;  // room for the sign
     const double cents = magnitude * 100.0;
-    if (cents < 9e15 && std::fma(magnitude, 100.0, -cents) == 0.0 && cents - std::floor(cents) == 0.5) {
-        // An exact half cent rounds away from zero, as a person rounding by hand would.
-        const long long c = static_cast<long long>(std::floor(cents)) + 1;
-        end = std::to_chars(buf, buf + sizeof buf, c / 100).ptr;
-        *end++ = '.';
-        *end++ = static_cast<char>('0' + (c % 100) / 10);
-        *end++ = static_cast<char>('0' + c % 10);
-    } else {
-        end = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::fixed, 2).ptr;
+    bool done = false;
+    if (cents < 9e15) {
+        const double below = std::floor(cents);
+        const double frac = cents - below;
+        long long c = -1;
+        if (std::fma(magnitude, 100.0, -cents) == 0.0) {
+            // Exact product: round to nearest, and an exact half cent away from zero, as by hand.
+            c = static_cast<long long>(below) + (frac >= 0.5 ? 1 : 0);
+        } else if (std::fabs(frac - 0.5) > 1e-6) {
+            c = static_cast<long long>(below) + (frac > 0.5 ? 1 : 0);
+        }
+        if (c >= 0) {
+            p = std::to_chars(p, buf + sizeof buf, c / 100).ptr;
+            *p++ = '.';
+            *p++ = static_cast<char>('0' + (c % 100) / 10);
+            *p++ = static_cast<char>('0' + c % 10);
+            done = true;
+            if (c == 0) return std::string(buf + 1, p);
+        }
     }
-    std::string out(buf, end);
-    const bool zero = out.find_first_not_of("0.") == std::string::npos;
-    if (value < 0 && !zero) out.insert(out.begin(), '-');
-    return out;
+    if (!done) {
+        p = std::to_chars(p, buf + sizeof buf, magnitude, std::chars_format::fixed, 2).ptr;
+        if (std::string_view(buf + 1, static_cast<std::size_t>(p - buf - 1)).find_first_not_of("0.") ==
+            std::string_view::npos)
+            return std::string(buf + 1, p);
+    }
+    if (value < 0) {
+        buf[0] = '-';
+        return std::string(buf, p);
+    }
+    return std::string(buf + 1, p);
 }
 
 std::string kindText(int kind) {

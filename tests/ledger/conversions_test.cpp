@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <random>
 
 #include "ledger/ledger.h"
 
@@ -191,6 +193,32 @@ TEST(EditingHelpers, AppendAfterNewOverwritesStaleRecords) {
     EXPECT_EQ(st.transactionCount, 1);
     EXPECT_EQ(st.transactions.size(), 1);
     EXPECT_EQ(st.rowToRecord(1), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The fast cents path must agree with rounding the exact value (ties away from zero) everywhere.
+TEST(MoneyText, AgreesWithExactRoundingOnRandomAmounts) {
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<double> wide(-2e7, 2e7);
+    std::uniform_int_distribution<int> milli(-10000000, 10000000);
+    for (int i = 0; i < 200000; ++i) {
+        const double v = i % 2 ? wide(rng) : static_cast<float>(milli(rng)) / 1000.0f;
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.2f", std::fabs(v));
+        std::string expected = buf;
+        // printf rounds exact ties to even; the picture rounds them away from zero.
+        const double cents = std::fabs(v) * 100.0;
+        if (std::fma(std::fabs(v), 100.0, -cents) == 0.0 && cents - std::floor(cents) == 0.5) {
+            const long long c = static_cast<long long>(std::floor(cents)) + 1;
+            std::snprintf(buf, sizeof buf, "%lld.%02lld", c / 100, c % 100);
+            expected = buf;
+        }
+        if (v < 0 && expected.find_first_not_of("0.") != std::string::npos) expected = "-" + expected;
+        ASSERT_EQ(moneyText(v), expected) << v;
+    }
 }
 
 }  // namespace
