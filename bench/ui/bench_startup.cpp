@@ -61,6 +61,7 @@ void BM_StartupToFilledList(benchmark::State& state) {
             tk::endDialog(w);
         });
         runProgram(tail, program);
+        tk::pumpStep();  // lets the closed window go before the next start
     }
     if (rows != count) state.SkipWithError("the list was not filled");
     state.counters["rows"] = rows;
