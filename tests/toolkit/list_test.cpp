@@ -178,6 +178,28 @@ TEST_F(ListTest, CellsWithAPadShowPaddedAndReadRaw) {
     EXPECT_EQ(listCell(w, kList, 2, 3), "plain");
 }
 
+TEST_F(ListTest, PaddedCellsWiderThanTheirColumnLosePaddingNotText) {
+    // Amounts padded in the 9-point face come out wider than their column in the list's 10-point font.
+    listSetRows(w, kList, 3, [](int r, std::vector<Cell>& cells, long long&) {
+        cells[0].text = "12-31-2024";
+        cells[1] = {r == 3 ? std::string(60, 'W') : "Corner Market", 190};
+        cells[2] = {r == 1 ? "42.44" : "27600.12", -78};
+    });
+    for (int r = 1; r <= 2; ++r) {
+        std::string drawn = tt::listCellDrawn(w, kList, r, 3);
+        std::string raw = listCellRaw(w, kList, r, 3);
+        ASSERT_GE(drawn.size(), raw.size());
+        EXPECT_EQ(drawn.substr(drawn.size() - raw.size()), raw) << "the amount is whole, at the right end";
+        EXPECT_LT(drawn.size(), listCell(w, kList, r, 3).size()) << "some blanks were dropped";
+        EXPECT_EQ(drawn.find_first_not_of(' '), drawn.size() - raw.size());
+    }
+    EXPECT_EQ(tt::listCellDrawn(w, kList, 1, 2).rfind("Corner Market", 0), 0u);
+    // A text that cannot fit at all is shown cut with an ellipsis.
+    std::string longName = tt::listCellDrawn(w, kList, 3, 2);
+    EXPECT_LT(longName.size(), 60u);
+    EXPECT_EQ(longName.back(), '\x85');
+}
+
 TEST_F(ListTest, HitTestAndRowsPerPageMatchWhatIsShown) {
     std::vector<std::vector<std::string>> rows;
     for (int i = 1; i <= 100; ++i) rows.push_back({std::to_string(i), "n"});

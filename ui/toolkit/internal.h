@@ -113,6 +113,7 @@ QFont defaultDialogFont();
 int pointsToPixels(int points);
 
 void handleResize(Window window);
+std::string drawnCellText(ControlData* control, int row, int column);
 
 // Follows the size of a window the user may resize.
 class ResizeWatcher : public QObject {

@@ -387,6 +387,10 @@ PaintRecord paint(Window window) {
     return again ? again->lastPaint : PaintRecord{};
 }
 
+std::string listCellDrawn(Window window, int id, int row, int column) {
+    return drawnCellText(findControl(window, id), row, column);
+}
+
 std::uint32_t pixelAt(Window window, int x, int y) {
     auto wd = findData(window);
     if (!wd) return 0;

@@ -98,6 +98,10 @@ struct PaintRecord {
 };
 PaintRecord paint(Window window);
 
+// A list cell's text as the list draws it now: padding blanks dropped to fit the column; a text that
+// still does not fit ends in an ellipsis.
+std::string listCellDrawn(Window window, int id, int row, int column);
+
 // The colour (0xRRGGBB) of a client pixel as the window draws itself now.
 std::uint32_t pixelAt(Window window, int x, int y);
 

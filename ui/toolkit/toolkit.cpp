@@ -75,12 +75,28 @@ std::shared_ptr<WindowData> findData(Window window) {
     return it == reg.end() ? nullptr : it->second;
 }
 
+// The last control looked up: lists are addressed a million times in a row by the same window and id.
+namespace {
+Window cachedWindow = 0;
+int cachedId = 0;
+ControlData* cachedControl = nullptr;
+void forgetCachedControl() {
+    cachedWindow = 0;
+    cachedControl = nullptr;
+}
+}  // namespace
+
 ControlData* findControl(Window window, int id) {
+    if (cachedControl && cachedWindow == window && cachedId == id) return cachedControl;
     auto& reg = registry();
     auto it = reg.find(window);
     if (it == reg.end()) return nullptr;
     auto c = it->second->controls.find(id);
-    return c == it->second->controls.end() ? nullptr : c->second.get();
+    if (c == it->second->controls.end()) return nullptr;
+    cachedWindow = window;
+    cachedId = id;
+    cachedControl = c->second.get();
+    return cachedControl;
 }
 
 std::vector<std::shared_ptr<WindowData>> allWindows() {
@@ -413,17 +429,36 @@ class CellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    // The text as drawn: padding dropped to fit, and an ellipsis only when the text itself does not fit.
+    QString shownText(QTableView* view, const QModelIndex& index) const {
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.widget = view;
+        option.rect = view->visualRect(index);
+        option.font = view->font();
+        option.fontMetrics = QFontMetrics(view->font());
+        initStyleOption(&option, index);
+        int room = textRoom(option);
+        if (option.fontMetrics.horizontalAdvance(option.text) <= room) return option.text;
+        return option.fontMetrics.elidedText(option.text, Qt::ElideRight, room);
+    }
+
 protected:
+    static int textRoom(const QStyleOptionViewItem& option) {
+        const QWidget* w = option.widget;
+        QStyle* style = w ? w->style() : QApplication::style();
+        int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+        // The whole cell (the lists show no check boxes or icons); one pixel spare, as the style lays the
+        // text out with fractional advances.
+        return option.rect.width() - 2 * margin - 1;
+    }
+
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
         option->state &= ~QStyle::State_HasFocus;
         QString& t = option->text;
         if (t.isEmpty() || (t.front() != ' ' && t.back() != ' ')) return;
-        const QWidget* w = option->widget;
-        QStyle* style = w ? w->style() : QApplication::style();
-        int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
-        // One pixel spare: the style lays the text out with fractional advances.
-        int room = style->subElementRect(QStyle::SE_ItemViewItemText, option, w).width() - 2 * margin - 1;
+        int room = textRoom(*option);
         const QFontMetrics& fm = option->fontMetrics;
         if (fm.horizontalAdvance(t) <= room) return;
         qsizetype first = 0, last = t.size();
@@ -437,8 +472,21 @@ protected:
         if (trail > 0 && lead == 0) t = t.mid(0, last) + QString(std::min(trail, keep), ' ');
         else if (lead > 0 && trail == 0) t = QString(std::min(lead, keep), ' ') + t.mid(first);
         else t = t.mid(first, last - first);
+        // Widths of pieces do not quite add up; drop blanks until the whole really fits.
+        while (fm.horizontalAdvance(t) > room && t.size() > 1 && (t.front() == ' ' || t.back() == ' ')) {
+            if (t.back() == ' ') t.chop(1);
+            else t.remove(0, 1);
+        }
     }
 };
+
+std::string drawnCellText(ControlData* c, int row, int column) {
+    if (!c || !c->table || !c->model) return {};
+    auto* d = dynamic_cast<CellDelegate*>(c->table->itemDelegate());
+    QModelIndex index = c->model->index(row - 1, column - 1);
+    if (!d || !index.isValid()) return {};
+    return fromQt(d->shownText(c->table, index));
+}
 
 // Mouse (and, for lists, notifications) of one control.
 class ControlFilter : public QObject {
@@ -1000,6 +1048,7 @@ void addControl(Window dialog, Control kind, int id, std::string_view caption, i
     if (kind == Control::GroupFrame) w->lower();
     w->show();
     c->widget = w;
+    forgetCachedControl();
     wd->controls[id] = std::move(c);
     wd->order.push_back(id);
 }
@@ -1077,6 +1126,7 @@ void endDialog(Window dialog, int result) {
     dispatch(wd, destroy);
     if (wd->resultOut) *wd->resultOut = result;
     wd->resultOut = nullptr;
+    forgetCachedControl();
     registry().erase(dialog);
     byDialog().erase(wd->dialog);
     auto it = std::find(modalStack.begin(), modalStack.end(), dialog);
