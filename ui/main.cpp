@@ -1,3 +1,6 @@
+#include <cstdio>
+#include <cstdlib>
+
 #include "ui/commands.h"
 #include "ui/toolkit/toolkit.h"
 
@@ -5,7 +8,26 @@
 #include "print/qt/qt_printing.h"
 #endif
 
+namespace {
+
+bool hasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    // Said plainly here rather than left to the window system's abort.
+    if (!hasDisplay()) {
+        std::fprintf(stderr,
+                     "Pursely needs a display and none is set (DISPLAY is empty).\n"
+                     "Run it under a virtual one:  xvfb-run -s '-screen 0 1280x1024x24' pursely FILE.bgt\n");
+        return 1;
+    }
     tk::initialize(argc, argv);
 #ifdef PURSELY_HAVE_PRINT
     installQtPrinting();
