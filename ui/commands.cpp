@@ -28,32 +28,30 @@ std::string lowerExtension(const std::string& path) {
     return lowerAnsi(std::string_view(path).substr(dot));
 }
 
-// Writes the open ledger where it belongs. With no file yet, the user is offered Save As first, so a
-// "save" before closing or opening another file can never drop the changes silently.
-bool saveBeforeLeaving() {
-    if (ledger.budgetPath.empty()) {
-        const std::string path = tk::saveFileDialog(mainWindow, "Save File", ledger.dataFolder,
-                                                    {{"Budget (*.bgt)", "*.bgt"}, {"All Files (*.*)", "*.*"}},
-                                                    "bgt", tk::OFN_HIDEREADONLY | tk::OFN_LONGNAMES |
-                                                               tk::OFN_OVERWRITEPROMPT);
-        if (path.empty()) return false;
-        if (!saveLedgerTo(path)) return false;
-        ledger.budgetPath = path;
-        showBudgetPath();
-        return true;
-    }
-    return saveLedgerTo(ledger.budgetPath);
+std::string askSavePath() {
+    return tk::saveFileDialog(mainWindow, "Save File", ledger.dataFolder,
+                              {{"Budget (*.bgt)", "*.bgt"}, {"All Files (*.*)", "*.*"}}, "bgt",
+                              tk::OFN_HIDEREADONLY | tk::OFN_LONGNAMES | tk::OFN_OVERWRITEPROMPT);
+}
+
+// The ledger goes to path; the name becomes budgetPath only once the ledger is in it, so a failed write
+// leaves the old name (and the old file) as they were.
+bool saveAs(const std::string& path) {
+    if (path.empty() || !saveLedgerTo(path)) return false;
+    ledger.budgetPath = path;
+    showBudgetPath();
+    return true;
 }
 
 void commandSaveAs() {
-    const std::string path = tk::saveFileDialog(mainWindow, "Save File", ledger.dataFolder,
-                                                {{"Budget (*.bgt)", "*.bgt"}, {"All Files (*.*)", "*.*"}}, "bgt",
-                                                tk::OFN_HIDEREADONLY | tk::OFN_LONGNAMES | tk::OFN_OVERWRITEPROMPT);
-    if (path.empty()) return;
-    // The new name is kept only once the ledger is in it; a failed write leaves the old name.
-    if (!saveLedgerTo(path)) return;
-    ledger.budgetPath = path;
-    showBudgetPath();
+    saveAs(askSavePath());
+}
+
+// Writes the open ledger where it belongs. With no file yet, the user is offered Save As first, so a
+// "save" before closing or opening another file can never drop the changes silently.
+bool saveBeforeLeaving() {
+    if (ledger.budgetPath.empty()) return saveAs(askSavePath());
+    return saveLedgerTo(ledger.budgetPath);
 }
 
 void commandSave() {
@@ -75,8 +73,8 @@ void commandNew() {
 
 void commandOpen() {
     const std::string path = tk::openFileDialog(mainWindow, "Open File", ledger.dataFolder,
-                                                {{"Pursely (*.bgt)", "*.bgt"}, {"All Files (*.*)", "*.*"}}, "lbl",
-                                                tk::OFN_HIDEREADONLY | tk::OFN_LONGNAMES);
+                                                {{"Pursely (*.bgt)", "*.bgt"}, {"All Files (*.*)", "*.*"}},
+                                                "lbl", tk::OFN_HIDEREADONLY | tk::OFN_LONGNAMES);
     std::vector<std::string> repairs;
     if (!path.empty() && lowerExtension(path) == ".bgt") {
         bool open = true;
@@ -123,38 +121,58 @@ void commandExitOrBack() {
 // Nonzero keeps the window open.
 int closeCheck() {
     if (ledger.dirty != 1) return 0;
-    switch (tk::messageBox(mainWindow, "This file has been changed... do you want to save it?", "File Changed",
-                           tk::MB_YESNOCANCEL | tk::MB_ICONEXCLAMATION)) {
-        case tk::IDYES: return saveBeforeLeaving() ? 0 : 1;  // closing now would lose the changes
-        case tk::IDNO: return 0;
-        default: return 1;
+    switch (tk::messageBox(mainWindow, "This file has been changed... do you want to save it?",
+                           "File Changed", tk::MB_YESNOCANCEL | tk::MB_ICONEXCLAMATION)) {
+        case tk::IDYES:
+            return saveBeforeLeaving() ? 0 : 1;  // closing now would lose the changes
+        case tk::IDNO:
+            return 0;
+        default:
+            return 1;
     }
 }
 
 void runCommand(int command) {
     const int selected = tk::listSelectedRow(mainWindow, kMainList);
     switch (command) {
-        case kCmdNew: commandNew(); break;
-        case kCmdOpen: commandOpen(); break;
-        case kCmdSave: commandSave(); break;
-        case kCmdSaveAs: commandSaveAs(); break;
-        case kCmdExit: tk::requestClose(mainWindow); break;
+        case kCmdNew:
+            commandNew();
+            break;
+        case kCmdOpen:
+            commandOpen();
+            break;
+        case kCmdSave:
+            commandSave();
+            break;
+        case kCmdSaveAs:
+            commandSaveAs();
+            break;
+        case kCmdExit:
+            tk::requestClose(mainWindow);
+            break;
         case kCmdAddTransaction:
-        case kAddButton: openEntryDialog(0); break;
+        case kAddButton:
+            openEntryDialog(0);
+            break;
         case kCmdEditTransaction:
         case kEditButton:
             if (selected != 0) openEntryDialog(selected);
             break;
         case kDeleteCommand:
-        case kDeleteButton: commandDelete(); break;
-        case kExitButton: commandExitOrBack(); break;
+        case kDeleteButton:
+            commandDelete();
+            break;
+        case kExitButton:
+            commandExitOrBack();
+            break;
         case kCmdEnter:
             if (searchWindow != 0 && tk::isWindow(searchWindow))
                 tk::sendCommand(searchWindow, kSearchButtonOfSearchWindow);
             break;
         // The category view, funds view, settings, search, filters, help and About windows come with
         // their own modules; Print, Truncate, Analysis and Yearly summary do nothing.
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -169,28 +187,35 @@ bool saveLedgerTo(const std::string& path) {
         result = writeBudgetFile(ledger, path);
         if (result.ok) return true;
     }
-    tk::messageBox(mainWindow,
-                   "Could not save " + path + ":\r\n" + result.reason + "\r\nYour changes are kept; nothing was lost.",
-                   kSaveCaption, tk::MB_OK | tk::MB_ICONERROR);
+    tk::messageBox(
+        mainWindow,
+        "Could not save " + path + ":\r\n" + result.reason + "\r\nYour changes are kept; nothing was lost.",
+        kSaveCaption, tk::MB_OK | tk::MB_ICONERROR);
     return false;
 }
 
 int mainCallback(tk::Window window, const tk::Message& message) {
     switch (message.message) {
-        case tk::WM_INITDIALOG: initializeMainWindow(); return 0;
-        case kStartupMessage: handleStartupMessage(); return 0;
+        case tk::WM_INITDIALOG:
+            initializeMainWindow();
+            return 0;
+        case kStartupMessage:
+            handleStartupMessage();
+            return 0;
         case tk::WM_NOTIFY:
             // A double click on a row opens its category view, which comes with the views module.
             return 0;
         case tk::WM_COMMAND:
             runCommand(message.id);
-            if (window == mainWindow && message.id >= kAddButton && message.id <= kExitButton && tk::isWindow(window))
+            if (window == mainWindow && message.id >= kAddButton && message.id <= kExitButton &&
+                tk::isWindow(window))
                 tk::resetButtonStyle(window, message.id);
             return 0;
         case tk::WM_SYSCOMMAND:
             if (message.code == tk::SC_CLOSE) return closeCheck();
             return 0;
-        default: return 0;
+        default:
+            return 0;
     }
 }
 
@@ -207,4 +232,6 @@ int runProgram(std::string commandLineTail, std::string programPath) {
     return 0;
 }
 
-int runProgram() { return runProgram(tk::commandLineTail(), tk::programPath()); }
+int runProgram() {
+    return runProgram(tk::commandLineTail(), tk::programPath());
+}

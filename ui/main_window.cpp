@@ -14,7 +14,8 @@ std::string padCell(std::string_view text, int width, tk::Window window, int con
 tk::Window buildMainWindow() {
     using namespace tk;
     const unsigned style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME;
-    Window w = createDialog(0, kMainTitle, kDefaultPosition, kDefaultPosition, 800, 578, style, 0, Units::Pixels);
+    Window w =
+        createDialog(0, kMainTitle, kDefaultPosition, kDefaultPosition, 800, 578, style, 0, Units::Pixels);
     mainWindow = w;
 
     addControl(w, Control::ListView, kMainList, "", 20, 20, 640, 503,
@@ -26,7 +27,7 @@ tk::Window buildMainWindow() {
         int y;
     };
     static const ButtonSpec buttons[] = {
-        {kAddButton, "Add transX", 30},       {kEditButton, "Edit transX", 80},
+        {kAddButton, "Add transX", 30},        {kEditButton, "Edit transX", 80},
         {kDeleteButton, "Delete transX", 130}, {kShowCatgsButton, "Show catgs", 330},
         {kShowFundsButton, "Show funds", 380}, {kAnalysisButton, "Analysis ", 430},
         {kExitButton, kExitCaption, 480},
@@ -89,7 +90,9 @@ void addStatusBar() {
     tk::statusSetParts(mainWindow, kStatusBar, {-1});
 }
 
-void showBudgetPath() { tk::statusSetText(mainWindow, kStatusBar, 1, ledger.budgetPath); }
+void showBudgetPath() {
+    tk::statusSetText(mainWindow, kStatusBar, 1, ledger.budgetPath);
+}
 
 void fillMainList() {
     const int count = ledger.transactionCount;
@@ -100,23 +103,24 @@ void fillMainList() {
         payments[k] = paymentText(ledger, k);
     }
     // Each row carries its array position through the sort, so rowToRecord can be read back after it.
-    tk::listSetRows(mainWindow, kMainList, count, [&](int row, std::vector<tk::Cell>& cells, long long& data) {
-        const TransactionRecord& t = ledger.transactions(row);
-        cells.resize(6);
-        cells[0].text = dateText(t.date);
-        cells[0].pad = 0;
-        cells[1].text = t.name.trimmed();
-        cells[1].pad = kNamePad;
-        cells[2].text = moneyText(t.amount);
-        cells[2].pad = kAmountPad;
-        cells[3].text = payments[t.payment];
-        cells[3].pad = 0;
-        cells[4].text = kinds[t.kind];
-        cells[4].pad = 0;
-        cells[5].text.clear();
-        cells[5].pad = 0;
-        data = row;
-    });
+    tk::listSetRows(mainWindow, kMainList, count,
+                    [&](int row, std::vector<tk::Cell>& cells, long long& data) {
+                        const TransactionRecord& t = ledger.transactions(row);
+                        cells.resize(6);
+                        cells[0].text = dateText(t.date);
+                        cells[0].pad = 0;
+                        cells[1].text = t.name.trimmed();
+                        cells[1].pad = kNamePad;
+                        cells[2].text = moneyText(t.amount);
+                        cells[2].pad = kAmountPad;
+                        cells[3].text = payments[t.payment];
+                        cells[3].pad = 0;
+                        cells[4].text = kinds[t.kind];
+                        cells[4].pad = 0;
+                        cells[5].text.clear();
+                        cells[5].pad = 0;
+                        data = row;
+                    });
     tk::listSortByDate(mainWindow, kMainList, 1, true);
     ledger.rowToRecord.recreate(count);
     for (int r = 1; r <= count; ++r)
@@ -172,5 +176,6 @@ void computeRunningBalance() {
     }
     // Older rows do not count towards the balance; clear what an earlier anchor left there.
     for (int r = anchor + 1; r <= rows; ++r)
-        if (!tk::listCellRawView(mainWindow, kMainList, r, 6).empty()) tk::listSetCell(mainWindow, kMainList, r, 6, "");
+        if (!tk::listCellRawView(mainWindow, kMainList, r, 6).empty())
+            tk::listSetCell(mainWindow, kMainList, r, 6, "");
 }

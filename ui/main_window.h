@@ -11,7 +11,7 @@ inline constexpr int kMainList = 101;
 inline constexpr int kStatusBar = 120;
 inline constexpr int kExitButton = 108;
 inline constexpr unsigned kStartupMessage = tk::WM_USER + 500;  // 1524
-inline constexpr int kDeleteCommand = 923;  // "Del TransX"
+inline constexpr int kDeleteCommand = 923;                      // "Del TransX"
 
 inline constexpr int kAddButton = 102;
 inline constexpr int kEditButton = 103;

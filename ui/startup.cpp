@@ -22,9 +22,12 @@ constexpr std::size_t kMaxRepairLines = 12;
 
 std::string specialFolderPath(int folderId) {
     switch (folderId) {
-        case CSIDL_PROGRAM_FILES: return "/opt";
-        case CSIDL_COMMON_APPDATA: return "/var/opt";
-        default: return std::string();
+        case CSIDL_PROGRAM_FILES:
+            return "/opt";
+        case CSIDL_COMMON_APPDATA:
+            return "/var/opt";
+        default:
+            return std::string();
     }
 }
 
@@ -33,9 +36,13 @@ void setStartupInputs(std::string commandLineTail, std::string programPath) {
     g_programPath = std::move(programPath);
 }
 
-const std::string& startupProgramPath() { return g_programPath; }
+const std::string& startupProgramPath() {
+    return g_programPath;
+}
 
-std::string commandLineArgument(int n) { return commandLineArgument(g_commandLineTail, n); }
+std::string commandLineArgument(int n) {
+    return commandLineArgument(g_commandLineTail, n);
+}
 
 std::string commandLineArgument(std::string_view tail, int n) {
     std::size_t pos = 0;
@@ -61,7 +68,8 @@ std::string commandLineArgument(std::string_view tail, int n) {
 }
 
 bool isExistingFile(std::string_view path) {
-    if (path.empty() || path.find_first_of("?*") != std::string_view::npos || path.back() == ':') return false;
+    if (path.empty() || path.find_first_of("?*") != std::string_view::npos || path.back() == ':')
+        return false;
     struct stat st {};
     if (::stat(std::string(path).c_str(), &st) != 0) return false;
     return !S_ISDIR(st.st_mode);
@@ -99,7 +107,8 @@ std::string repairMessageText(const std::string& path, const std::vector<std::st
 
 void tellRepairs(const std::string& path, const std::vector<std::string>& repairs) {
     if (repairs.empty()) return;
-    tk::messageBox(mainWindow, repairMessageText(path, repairs), kRepairCaption, tk::MB_OK | tk::MB_ICONEXCLAMATION);
+    tk::messageBox(mainWindow, repairMessageText(path, repairs), kRepairCaption,
+                   tk::MB_OK | tk::MB_ICONEXCLAMATION);
 }
 
 void initializeMainWindow() {

@@ -19,8 +19,12 @@
 
 namespace {
 
-std::string benchFolder() { return "/tmp/pursely-bench-ui"; }
-std::string budgetFile(int count) { return benchFolder() + "/generated-" + std::to_string(count) + ".bgt"; }
+std::string benchFolder() {
+    return "/tmp/pursely-bench-ui";
+}
+std::string budgetFile(int count) {
+    return benchFolder() + "/generated-" + std::to_string(count) + ".bgt";
+}
 
 void generate(int count, const std::string& path) {
     GeneratorOptions options;

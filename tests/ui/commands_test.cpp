@@ -16,10 +16,8 @@ namespace {
 
 // Array positions 1..5; newest first on screen: 5, 4, 3, 2, 1.
 const std::vector<Tx> kFive = {
-    {20240101, "Beginning balance", 1000, Income},
-    {20240102, "Rent", 700, Expense},
-    {20240103, "Into savings", 40, ToFund},
-    {20240104, "Out of savings", 40, FromFund},
+    {20240101, "Beginning balance", 1000, Income}, {20240102, "Rent", 700, Expense},
+    {20240103, "Into savings", 40, ToFund},        {20240104, "Out of savings", 40, FromFund},
     {20240105, "Groceries", 55.5f, Expense},
 };
 
@@ -99,7 +97,8 @@ TEST_F(UiTest, DeleteAskedNoOrWithoutSelectionChangesNothing) {
 TEST_F(UiTest, CommandsThatDoNothing) {
     run(writeBudget("five.bgt", kFive), [&](tk::Window w) {
         const std::vector<int> before = rowMap();
-        for (int command : std::vector<int>{kCmdPrint, kCmdTruncate, kCmdAnalysis, kAnalysisButton, kCmdYearlySummary}) {
+        for (int command :
+             std::vector<int>{kCmdPrint, kCmdTruncate, kCmdAnalysis, kAnalysisButton, kCmdYearlySummary}) {
             give(w, command);
             EXPECT_TRUE(tk::isWindow(w)) << command;
         }
@@ -118,7 +117,8 @@ TEST_F(UiTest, CommandsThatDoNothing) {
 TEST_F(UiTest, AddAndEditOpenTheEntryDialog) {
     run(writeBudget("five.bgt", kFive), [&](tk::Window w) {
         std::vector<int> opened;
-        for (int command : std::vector<int>{kAddButton, kCmdAddTransaction, kEditButton, kCmdEditTransaction}) {
+        for (int command :
+             std::vector<int>{kAddButton, kCmdAddTransaction, kEditButton, kCmdEditTransaction}) {
             tk::testing::onWindowOpen("Add Transaction", [&opened, command](tk::Window entry) {
                 opened.push_back(command);
                 tk::testing::click(entry, tk::IDCANCEL);
@@ -218,7 +218,8 @@ TEST_F(UiTest, OpenAsksToSaveAChangedLedger) {
             tk::testing::menuCommand(w, kCmdOpen);
             setWriteFaultForTesting(-1);
             ASSERT_GE(messageBoxes().size(), 2u);
-            EXPECT_EQ(messageBoxes()[1].text, "Current file has changed...\r\nSave it before opening the new file?");
+            EXPECT_EQ(messageBoxes()[1].text,
+                      "Current file has changed...\r\nSave it before opening the new file?");
             EXPECT_EQ(messageBoxes()[1].caption, "Save File");
             EXPECT_EQ(messageBoxes()[1].style, tk::MB_YESNO | tk::MB_ICONQUESTION);
             if (c.makeSaveFail) {
@@ -476,7 +477,8 @@ TEST_F(UiTest, BackRestoresTheFullList) {
         tk::setTitle(w, "Matching Transactions Found");
         tk::setText(w, kExitButton, "Back");
         tk::listClear(w, kMainList);
-        tk::listInsertRow(w, kMainList, 1, {{"01-05-2024"}, {"Groceries"}, {"55.50"}, {""}, {"Expense"}, {""}});
+        tk::listInsertRow(w, kMainList, 1,
+                          {{"01-05-2024"}, {"Groceries"}, {"55.50"}, {""}, {"Expense"}, {""}});
         ledger.rowToRecord(1) = 5;
         tk::testing::click(w, kExitButton);
         EXPECT_TRUE(tk::isWindow(w));

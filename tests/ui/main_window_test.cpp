@@ -9,16 +9,18 @@ using ::testing::ElementsAreArray;
 
 namespace {
 
-bool allBlanks(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+bool allBlanks(std::string_view s) {
+    return s.find_first_not_of(' ') == std::string_view::npos;
+}
 
 TEST_F(UiTest, ListShowsNewestFirstWithPaddedCellsAndCarriedPositions) {
     const std::string file = writeBudget("small.bgt", {
-        {20231231, "Rent", 800, Expense, Check},
-        {20240102, "Pay", 1500, Income, 0},
-        {20240102, "Gift", 20, Income, NoPayment},
-        {20230601, "Beginning Balance", 1000, Income, Cash},
-        {20240215, "Savings", 100, ToFund, DebitCard},
-    });
+                                                          {20231231, "Rent", 800, Expense, Check},
+                                                          {20240102, "Pay", 1500, Income, 0},
+                                                          {20240102, "Gift", 20, Income, NoPayment},
+                                                          {20230601, "Beginning Balance", 1000, Income, Cash},
+                                                          {20240215, "Savings", 100, ToFund, DebitCard},
+                                                      });
     run(file, [&](tk::Window w) {
         EXPECT_EQ(tk::title(w), "Pursely - Ver 1.11");
         EXPECT_EQ(tk::text(w, kExitButton), "Exit program");
@@ -85,21 +87,27 @@ TEST_F(UiTest, RunningBalanceCases) {
         {"no anchor: the oldest row",
          {{0, "Pay", 100, Income}, {0, "Food", 30, Expense}, {0, "Rent", 500, Income}},
          {"570.00", "470.00", "500.00"}},
-        {"an expense anchor starts negative", {{0, "Pay", 10, Income}, {0, "new balance", 50, Expense}},
+        {"an expense anchor starts negative",
+         {{0, "Pay", 10, Income}, {0, "new balance", 50, Expense}},
          {"-40.00", "-50.00"}},
         {"the newer of two anchors; older rows empty",
-         {{0, "A", 10, Income}, {0, "beginning balance", 100, Income}, {0, "B", 5, Expense},
+         {{0, "A", 10, Income},
+          {0, "beginning balance", 100, Income},
+          {0, "B", 5, Expense},
           {0, "Beginning balance", 1000, Income}},
          {"110.00", "100.00", "", ""}},
         {"case and end blanks do not matter",
-         {{0, "X", 10, Income}, {0, "  NEW Balance ", 5, Income}, {0, "Y", 7, Income}}, {"15.00", "5.00", ""}},
-        {"inner differences do", {{0, "X", 10, Income}, {0, "newbalance", 5, Income}, {0, "Y", 7, Income}},
+         {{0, "X", 10, Income}, {0, "  NEW Balance ", 5, Income}, {0, "Y", 7, Income}},
+         {"15.00", "5.00", ""}},
+        {"inner differences do",
+         {{0, "X", 10, Income}, {0, "newbalance", 5, Income}, {0, "Y", 7, Income}},
          {"22.00", "12.00", "7.00"}},
         {"one row", {{0, "Lunch", 12.5f, Expense}}, {"-12.50"}},
         {"to fund lowers, from fund raises",
          {{0, "Out", 20, FromFund}, {0, "In", 20, ToFund}, {0, "Beginning balance", 100, Income}},
          {"100.00", "80.00", "100.00"}},
-        {"amounts count as displayed", {{0, "A", 1.005f, Income}, {0, "B", 1.005f, Income}},
+        {"amounts count as displayed",
+         {{0, "A", 1.005f, Income}, {0, "B", 1.005f, Income}},
          {"2.00", "1.00"}},
     };
     run("", [&](tk::Window) {
@@ -123,14 +131,28 @@ TEST_F(UiTest, MenusAndAccelerators) {
     const std::vector<E> expected = {
         {"File",
          0,
-         {{"New", 901, {}}, {"Open", 902, {}}, {"Save", 903, {}}, {"SaveAs", 904, {}}, {"", 0, {}},
-          {"Print", 905, {}}, {"Settings", 906, {}}, {"Truncate", 907, {}}, {"Exit\tALT+F4", 908, {}},
+         {{"New", 901, {}},
+          {"Open", 902, {}},
+          {"Save", 903, {}},
+          {"SaveAs", 904, {}},
+          {"", 0, {}},
+          {"Print", 905, {}},
+          {"Settings", 906, {}},
+          {"Truncate", 907, {}},
+          {"Exit\tALT+F4", 908, {}},
           {"", 0, {}}}},
-        {"TransX", 0, {{"Add TransX", 921, {}}, {"Edit TransX", 922, {}}, {"Del TransX", kDeleteCommand, {}}}},
+        {"TransX",
+         0,
+         {{"Add TransX", 921, {}}, {"Edit TransX", 922, {}}, {"Del TransX", kDeleteCommand, {}}}},
         {"Tasks",
          0,
-         {{"Show TrxCatgs", 931, {}}, {"Show Funds", 932, {}}, {"", 0, {}}, {"Search", 933, {}},
-          {"Filters", 934, {}}, {"Analysis", 935, {}}, {"Yearly summary", 936, {}}}},
+         {{"Show TrxCatgs", 931, {}},
+          {"Show Funds", 932, {}},
+          {"", 0, {}},
+          {"Search", 933, {}},
+          {"Filters", 934, {}},
+          {"Analysis", 935, {}},
+          {"Yearly summary", 936, {}}}},
         {"Help", 0, {{"Help\tF1", 951, {}}, {"About", 952, {}}}},
     };
     run("", [&](tk::Window w) {
@@ -145,14 +167,14 @@ TEST_F(UiTest, MenusAndAccelerators) {
             }
         }
         // "Del TransX" has a number of its own.
-        for (int used : {901, 902, 903, 904, 905, 906, 907, 908, 921, 922, 931, 932, 933, 934, 935, 936, 951, 952,
-                         299, 101, 102, 103, 104, 105, 106, 107, 108, 120})
+        for (int used : {901, 902, 903, 904, 905, 906, 907, 908, 921, 922, 931, 932, 933, 934,
+                         935, 936, 951, 952, 299, 101, 102, 103, 104, 105, 106, 107, 108, 120})
             EXPECT_NE(kDeleteCommand, used);
 
         // Enter becomes command 299, which presses Search in an open search window.
         std::vector<int> searchCommands;
-        const tk::Window search = tk::createDialog(w, "Search", tk::kDefaultPosition, tk::kDefaultPosition, 250, 120,
-                                                   tk::WS_SYSMENU | tk::DS_MODALFRAME);
+        const tk::Window search = tk::createDialog(w, "Search", tk::kDefaultPosition, tk::kDefaultPosition,
+                                                   250, 120, tk::WS_SYSMENU | tk::DS_MODALFRAME);
         tk::showModeless(search, [&](tk::Window, const tk::Message& m) {
             if (m.message == tk::WM_COMMAND) searchCommands.push_back(m.id);
             return 0;
@@ -180,15 +202,16 @@ TEST_F(UiTest, WindowLayout) {
             const char* caption;
         };
         const Placed controls[] = {
-            {kMainList, 20, 20, 640, 503, ""},           {102, 695, 30, 90, 40, "Add transX"},
-            {103, 695, 80, 90, 40, "Edit transX"},       {104, 695, 130, 90, 40, "Delete transX"},
-            {105, 695, 330, 90, 40, "Show catgs"},       {106, 695, 380, 90, 40, "Show funds"},
-            {107, 695, 430, 90, 40, "Analysis "},        {108, 695, 480, 90, 40, "Exit program"},
+            {kMainList, 20, 20, 640, 503, ""},     {102, 695, 30, 90, 40, "Add transX"},
+            {103, 695, 80, 90, 40, "Edit transX"}, {104, 695, 130, 90, 40, "Delete transX"},
+            {105, 695, 330, 90, 40, "Show catgs"}, {106, 695, 380, 90, 40, "Show funds"},
+            {107, 695, 430, 90, 40, "Analysis "},  {108, 695, 480, 90, 40, "Exit program"},
         };
         for (const Placed& c : controls) {
             int x = 0, y = 0, width = 0, height = 0;
             tk::controlRect(w, c.id, x, y, width, height);
-            EXPECT_EQ((std::vector<int>{x, y, width, height}), (std::vector<int>{c.x, c.y, c.width, c.height}))
+            EXPECT_EQ((std::vector<int>{x, y, width, height}),
+                      (std::vector<int>{c.x, c.y, c.width, c.height}))
                 << c.id;
             if (c.id != kMainList) {
                 EXPECT_EQ(tk::text(w, c.id), c.caption);
@@ -219,7 +242,7 @@ TEST_F(UiTest, WindowLayout) {
 
 struct StartCase {
     const char* what;
-    std::string tail;            // $ stands for the scratch folder
+    std::string tail;  // $ stands for the scratch folder
     std::string budgetPath;
     int rows;
 };
@@ -294,7 +317,8 @@ TEST(StartUpRules, CommandLineArguments) {
         {"\"\" a", 1, "a"},
         {"\"/open ended", 1, "/open ended"},
     };
-    for (const Case& c : cases) EXPECT_EQ(commandLineArgument(c.tail, c.n), c.expected) << c.tail << " #" << c.n;
+    for (const Case& c : cases)
+        EXPECT_EQ(commandLineArgument(c.tail, c.n), c.expected) << c.tail << " #" << c.n;
 }
 
 TEST(StartUpRules, DataFolder) {
@@ -310,9 +334,11 @@ TEST(StartUpRules, DataFolder) {
         {"/opt/Tamsoria/Pursely/bin/", "/opt/Tamsoria/Pursely/bin/"},
         {"/home/me/build/bin/", "/home/me/build/bin/"},
     };
-    for (const Case& c : cases) EXPECT_EQ(chooseDataFolder(c.exeFolder, "/opt", "/var/opt"), c.expected) << c.exeFolder;
+    for (const Case& c : cases)
+        EXPECT_EQ(chooseDataFolder(c.exeFolder, "/opt", "/var/opt"), c.expected) << c.exeFolder;
     // Only the whole install folder counts, not a folder of the same name elsewhere.
-    EXPECT_EQ(chooseDataFolder("/home/me/Tamsoria/Pursely/", "/opt", "/var/opt"), "/home/me/Tamsoria/Pursely/");
+    EXPECT_EQ(chooseDataFolder("/home/me/Tamsoria/Pursely/", "/opt", "/var/opt"),
+              "/home/me/Tamsoria/Pursely/");
     EXPECT_EQ(folderOf("/opt/Tamsoria/Pursely/pursely"), "/opt/Tamsoria/Pursely/");
 }
 
@@ -323,8 +349,9 @@ TEST_F(UiTest, ExistingFilesAndFolders) {
         bool file, folder;
     };
     const Case cases[] = {
-        {path("f.bgt"), true, false}, {dir, false, true},           {path("none"), false, false},
-        {"", false, false},           {path("f?.bgt"), false, false}, {path("*.bgt"), false, false},
+        {path("f.bgt"), true, false},        {dir, false, true},
+        {path("none"), false, false},        {"", false, false},
+        {path("f?.bgt"), false, false},      {path("*.bgt"), false, false},
         {path("f.bgt") + ":", false, false},
     };
     for (const Case& c : cases) {

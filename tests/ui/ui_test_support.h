@@ -56,7 +56,8 @@ inline LedgerState ledgerOf(const std::vector<Tx>& txs) {
     rebuildIndexMaps(s);
     s.transactions.recreate(static_cast<int>(txs.size()));
     s.transactionCount = static_cast<int>(txs.size());
-    for (int i = 1; i <= s.transactionCount; ++i) s.transactions(i) = record(txs[static_cast<std::size_t>(i - 1)]);
+    for (int i = 1; i <= s.transactionCount; ++i)
+        s.transactions(i) = record(txs[static_cast<std::size_t>(i - 1)]);
     fillPaymentNames(s);
     return s;
 }
@@ -74,7 +75,7 @@ inline void writeAll(const std::string& path, const std::string& bytes) {
 }
 
 class UiTest : public ::testing::Test {
-protected:
+  protected:
     std::string dir;  // the program folder of the run, ends without "/"
 
     void SetUp() override {
@@ -131,9 +132,15 @@ inline void give(tk::Window w, int command) {
 }
 
 // The main list as the user reads it, and its raw cells.
-inline std::string cell(int row, int column) { return tk::listCell(mainWindow, kMainList, row, column); }
-inline std::string rawCell(int row, int column) { return tk::listCellRaw(mainWindow, kMainList, row, column); }
-inline int rowCount() { return tk::listRowCount(mainWindow, kMainList); }
+inline std::string cell(int row, int column) {
+    return tk::listCell(mainWindow, kMainList, row, column);
+}
+inline std::string rawCell(int row, int column) {
+    return tk::listCellRaw(mainWindow, kMainList, row, column);
+}
+inline int rowCount() {
+    return tk::listRowCount(mainWindow, kMainList);
+}
 inline std::vector<int> rowMap() {
     std::vector<int> v;
     for (int r = 1; r <= rowCount(); ++r) v.push_back(ledger.rowToRecord(r));

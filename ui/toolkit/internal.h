@@ -90,7 +90,7 @@ struct WindowData {
     QEventLoop* loop = nullptr;
     int* resultOut = nullptr;
     std::vector<QPointer<QWidget>> reenabled;  // windows made enabled again under a disabled owner
-    bool ownerDisabledByUs = false;
+    bool inputBlocked = false;  // the owner of a running modal loop takes no input
     long long background = -1;
     // Painting: active only inside WM_PAINT.
     QPainter* painter = nullptr;
@@ -113,6 +113,7 @@ QFont defaultDialogFont();
 int pointsToPixels(int points);
 
 void handleResize(Window window);
+bool inputBlocked(Window window);
 std::string drawnCellText(ControlData* control, int row, int column);
 
 // Follows the size of a window the user may resize.

@@ -229,7 +229,7 @@ void click(Window window, int id) {
         return;
     }
     QWidget* w = c->widget;
-    if (!w->isEnabled() || w->isHidden()) {
+    if (!w->isEnabled() || w->isHidden() || inputBlocked(window)) {
         pumpStep();
         return;
     }
@@ -311,7 +311,7 @@ void chooseComboItem(Window window, int id, int position) {
         seam().problems.push_back("no item " + std::to_string(position) + " in combo box " + std::to_string(id));
         return;
     }
-    if (!cb->isEnabled()) return;
+    if (!cb->isEnabled() || inputBlocked(window)) return;
     // What the drop-down does when the user picks an item.
     cb->setCurrentIndex(position - 1);
     emit cb->activated(position - 1);
@@ -373,7 +373,7 @@ void menuCommand(Window window, int command) {
         seam().problems.push_back("no menu item with command " + std::to_string(command));
         return;
     }
-    if (!a->isEnabled()) return;
+    if (!a->isEnabled() || inputBlocked(window)) return;
     a->trigger();
     pumpStep();
 }

@@ -266,7 +266,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override {
         e->ignore();
-        if (!isEnabled()) return;
+        if (!isEnabled() || inputBlocked(handle_)) return;
         // Deferred: the close box must not end the window from inside the window system's handler.
         Window h = handle_;
         QTimer::singleShot(0, qApp, [h] { requestClose(h); });
@@ -629,10 +629,16 @@ static bool routeKey(QWidget* receiver, QKeyEvent* ke) {
     return false;
 }
 
+static bool isInputEvent(QEvent::Type t);
+
 class Application : public QApplication {
 public:
     Application(int& argc, char** argv) : QApplication(argc, argv) {}
     bool notify(QObject* receiver, QEvent* e) override {
+        if (receiver->isWidgetType() && isInputEvent(e->type())) {
+            auto wd = dataOfWidget(static_cast<QWidget*>(receiver));
+            if (wd && wd->inputBlocked) return true;
+        }
         if (e->type() == QEvent::KeyPress && receiver->isWidgetType()) {
             if (routeKey(static_cast<QWidget*>(receiver), static_cast<QKeyEvent*>(e))) return true;
         }
@@ -643,14 +649,29 @@ public:
 // ---- Enabling ------------------------------------------------------------------------------------------
 
 // A modal loop disables its owner only; the owner's other windows stay usable, as on the original platform.
+// The owner's input is refused rather than its widgets disabled: that is what the original does (nothing
+// turns grey), and re-enabling a window with a big list would repaint and re-lay it out for nothing.
 static void refreshEnabled() {
     std::vector<Window> disabled;
     for (Window w : modalStack)
         if (auto wd = findData(w)) disabled.push_back(wd->owner);
-    for (auto& [h, wd] : registry()) {
-        if (!wd->dialog) continue;
-        bool off = std::find(disabled.begin(), disabled.end(), h) != disabled.end();
-        wd->dialog->setEnabled(!off);
+    for (auto& [h, wd] : registry())
+        wd->inputBlocked = std::find(disabled.begin(), disabled.end(), h) != disabled.end();
+}
+
+bool inputBlocked(Window window) {
+    auto wd = findData(window);
+    return wd && wd->inputBlocked;
+}
+
+static bool isInputEvent(QEvent::Type t) {
+    switch (t) {
+        case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel: case QEvent::KeyPress: case QEvent::KeyRelease: case QEvent::ShortcutOverride:
+        case QEvent::Shortcut: case QEvent::ContextMenu: case QEvent::TouchBegin: case QEvent::TabletPress:
+            return true;
+        default:
+            return false;
     }
 }
 
