@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 
 #include "ledger/internal.h"
 
@@ -21,7 +20,16 @@ void exactDigits(double d, std::uint32_t& m, int& e) {
     const char* p = buf;
     for (; p < res.ptr && *p != 'e'; ++p)
         if (*p >= '0' && *p <= '9') m = m * 10 + static_cast<std::uint32_t>(*p - '0');
-    e = std::atoi(p + 1);
+    // to_chars writes no terminator: read the exponent up to its end only.
+    int exponent = 0;
+    bool negative = false;
+    for (++p; p < res.ptr; ++p) {
+        if (*p == '-')
+            negative = true;
+        else if (*p >= '0' && *p <= '9')
+            exponent = exponent * 10 + (*p - '0');
+    }
+    e = negative ? -exponent : exponent;
 }
 
 constexpr double kAbove[] = {1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,

@@ -34,6 +34,8 @@ TEST(AmountField, Forms) {
         {100.1f, "100.1"},
         {45.67f, "45.67"},
         {3.4e38f, "3.4E+38"},
+        {7.777778e31f, "7.777778E+31"},
+        {-1e30f, "-1E+30"},
         {1e-45f, "1.401298E-45"},
     };
     for (const auto& [v, text] : cases) EXPECT_EQ(amountFieldText(v), text) << v;
