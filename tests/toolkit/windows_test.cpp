@@ -61,33 +61,31 @@ TEST(Windows, ModalLoopGetsInitSizeThenPostedMessageAfterShowAndHookRunsInsideLo
 TEST(Windows, ModalDisablesOnlyItsOwnerAndEnablesItAgain) {
     Window main = createDialog(0, "Owner", 10, 10, 200, 100);
     Window side = createDialog(main, "Side", 10, 10, 100, 100);
-    showModeless(main, [](Window, const Message&) { return 0; });
+    bool mainCommand = false;
+    showModeless(main, [&](Window, const Message& m) {
+        if (m.message == WM_COMMAND) mainCommand = true;
+        return 0;
+    });
     showModeless(side, [](Window, const Message&) { return 0; });
     Window modal = createDialog(main, "Inner", kDefaultPosition, kDefaultPosition, 100, 60);
     addControl(modal, Control::PushButton, IDOK, "OK", 10, 10, 60, 24);
     addControl(main, Control::PushButton, 5, "B", 10, 10, 60, 24);
-    bool clickedWhileDisabled = false;
+    addControl(main, Control::TextBox, 6, "", 10, 40, 60, 22);
+    addControl(side, Control::TextBox, 7, "", 10, 10, 60, 22);
     tt::onWindowOpen("Inner", [&](Window h) {
         tt::click(main, 5);  // the owner takes no input now
-        tt::click(side, 0);  // missing control: reported, checked below
+        tt::typeText(main, 6, "x");
+        tt::pressKey(main, 6, VK_RETURN);
+        tt::typeText(side, 7, "ok");  // the owner's other window does
         endDialog(h, 1);
     });
-    showModal(modal, [&](Window, const Message& m) {
-        if (m.message == WM_COMMAND && m.id == 5) clickedWhileDisabled = true;
-        return 0;
-    });
-    EXPECT_FALSE(clickedWhileDisabled);
-    auto problems = tt::problems();
-    ASSERT_EQ(problems.size(), 1u);
-    tt::reset();
-    bool clickedAfter = false;
+    showModal(modal, [](Window, const Message&) { return 0; });
+    EXPECT_FALSE(mainCommand);  // not even Enter's IDOK
+    EXPECT_EQ(text(main, 6), "");
+    EXPECT_EQ(text(side, 7), "ok");
     // After the loop the owner works again.
-    showModeless(main, [&](Window, const Message& m) {
-        if (m.message == WM_COMMAND && m.id == 5) clickedAfter = true;
-        return 0;
-    });
     tt::click(main, 5);
-    EXPECT_TRUE(clickedAfter);
+    EXPECT_TRUE(mainCommand);
 }
 
 TEST(Windows, CloseBoxAsksTheCallbackAndNonzeroRefuses) {
