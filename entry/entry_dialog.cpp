@@ -87,6 +87,8 @@ void fillCategoryList(int optionId) {
     const int count = income ? ledger.incomeCount : ledger.expenseCount;
     comboClear(dlg.window, kCategoryList);
     for (int i = 1; i <= count && i <= catalog.size(); ++i) comboAdd(dlg.window, kCategoryList, catalog(i).name.trimmed());
+    // A filled list starts with no choice made, so the first pick of any item adds a split.
+    comboSelect(dlg.window, kCategoryList, 0);
 }
 
 // A row with an empty amount cell; a fifth is silently refused.
@@ -298,8 +300,12 @@ void continuePressed() {
         if (editRow > 0) editRow = rowOfRecord(editedRecord);
     }
     if (editRow > 0) {
+        const bool wasSelected = listSelectedRow(mainWindow, kMainList) == editRow;
         removeTransactionAtRow(ledger, editRow);
         listDeleteRow(mainWindow, kMainList, editRow);
+        // The selection goes with the removed row; it must not pass to a neighbour, where the next
+        // Delete or Edit would act on a transaction the user did not choose.
+        if (wasSelected) listSelectRow(mainWindow, kMainList, 0);
     }
 
     TransactionRecord t;
@@ -461,6 +467,7 @@ void buildDialog() {
     addControl(w, Control::Label, -1, "Paid by: ", 200, 143, 50, 16);
     addControl(w, Control::ComboBox, kPaidBy, "", 252, 140, 100, 140, WS_VSCROLL | WS_TABSTOP);
     for (int i = 1; i <= ledger.paymentNames.size() && i <= 6; ++i) comboAdd(w, kPaidBy, ledger.paymentNames(i));
+    comboSelect(w, kPaidBy, 0);  // no payment until the user picks one
     addControl(w, Control::Label, 173, "Add category: ", 290, 174, 100, 16);
     addControl(w, Control::ComboBox, kCategoryList, "", 270, 190, 155, 200, WS_VSCROLL | WS_TABSTOP);
     addControl(w, Control::PushButton, kRemoveButton, "Remove", 270, 220, 70, 25);

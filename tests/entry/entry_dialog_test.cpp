@@ -144,7 +144,10 @@ TEST_F(EntryTest, EditingLoadsTheRecordAndContinueMovesItToTheEnd) {
 
 TEST_F(EntryTest, EditingChangesKindDateAndName) {
     loadLedger(kSmall);
+    tk::listSelectRow(mainWindow, kMainList, rowShowing("Bakery"));
     inDialog(rowShowing("Bakery"), [](tk::Window w) {
+        EXPECT_EQ(tk::comboSelected(w, PaidBy), 1);
+        tk::testing::chooseComboItem(w, PaidBy, 6);  // "None"
         tk::testing::click(w, OptIncome);
         EXPECT_EQ(tk::comboItem(w, CategoryList, 1), "Salary");
         EXPECT_EQ(tk::listRowCount(w, SplitList), 1);  // splits stay as they were
@@ -163,6 +166,10 @@ TEST_F(EntryTest, EditingChangesKindDateAndName) {
     EXPECT_FLOAT_EQ(t.splitAmt(1), 0.0f);
     EXPECT_EQ(rowShowing("pay"), 1);
     EXPECT_EQ(rowShowing("Bakery"), 0);
+    EXPECT_EQ(t.payment, 6);
+    EXPECT_EQ(trimBlanks(mainCell(1, 4)), "None");
+    // The selection left with the edited row; it did not pass to another transaction.
+    EXPECT_EQ(tk::listSelectedRow(mainWindow, kMainList), 0);
     expectListMatchesLedger();
 }
 
@@ -253,6 +260,10 @@ TEST_F(EntryTest, FirstNameOfAnEmptyListIsAskedAboutAndBecomesEntryOne) {
     EXPECT_EQ(ledger.transactionNames(1), "Rent");
     ASSERT_EQ(rowCount(), 1);
     EXPECT_EQ(trimBlanks(mainCell(1, 6)), "-700.00");
+    // No payment was chosen and no category picked.
+    EXPECT_EQ(ledger.transactions(1).payment, 0);
+    EXPECT_EQ(mainCell(1, 4), "");
+    EXPECT_EQ(ledger.transactions(1).splitCount, 0);
 }
 
 TEST_F(EntryTest, CancelEscapeAndTheCloseBoxChangeNothing) {
