@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+#include "ledger_fixtures.h"
+#include "tools/budget_generator.h"
+
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out;
+};
+
+CliRun run(const std::string& args) {
+    const std::string command = std::string(PURSELY_CLI) + " " + args + " 2>/dev/null";
+    CliRun r{-1, ""};
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    const int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/pursely-cli-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        folder = tmpl;
+    }
+    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
+    std::string write(const std::string& name, const std::string& bytes) {
+        const std::string path = folder + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    std::string folder;
+};
+
+TEST_F(Cli, CheckExitCodes) {
+    EXPECT_EQ(run("check " + write("ok.bgt", kLunchFile)).status, 0);
+    const CliRun damaged = run("check " + write("bad.bgt", "\"1.11\"\r\n1,0\r\n\"A\",1,0,0,0,0\r\n1\r\n1,\"X\",1,1,1,5\r\n"
+                                                         "7,1\r\n1,1\r\n1,1\r\n1,1\r\n1,1\r\n"));
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_NE(damaged.out.find("split 1: the category id 7"), std::string::npos) << damaged.out;
+    EXPECT_NE(damaged.out.find("were dropped"), std::string::npos) << damaged.out;
+    EXPECT_EQ(std::count(damaged.out.begin(), damaged.out.end(), '\n'), 2);
+    EXPECT_EQ(run("check " + folder + "/missing.bgt").status, 2);
+    EXPECT_EQ(run("check " + folder).status, 2);
+    EXPECT_EQ(run("check").status, 2);
+}
+
+TEST_F(Cli, SaveGivesTheWritersBytesBack) {
+    const std::string sample = slurp(PURSELY_EXAMPLE);
+    ASSERT_FALSE(sample.empty());
+    const std::string in = write("in.bgt", sample);
+    ASSERT_EQ(run("save " + in + " " + folder + "/out.bgt").status, 0);
+    EXPECT_EQ(slurp(folder + "/out.bgt"), sample);
+    // A file with Linux line ends comes out as the program writes it.
+    std::string lf = kLunchFile;
+    for (std::size_t p; (p = lf.find('\r')) != std::string::npos;) lf.erase(p, 1);
+    ASSERT_EQ(run("save " + write("lf.bgt", lf) + " " + folder + "/crlf.bgt").status, 0);
+    EXPECT_EQ(slurp(folder + "/crlf.bgt"), kLunchFile);
+    EXPECT_EQ(run("save " + in + " " + folder + "/no/such/out.bgt").status, 1);
+}
+
+TEST_F(Cli, ExportAndVersion) {
+    const CliRun csv = run("export " + write("ok.bgt", kLunchFile));
+    EXPECT_EQ(csv.status, 0);
+    EXPECT_NE(csv.out.find("\r\n2024-03-15,Lunch,12.50,Expense,Cash,Food,12.50,,,,,,\r\n"), std::string::npos) << csv.out;
+    const CliRun v = run("--version");
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.out, "1.11\n");
+    EXPECT_EQ(run("--help").status, 0);
+}
+
+TEST(Generator, SampleFileIsTheGeneratorsHouseholdYear) {
+    const LedgerState year = generateHouseholdYear(2025, 2025);
+    EXPECT_EQ(budgetFileBytes(year), slurp(PURSELY_EXAMPLE));
+    EXPECT_GE(year.transactionCount, 200);
+    EXPECT_LE(year.transactionCount, 400);
+    EXPECT_EQ(year.transactions(1).name.trimmed(), "Beginning balance");
+    EXPECT_EQ(year.transactions(1).kind, Income);
+}
+
+TEST(Generator, SameSeedSameLedger) {
+    GeneratorOptions o;
+    o.transactions = 2000;
+    o.seed = 9;
+    const std::string a = budgetFileBytes(generateLedger(o));
+    EXPECT_EQ(a, budgetFileBytes(generateLedger(o)));
+    o.seed = 10;
+    EXPECT_NE(a, budgetFileBytes(generateLedger(o)));
+    LedgerState back;
+    EXPECT_TRUE(readBudgetBuffer(back, a).repairs.empty());
+}
+
+}  // namespace
