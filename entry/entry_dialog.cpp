@@ -400,7 +400,14 @@ int entryCallback(Window w, const Message& m) {
         }
         switch (m.id) {
         case kNameBox:
-            if (m.code == EN_CHANGE && dlg.editRow >= 0) nameChanged();
+            if (m.code != EN_CHANGE) return 1;
+            if (std::string name = text(w, kNameBox); name.find('"') != std::string::npos) {
+                // A pasted double quote goes the way of a typed one; setting the text notifies again.
+                std::erase(name, '"');
+                setText(w, kNameBox, name);
+                return 1;
+            }
+            if (dlg.editRow >= 0) nameChanged();
             return 1;
         case kCategoryList:
             if (m.code == CBN_SELENDOK) {

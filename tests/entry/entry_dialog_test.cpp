@@ -305,6 +305,8 @@ TEST_F(EntryTest, NameBoxRefusesADoubleQuote) {
     inDialog(0, [](tk::Window w) {
         tk::testing::typeText(w, NameBox, "Say \"hi\"");
         EXPECT_EQ(tk::text(w, NameBox), "Say hi");
+        tk::setText(w, NameBox, "\"Pasted\" in");  // as a paste changes the box
+        EXPECT_EQ(tk::text(w, NameBox), "Pasted in");
     });
 }
 
