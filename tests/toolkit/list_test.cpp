@@ -105,7 +105,9 @@ TEST_F(ListTest, RowsCanBeInsertedDeletedAndChanged) {
     listSetCell(w, kList, 3, 2, "short");
     EXPECT_EQ(listCellRaw(w, kList, 3, 2), "short");
     EXPECT_EQ(listCellRaw(w, kList, 3, 3), "7");
+    listSelectRow(w, kList, 2);
     listDeleteRow(w, kList, 2);
+    EXPECT_EQ(listSelectedRow(w, kList), 0);  // the selection went with its row, to no neighbour
     EXPECT_EQ(order(), (std::vector<long long>{10, 30, 40}));
     EXPECT_EQ(listCellRaw(w, kList, 2, 1), "c");
     listSetRowData(w, kList, 2, 99);

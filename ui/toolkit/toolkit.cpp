@@ -480,6 +480,22 @@ protected:
     }
 };
 
+// A removed selected row takes its selection with it; Qt would pass it on to a neighbour, where the next
+// Delete or Edit would act on a row the user never chose.
+class ListTable : public QTableView {
+public:
+    using QTableView::QTableView;
+
+protected:
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override {
+        bool selectedGoes = false;
+        for (const QModelIndex& i : selectionModel()->selectedRows())
+            if (i.row() >= start && i.row() <= end) selectedGoes = true;
+        QTableView::rowsAboutToBeRemoved(parent, start, end);
+        if (selectedGoes) selectionModel()->clearSelection();
+    }
+};
+
 std::string drawnCellText(ControlData* c, int row, int column) {
     if (!c || !c->table || !c->model) return {};
     auto* d = dynamic_cast<CellDelegate*>(c->table->itemDelegate());
@@ -983,7 +999,7 @@ void addControl(Window dialog, Control kind, int id, std::string_view caption, i
             break;
         }
         case Control::ListView: {
-            auto* t = new QTableView(parent);
+            auto* t = new ListTable(parent);
             auto* model = new ListModel(t, t);
             t->setModel(model);
             t->setItemDelegate(new CellDelegate(t));
