@@ -57,15 +57,7 @@ void sevenDigits(double d, std::uint32_t& m, int& e) {
     for (int tries = 0; tries < 3; ++tries) {
         const int k = 6 - e;
         if (k < -22 || k > 22) break;
-        double scaled;
-        bool exact;
-        if (k >= 0) {
-            scaled = d * kPow10[k];
-            exact = std::fma(d, kPow10[k], -scaled) == 0.0;
-        } else {
-            scaled = d / kPow10[-k];
-            exact = std::fma(scaled, kPow10[-k], -d) == 0.0;
-        }
+        const double scaled = k >= 0 ? d * kPow10[k] : d / kPow10[-k];
         if (scaled >= 1e7) {
             ++e;
             continue;
@@ -75,8 +67,13 @@ void sevenDigits(double d, std::uint32_t& m, int& e) {
             continue;
         }
         const double frac = scaled - std::floor(scaled);
-        // A product that is not exact could sit on the other side of a half; let the exact path decide.
-        if (!exact && std::fabs(frac - 0.5) < 1e-6) break;
+        // The product is off by far less than 1e-6, so only a value next to a half needs to know whether
+        // it is exact; one that is not could sit on the other side of the half: the exact path decides.
+        if (std::fabs(frac - 0.5) < 1e-6) {
+            const bool exact = k >= 0 ? std::fma(d, kPow10[k], -scaled) == 0.0
+                                      : std::fma(scaled, kPow10[-k], -d) == 0.0;
+            if (!exact) break;
+        }
         double r = std::nearbyint(scaled);
         if (r >= 1e7) {
             r = 1e6;

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -230,27 +233,45 @@ ReadReport readBudgetFile(LedgerState& st, const std::string& path) {
 
 namespace {
 
-// The file is built in one buffer with room checked per record, not per character.
+// The file is formatted into a buffer of 1 MB that is handed on whenever it fills, so a save of a big
+// ledger needs no second copy of the file in memory. Room is checked per record, not per character.
 class Out {
 public:
-    explicit Out(std::size_t estimate) { buf_.resize(estimate < 256 ? 256 : estimate); }
-    // Room for n more bytes.
+    using Sink = std::function<bool(const char*, std::size_t)>;
+    explicit Out(Sink sink) : sink_(std::move(sink)), buf_(std::make_unique_for_overwrite<char[]>(kSize)) {}
+    // Room for n more bytes (n is at most a record).
     void need(std::size_t n) {
-        if (used_ + n > buf_.size()) buf_.resize((used_ + n) * 3 / 2);
+        if (used_ + n > kSize) flush();
     }
-    char* at() { return buf_.data() + used_; }
-    void advance(char* p) { used_ = static_cast<std::size_t>(p - buf_.data()); }
-    std::string take() {
-        buf_.resize(used_);
-        return std::move(buf_);
+    char* at() { return buf_.get() + used_; }
+    void advance(char* p) { used_ = static_cast<std::size_t>(p - buf_.get()); }
+    // False once the sink refused a chunk; later output is dropped.
+    bool flush() {
+        if (ok_ && used_ > 0) ok_ = sink_(buf_.get(), used_);
+        used_ = 0;
+        return ok_;
     }
 
 private:
-    std::string buf_;
+    static constexpr std::size_t kSize = 1 << 20;
+    Sink sink_;
+    std::unique_ptr<char[]> buf_;
     std::size_t used_ = 0;
+    bool ok_ = true;
 };
 
-char* putInt(char* p, long long v) { return std::to_chars(p, p + 24, v).ptr; }
+char* putInt(char* p, long long v) {
+    if (v < 0 || v >= 100000000LL) return std::to_chars(p, p + 24, v).ptr;
+    char tmp[8];
+    int n = 0;
+    auto u = static_cast<unsigned>(v);
+    do {
+        tmp[n++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    while (n > 0) *p++ = tmp[--n];
+    return p;
+}
 char* putText(char* p, const char* s) {
     while (*s) *p++ = *s++;
     return p;
@@ -279,13 +300,12 @@ char* putName(char* p, std::string_view trimmedName) {
 
 int clampCount(int count, int size) { return count < 0 ? 0 : count > size ? size : count; }
 
-}  // namespace
-
-std::string budgetFileBytes(const LedgerState& st) {
+// Formats the whole file through `sink`; false when the sink refused a chunk.
+bool formatBudgetFile(const LedgerState& st, const Out::Sink& sink) {
     const int expenses = clampCount(st.expenseCount, st.expenseCategories.size());
     const int incomes = clampCount(st.incomeCount, st.incomeCategories.size());
     const int count = clampCount(st.transactionCount, st.transactions.size());
-    Out out(64 + static_cast<std::size_t>(expenses + incomes) * 64 + static_cast<std::size_t>(count) * 64);
+    Out out(sink);
     out.need(64);
     char* p = out.at();
     p = putText(p, "\"");
@@ -346,7 +366,19 @@ std::string budgetFileBytes(const LedgerState& st) {
         }
         out.advance(p);
     }
-    return out.take();
+    return out.flush();
+}
+
+}  // namespace
+
+std::string budgetFileBytes(const LedgerState& st) {
+    std::string bytes;
+    bytes.reserve(64 + static_cast<std::size_t>(std::max(st.transactionCount, 0)) * 56);
+    formatBudgetFile(st, [&](const char* data, std::size_t n) {
+        bytes.append(data, n);
+        return true;
+    });
+    return bytes;
 }
 
 // ---- Safe save ---------------------------------------------------------------------------------------
@@ -370,19 +402,18 @@ std::string describeError(int err, const std::string& path, const std::string& f
     }
 }
 
-bool writeAll(int fd, const char* data, std::size_t size, int& err) {
+// Writes one chunk; `written` counts the bytes of this save so far, for the fault seam.
+bool writeAll(int fd, const char* data, std::size_t size, long long& written, int& err) {
     std::size_t done = 0;
     while (done < size) {
         std::size_t chunk = size - done;
-        if (chunk > (1u << 20)) chunk = 1u << 20;
         if (g_failAfterBytes >= 0) {
-            const std::size_t room =
-                done >= static_cast<std::size_t>(g_failAfterBytes) ? 0 : static_cast<std::size_t>(g_failAfterBytes) - done;
-            if (room == 0) {
+            const long long room = g_failAfterBytes - written;
+            if (room <= 0) {
                 err = ENOSPC;
                 return false;
             }
-            if (chunk > room) chunk = room;
+            if (static_cast<long long>(chunk) > room) chunk = static_cast<std::size_t>(room);
         }
         const ssize_t n = ::write(fd, data + done, chunk);
         if (n < 0) {
@@ -391,6 +422,7 @@ bool writeAll(int fd, const char* data, std::size_t size, int& err) {
             return false;
         }
         done += static_cast<std::size_t>(n);
+        written += n;
     }
     return true;
 }
@@ -433,8 +465,6 @@ WriteResult writeBudgetFile(LedgerState& st, const std::string& givenPath) {
     if (hadOld && S_ISDIR(old.st_mode)) return failure(path + " is a folder, not a file.");
     if (hadOld && !S_ISREG(old.st_mode)) return failure(path + " is not a plain file.");
 
-    const std::string bytes = budgetFileBytes(st);
-
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -459,7 +489,10 @@ WriteResult writeBudgetFile(LedgerState& st, const std::string& givenPath) {
         }
     }
     int err = 0;
-    if (!writeAll(fd, bytes.data(), bytes.size(), err)) return abandon(err);
+    long long written = 0;
+    const bool wrote = formatBudgetFile(
+        st, [&](const char* data, std::size_t n) { return writeAll(fd, data, n, written, err); });
+    if (!wrote) return abandon(err);
     if (::fsync(fd) != 0) return abandon(errno);
     if (::close(fd) != 0) {
         err = errno;
