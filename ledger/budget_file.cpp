@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <algorithm>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -173,6 +174,19 @@ void readTransaction(FieldReader& in, TransactionRecord& t, int index, int expen
 
 }  // namespace
 
+namespace {
+
+// A million records are 70 MB of fresh memory; with huge pages their first touch costs far less.
+void adviseHugePages(void* data, std::size_t bytes) {
+    constexpr std::uintptr_t kHuge = 2u << 20;
+    if (bytes < 4 * kHuge) return;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
 ReadReport readBudgetBuffer(LedgerState& st, std::string_view bytes) {
     ReadReport report;
     report.opened = true;
@@ -192,6 +206,7 @@ ReadReport readBudgetBuffer(LedgerState& st, std::string_view bytes) {
             std::vector<TransactionRecord> list;
             if (count.believed) {
                 list.reserve(static_cast<std::size_t>(count.count));
+                adviseHugePages(list.data(), list.capacity() * sizeof(TransactionRecord));
             } else {
                 log.add("The file announces " + std::to_string(count.count) +
                         " transactions, more than it could hold; only those present were read.");

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 #include <string>
 #include <string_view>
@@ -86,10 +87,31 @@ inline constexpr int kMaxAmountChars = 24;
 char* writeAmount(char* p, float value);
 void appendAmount(std::string& out, float value);
 
-struct FileBytes {
-    std::unique_ptr<char[]> data;
+// A whole file in memory. Big files get their own mapping with huge pages asked for: reading 50 MB
+// otherwise spends a good part of its time on page faults.
+class FileBytes {
+public:
+    FileBytes() = default;
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+    ~FileBytes() { release(); }
+    char* allocate(std::size_t capacity);  // drops what was held
+    void release();
+    void swap(FileBytes& other) {
+        std::swap(data_, other.data_);
+        std::swap(capacity_, other.capacity_);
+        std::swap(mapped_, other.mapped_);
+        std::swap(size, other.size);
+    }
+    char* data() { return data_; }
+    std::size_t capacity() const { return capacity_; }
     std::size_t size = 0;
-    std::string_view view() const { return data ? std::string_view(data.get(), size) : std::string_view(); }
+    std::string_view view() const { return data_ ? std::string_view(data_, size) : std::string_view(); }
+
+private:
+    char* data_ = nullptr;
+    std::size_t capacity_ = 0;
+    bool mapped_ = false;
 };
 // Reads a whole file; false (errno set) when it cannot be opened or read.
 bool loadWholeFile(const std::string& path, FileBytes& out);

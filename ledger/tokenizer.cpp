@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,9 +64,37 @@ std::uint8_t lowByteSlow(double value, std::string& note) {
     return v;
 }
 
+char* FileBytes::allocate(std::size_t capacity) {
+    release();
+    constexpr std::size_t kHuge = 2u << 20;
+    if (capacity >= 4 * kHuge) {
+        const std::size_t rounded = (capacity + kHuge - 1) / kHuge * kHuge;
+        void* p = ::mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED) {
+            ::madvise(p, rounded, MADV_HUGEPAGE);
+            data_ = static_cast<char*>(p);
+            capacity_ = rounded;
+            mapped_ = true;
+            return data_;
+        }
+    }
+    // Uninitialised on purpose: the read fills it.
+    data_ = new char[capacity];
+    capacity_ = capacity;
+    mapped_ = false;
+    return data_;
+}
+
+void FileBytes::release() {
+    if (data_ && mapped_) ::munmap(data_, capacity_);
+    if (data_ && !mapped_) delete[] data_;
+    data_ = nullptr;
+    capacity_ = 0;
+    size = 0;
+}
+
 bool loadWholeFile(const std::string& path, FileBytes& out) {
-    out.data.reset();
-    out.size = 0;
+    out.release();
     if (path.empty()) return false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -74,24 +103,23 @@ bool loadWholeFile(const std::string& path, FileBytes& out) {
         ::close(fd);
         return false;
     }
-    // Uninitialised on purpose: the read fills it, and clearing 50 MB first costs as much as parsing.
-    std::size_t capacity = (S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0) + 1;
-    auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
+    const std::size_t expected = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    out.allocate(expected + 1);
     std::size_t have = 0;
     for (;;) {
-        if (have == capacity) {
+        if (have == out.capacity()) {
             // The file grew (or is not a plain file): make room and go on.
-            const std::size_t bigger = capacity * 2 + 65536;
-            auto next = std::make_unique_for_overwrite<char[]>(bigger);
-            std::memcpy(next.get(), buffer.get(), have);
-            buffer = std::move(next);
-            capacity = bigger;
+            FileBytes bigger;
+            bigger.allocate(out.capacity() * 2 + 65536);
+            std::memcpy(bigger.data(), out.data(), have);
+            out.swap(bigger);
         }
-        const ssize_t n = ::read(fd, buffer.get() + have, capacity - have);
+        const ssize_t n = ::read(fd, out.data() + have, out.capacity() - have);
         if (n < 0) {
             if (errno == EINTR) continue;
             const int err = errno;
             ::close(fd);
+            out.release();
             errno = err;
             return false;
         }
@@ -99,7 +127,6 @@ bool loadWholeFile(const std::string& path, FileBytes& out) {
         have += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    out.data = std::move(buffer);
     out.size = have;
     return true;
 }
