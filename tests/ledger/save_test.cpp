@@ -111,6 +111,18 @@ TEST_F(SafeSave, FailuresLeaveTheOldFileAndDirty) {
     EXPECT_FALSE(std::ifstream("budget.bgt").good());
 }
 
+TEST_F(SafeSave, ReadOnlyFolderIsRefused) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write in a read-only folder; the fault seam covers this as root";
+    spit(target, "the old budget");
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    const WriteResult r = writeBudgetFile(st, target);
+    chmod(folder.c_str(), 0755);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.reason.find("Permission denied"), std::string::npos) << r.reason;
+    EXPECT_EQ(st.dirty, 1);
+    EXPECT_EQ(slurp(target), "the old budget");
+}
+
 TEST_F(SafeSave, DiskFullMidwayKeepsTheOldFile) {
     spit(target, "the old budget");
     const long long size = static_cast<long long>(std::string(kLunchFile).size());
