@@ -159,9 +159,12 @@ void setTodayForTesting(std::int32_t yyyymmdd);
 
 // ---- Budget file ---------------------------------------------------------------------------------------
 
+// The reader never stops on bad input: it repairs and says so. A count above what the rest of the file
+// could hold reads only the records present; a negative count reads as 0; more than 4 splits are read and
+// the extra ones dropped; a lone LF ends a field as CR LF does.
 struct ReadReport {
     bool opened = false;               // false: the file could not be read at all (the ledger is then empty)
-    std::vector<std::string> repairs;  // one line per repair that changed data, for the user
+    std::vector<std::string> repairs;  // one line per repair that changed data, for the user (at most ~200)
     bool versionDiffers = false;       // first field was not "1.11" (read the same way; not a repair)
 };
 ReadReport readBudgetFile(LedgerState& state, const std::string& path);
@@ -175,8 +178,10 @@ struct WriteResult {
     bool ok = false;
     std::string reason;  // why it failed, for a message box; empty on success
 };
-// Safe save: a temporary file in the target's folder, flushed, fsynced and renamed over the target.
-// On success dirty becomes 0; on failure the old file is untouched and dirty is left as it was.
+// Safe save: a temporary file in the target's folder, flushed, fsynced and renamed over the target, then
+// the folder fsynced; the old file's permissions are kept, a new file gets 0666 less the umask. A link is
+// followed to the file it names. An empty or relative path is refused. On success dirty becomes 0; on
+// failure the old file is untouched, dirty is left as it was and reason says why in a user's words.
 WriteResult writeBudgetFile(LedgerState& state, const std::string& path);
 // Fault injection for tests: the next writes fail once this many bytes have been written (-1: off).
 void setWriteFaultForTesting(long long failAfterBytes);
