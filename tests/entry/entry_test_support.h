@@ -80,13 +80,28 @@ protected:
         tk::testing::enableScripting();
         setTodayForTesting(20240315);
         buildMainWindow();
-        tk::showModeless(mainWindow, [](tk::Window, const tk::Message&) { return 0; });
+        tk::showModeless(mainWindow, mainWindowCallback());
         loadLedger({});
     }
     void TearDown() override {
         EXPECT_THAT(tk::testing::problems(), ::testing::IsEmpty());
         if (tk::isWindow(mainWindow)) tk::endDialog(mainWindow);
         setTodayForTesting(0);
+    }
+
+    // The main window's own callback is not needed here: the ledger is set by the test, not by start-up.
+    virtual tk::Callback mainWindowCallback() {
+        return [](tk::Window, const tk::Message&) { return 0; };
+    }
+
+    // Runs act inside the next entry dialog that opens.
+    void whenDialogOpens(const std::function<void(tk::Window)>& act, bool& ran) {
+        tk::testing::onWindowOpen(kDialogTitle, [&ran, act](tk::Window w) {
+            ran = true;
+            tk::testing::pump();
+            act(w);
+            if (tk::isWindow(w)) tk::testing::click(w, Cancel);
+        });
     }
 
     // Opens the dialog for row (0 adds) and runs act inside it; a dialog still open afterwards is
