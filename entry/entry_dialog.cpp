@@ -313,7 +313,7 @@ void continuePressed() {
     t.date = date.value;
     t.name.set(name);
 
-    float a = std::fabs(static_cast<float>(numberFromText(text(w, kAmountBox))));
+    float a = std::fabs(singleAmount(numberFromText(text(w, kAmountBox))));
     if (kind == ToFund) {
         ledger.fundBalance += a;
     } else if (kind == FromFund) {
@@ -339,7 +339,7 @@ void continuePressed() {
     t.splitCount = static_cast<std::uint8_t>(dlg.splitRows);
     for (int i = 1; i <= dlg.splitRows; ++i) {
         const std::string category = trimBlanks(listCell(w, kSplitList, i, 1));
-        const float amount = static_cast<float>(numberFromText(listCell(w, kSplitList, i, 2)));
+        const float amount = singleAmount(numberFromText(listCell(w, kSplitList, i, 2)));
         for (int p = 1; p <= catalogCount; ++p) {
             // A split holds one byte; an id it cannot hold would point at another category.
             if (catalog(p).name.trimmed() == category && catalog(p).id >= 1 && catalog(p).id <= 255) {

@@ -81,6 +81,12 @@ void dayCellOrigin(int day, int month, int year, int& x, int& y) {
     y = 15 * (index / 7) + 43;
 }
 
+float singleAmount(double value) {
+    if (value != value) return 0.0f;
+    constexpr double top = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(value, -top, top));
+}
+
 std::string committedAmountText(std::string_view cellText) {
     std::string t = moneyText(numberFromText(cellText));
     int p = 8 - static_cast<int>(t.size());

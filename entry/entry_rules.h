@@ -29,6 +29,10 @@ int pickedDay(int x, int y, int month, int year);
 // Top-left of the cell of a day in the painted grid.
 void dayCellOrigin(int day, int month, int year, int& x, int& y);
 
+// A typed number as a single-precision amount: beyond the range of a single it is held at the largest
+// one of its sign (the conversion would otherwise be undefined); a text that is not a number gives 0.
+float singleAmount(double value);
+
 // The text a split amount cell gets when Enter commits it: the money text centred in eight characters.
 std::string committedAmountText(std::string_view cellText);
 

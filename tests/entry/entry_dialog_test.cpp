@@ -94,6 +94,7 @@ TEST_F(EntryTest, DateAndAmountBoxesAreReadAsTyped) {
         {"12-1-2023", "abc", 20231201, "12-01-2023", 0.0f},
         {"1-2-202", "&H10", 2020102, "01-02-202", 16.0f},
         {"7/4", "  2.5xyz", 20240704, "07-04-2024", 2.5f},
+        {"1/1/99999999999", "-1e39", 2147483647, "01-01-99999999999", 3.40282347e38f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("date '") + c.date + "' amount '" + c.amount + "'");
