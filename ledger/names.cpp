@@ -59,14 +59,21 @@ public:
         while (cap < expected * 2) cap <<= 1;
         slots_.assign(cap, 0);
     }
-    static std::uint64_t hash(std::string_view s) {
-        std::uint64_t h = 1469598103934665603ull;
-        for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
-        // FNV's low bits are weak and the table is indexed by them: mix the high bits down.
-        h ^= h >> 33;
-        h *= 0xff51afd7ed558ccdull;
-        h ^= h >> 33;
+    // Names are at most 40 bytes, lower-cased into five zero-padded words: hashed a word at a time.
+    static std::uint64_t hash(const std::uint64_t (&words)[5], std::size_t size) {
+        std::uint64_t h = size * 0x9E3779B97F4A7C15ull;
+        for (std::uint64_t w : words) {
+            h = (h ^ w) * 0xff51afd7ed558ccdull;
+            h ^= h >> 32;
+        }
+        h *= 0xc4ceb9fe1a85ec53ull;
+        h ^= h >> 29;
         return h;
+    }
+    static std::uint64_t hash(std::string_view s) {
+        std::uint64_t words[5] = {0, 0, 0, 0, 0};
+        std::memcpy(words, s.data(), s.size() < 40 ? s.size() : 40);
+        return hash(words, s.size());
     }
     void prefetchSlot(std::uint64_t h) const { __builtin_prefetch(&slots_[h & (slots_.size() - 1)]); }
     void prefetchName(std::uint64_t h) const {
@@ -151,7 +158,7 @@ void deriveNamesAndFund(LedgerState& state) {
         // Names are lower-cased and hashed kAhead transactions early, so their slots can be fetched.
         constexpr int kAhead = 16;
         struct Pending {
-            char lower[40];
+            std::uint64_t words[5];  // the lower-cased name, zero-padded
             const char* original;
             std::uint8_t size;
             std::uint64_t hash;
@@ -163,17 +170,30 @@ void deriveNamesAndFund(LedgerState& state) {
             std::size_t b = 0, e = bytes.size();
             while (b < e && bytes[b] == ' ') ++b;
             while (e > b && bytes[e - 1] == ' ') --e;
-            for (std::size_t k = b; k < e; ++k) p.lower[k - b] = lowerAnsi(bytes[k]);
+            std::memset(p.words, 0, sizeof p.words);
+            std::memcpy(p.words, bytes.data() + b, e - b);
+            for (std::uint64_t& w : p.words) {
+                if ((w & 0x8080808080808080ull) == 0) {
+                    // All ASCII: set the 0x20 bit of every byte in A..Z at once.
+                    const std::uint64_t atLeastA = w + 0x3F3F3F3F3F3F3F3Full;
+                    const std::uint64_t aboveZ = w + 0x2525252525252525ull;
+                    w |= ((atLeastA & ~aboveZ) & 0x8080808080808080ull) >> 2;
+                } else {
+                    char* c = reinterpret_cast<char*>(&w);
+                    for (int k = 0; k < 8; ++k) c[k] = lowerAnsi(c[k]);
+                }
+            }
             p.size = static_cast<std::uint8_t>(e - b);
             p.original = bytes.data() + b;
-            p.hash = SeenNames::hash(std::string_view(p.lower, p.size));
+            p.hash = SeenNames::hash(p.words, p.size);
             seen.prefetchSlot(p.hash);
         };
         for (int i = 1; i <= count && i <= kAhead; ++i) prepare(i);
         for (int i = 1; i <= count; ++i) {
             if (i + kAhead / 2 <= count) seen.prefetchName(ring[(i + kAhead / 2) % kAhead].hash);
             const Pending& p = ring[i % kAhead];
-            if (seen.insert(std::string_view(p.lower, p.size), std::string_view(p.original, p.size), p.hash))
+            if (seen.insert(std::string_view(reinterpret_cast<const char*>(p.words), p.size),
+                            std::string_view(p.original, p.size), p.hash))
                 firstMet.push_back(i);
             if (i + kAhead <= count) prepare(i + kAhead);
         }
