@@ -254,6 +254,14 @@ TEST(Controls, CombosLabelsAndButtonsReportAsTheOriginalControls) {
     EXPECT_EQ(comboAdd(w, 30, "Pear"), 1);
     EXPECT_EQ(comboAdd(w, 30, "apple"), 1);
     EXPECT_EQ(comboAdd(w, 30, "Banana"), 2);
+    EXPECT_EQ(comboSelected(w, 30), 0);  // filling a drop-down list chooses nothing
+    comboInsert(w, 30, 1, "Cherry");
+    EXPECT_EQ(comboSelected(w, 30), 0);
+    EXPECT_EQ(comboItem(w, 30, 1), "Cherry");
+    comboClear(w, 30);
+    comboAdd(w, 30, "Pear");
+    comboAdd(w, 30, "apple");
+    comboAdd(w, 30, "Banana");
     EXPECT_EQ(comboItem(w, 30, 3), "Pear");
     EXPECT_EQ(comboFind(w, 30, "BANANA"), 2);
     EXPECT_EQ(comboFind(w, 30, "Ban"), 0);
@@ -338,6 +346,10 @@ TEST(Paint, PaintedPartsAreRecordedAndTheBitmapIsCombinedByAnd) {
         paintBitmapAnd(h, "pursely", 0, 0, 32, 32, 10, 10);
         return 1;
     });
+    int ow = 0, oh = 0;
+    outerSize(w, ow, oh);
+    EXPECT_EQ(ow, 166);  // the dialog frame lies around the 160 x 160 client area
+    EXPECT_EQ(oh, 166);
     tt::PaintRecord rec = tt::paint(w);
     ASSERT_EQ(rec.texts.size(), 1u);
     EXPECT_EQ(rec.texts[0].text, " 15");

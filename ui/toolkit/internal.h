@@ -72,6 +72,7 @@ struct WindowData {
     int baseX = 0, baseY = 0;
     bool centred = false;
     QWidget* frame = nullptr;
+    int border = 0;  // a popup without caption draws its frame around the client area
     QObject* resizeFilter = nullptr;
     QDialog* dialog = nullptr;
     QWidget* client = nullptr;

@@ -84,13 +84,14 @@ void rebuildBar(WindowData& wd) {
         if (qobject_cast<QMenu*>(child)) child->deleteLater();
     fillQtMenu(wd.menuBar, wd.menu, wd.handle, 0);
     int h = wd.menuBar->sizeHint().height();
-    wd.menuBar->setGeometry(0, 0, wd.clientWidth, h);
+    const int b = wd.border;
+    wd.menuBar->setGeometry(b, b, wd.clientWidth, h);
     wd.menuBar->show();
     if (h != oldH) {
         // The bar lies outside the client area: the window grows by its height.
-        wd.client->move(0, h);
-        if (wd.style & WS_THICKFRAME) wd.dialog->resize(wd.clientWidth, wd.clientHeight + h);
-        else wd.dialog->setFixedSize(wd.clientWidth, wd.clientHeight + h);
+        wd.client->move(b, b + h);
+        if (wd.style & WS_THICKFRAME) wd.dialog->resize(wd.clientWidth + 2 * b, wd.clientHeight + h + 2 * b);
+        else wd.dialog->setFixedSize(wd.clientWidth + 2 * b, wd.clientHeight + h + 2 * b);
     }
 }
 

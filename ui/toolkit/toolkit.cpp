@@ -362,6 +362,27 @@ private:
     bool pressed_ = false;
 };
 
+// An etched line: a shadow line and, below or right of it when there is room, a light one; visible on
+// any background.
+class EtchedLine : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        bool vertical = height() > width();
+        QColor shadow(0xA0, 0xA0, 0xA0), light(0xFF, 0xFF, 0xFF);
+        if (vertical) {
+            p.fillRect(0, 0, 1, height(), shadow);
+            if (width() >= 2) p.fillRect(1, 0, 1, height(), light);
+        } else {
+            p.fillRect(0, 0, width(), 1, shadow);
+            if (height() >= 2) p.fillRect(0, 1, width(), 1, light);
+        }
+    }
+};
+
 class StatusBarWidget : public QWidget {
 public:
     StatusBarWidget(QWidget* parent, ControlData* control) : QWidget(parent), control_(control) {}
@@ -807,18 +828,24 @@ Window createDialog(Window owner, std::string_view title, int x, int y, int widt
     wd->client = client;
     client->setGeometry(0, 0, wd->clientWidth, wd->clientHeight);
     if (!caption) {
-        // A thin frame, as a popup without caption has.
-        auto* frame = new QFrame(client);
-        frame->setFrameStyle(QFrame::Box | QFrame::Plain);
-        frame->setGeometry(0, 0, wd->clientWidth, wd->clientHeight);
+        // The frame of a popup without caption lies around the client area, as on the original platform:
+        // a raised dialog frame with DS_MODALFRAME, a thin line otherwise.
+        wd->border = (style & DS_MODALFRAME) ? 3 : 1;
+        auto* frame = new QFrame(d);
+        frame->setFrameStyle((style & DS_MODALFRAME) ? (QFrame::Panel | QFrame::Raised) : (QFrame::Box | QFrame::Plain));
+        frame->setLineWidth(wd->border == 3 ? 2 : 1);
+        frame->setGeometry(0, 0, wd->clientWidth + 2 * wd->border, wd->clientHeight + 2 * wd->border);
         frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+        frame->lower();
         wd->frame = frame;
+        client->move(wd->border, wd->border);
     }
+    const int b2 = 2 * wd->border;
     if (style & WS_THICKFRAME) {
-        d->resize(wd->clientWidth, wd->clientHeight);
+        d->resize(wd->clientWidth + b2, wd->clientHeight + b2);
         d->setMinimumSize(1, 1);
     } else {
-        d->setFixedSize(wd->clientWidth, wd->clientHeight);
+        d->setFixedSize(wd->clientWidth + b2, wd->clientHeight + b2);
     }
     QRect avail;
     if (QScreen* s = QGuiApplication::primaryScreen()) avail = s->availableGeometry();
@@ -846,12 +873,13 @@ void tk::detail::handleResize(Window window) {
     auto wd = findData(window);
     if (!wd || !wd->dialog) return;
     int menuH = wd->menuBar ? wd->menuBar->height() : 0;
-    int w = wd->dialog->width(), h = wd->dialog->height() - menuH;
+    int b = wd->border;
+    int w = wd->dialog->width() - 2 * b, h = wd->dialog->height() - menuH - 2 * b;
     if (w == wd->clientWidth && h == wd->clientHeight) return;
-    wd->clientWidth = w;
+    wd->clientWidth = std::max(w, 0);
     wd->clientHeight = std::max(h, 0);
-    wd->client->setGeometry(0, menuH, w, wd->clientHeight);
-    if (wd->frame) wd->frame->setGeometry(0, 0, w, wd->clientHeight);
+    wd->client->setGeometry(b, b + menuH, wd->clientWidth, wd->clientHeight);
+    if (wd->frame) wd->frame->setGeometry(0, 0, wd->dialog->width(), wd->dialog->height());
     placeStatusBars(*wd);
     if (wd->callback) {
         Message m;
@@ -962,15 +990,15 @@ void addControl(Window dialog, Control kind, int id, std::string_view caption, i
             l->setText(text);
             l->setTextFormat(Qt::PlainText);
             l->setAlignment(labelAlign(style));
-            l->setWordWrap(true);
+            // Wrapped only when the label is tall enough for a second line; a text a little too wide for
+            // one line is better cut at the end than broken into a line nobody sees.
+            l->setWordWrap(height >= 2 * QFontMetrics(wd->font).height());
             if (exStyle & WS_EX_CLIENTEDGE) l->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
             w = l;
             break;
         }
         case Control::EtchedLine: {
-            auto* f = new QFrame(parent);
-            f->setFrameStyle((height > width ? QFrame::VLine : QFrame::HLine) | QFrame::Sunken);
-            w = f;
+            w = new EtchedLine(parent);
             break;
         }
         case Control::StaticImage: {
@@ -1067,6 +1095,9 @@ void addControl(Window dialog, Control kind, int id, std::string_view caption, i
         case Control::ComboBox: {
             auto* cb = new QComboBox(parent);
             cb->setEditable(false);
+            // A list popup below the box, as tall as the height given, instead of one laid over it with
+            // every item.
+            cb->setStyleSheet("QComboBox { combobox-popup: 0; }");
             QObject::connect(cb, &QComboBox::activated, cb, [h, id] {
                 dispatch(h, command(id, CBN_SELENDOK));
                 dispatch(h, command(id, CBN_SELCHANGE));
@@ -1576,10 +1607,14 @@ int comboAdd(Window window, int id, std::string_view text) {
     if (c->style & CBS_SORT) {
         int pos = 0;
         while (pos < cb->count() && QString::compare(cb->itemText(pos), t, Qt::CaseInsensitive) <= 0) ++pos;
+        int selected = cb->currentIndex();
         cb->insertItem(pos, t);
+        if (selected < 0) cb->setCurrentIndex(-1);  // adding an item chooses nothing
         return pos + 1;
     }
+    int selected = cb->currentIndex();
     cb->addItem(t);
+    if (selected < 0) cb->setCurrentIndex(-1);
     return cb->count();
 }
 
@@ -1587,7 +1622,9 @@ void comboInsert(Window window, int id, int position, std::string_view text) {
     QComboBox* cb = combo(window, id);
     if (!cb) return;
     int pos = position <= 0 || position > cb->count() ? cb->count() : position - 1;
+    int selected = cb->currentIndex();
     cb->insertItem(pos, toQt(text));
+    if (selected < 0) cb->setCurrentIndex(-1);
 }
 
 int comboFind(Window window, int id, std::string_view text) {
