@@ -42,6 +42,7 @@ protected:
         w = createDialog(0, "Texts", 0, 0, 300, 100);
         addControl(w, Control::TextBox, 10, "", 10, 10, 200, 22);
         addControl(w, Control::Label, 11, "", 10, 40, 200, 22);
+        addControl(w, Control::TextBox, 12, "", 10, 70, 200, 60, ES_MULTILINE);
         showModeless(w, [this](Window, const Message& m) {
             if (m.message == WM_COMMAND && m.id == 10 && m.code == EN_CHANGE) ++changes;
             return 0;
@@ -71,6 +72,8 @@ TEST_F(TextBoxTest, TypedCharactersTheCodePageCannotHoldAreRefused) {
     EXPECT_EQ(changes, before);
     tt::typeText(w, 10, "!");
     EXPECT_EQ(text(w, 10), "Caf\xE9 \x80" "5!");
+    tt::typeUtf8(w, 12, "\u00FCber \u0142\u00F3d\u017A");  // a multi-line box refuses the same way
+    EXPECT_EQ(text(w, 12), "\xFC" "ber \xF3" "d");  // l with stroke and z with acute are not in the code page
 }
 
 TEST_F(TextBoxTest, SetTextAndTypingBothReportChanges) {

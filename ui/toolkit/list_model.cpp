@@ -158,6 +158,7 @@ ListModel::CellRef ListModel::store(Column& column, std::string_view text, int p
     if (text.empty()) return ref;
     std::size_t len = std::min<std::size_t>(text.size(), 65535);
     if (column.arena.size() + len > 0xFFFFFFFFull) compact(column);
+    if (column.arena.size() + len > 0xFFFFFFFFull) return ref;  // 4 GB of one column's text: keep it empty
     ref.offset = static_cast<std::uint32_t>(column.arena.size());
     ref.length = static_cast<std::uint16_t>(len);
     column.arena.insert(column.arena.end(), text.data(), text.data() + len);

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -436,11 +437,11 @@ protected:
         QPlainTextEdit::keyPressEvent(e);
     }
     void insertFromMimeData(const QMimeData* source) override {
+        // A pasted text that the code page cannot hold is refused whole, as a typed character would be.
+        if (source && source->hasText())
+            for (QChar c : source->text())
+                if (c.isSurrogate() || !isAnsiRepresentable(c.unicode())) return;
         QPlainTextEdit::insertFromMimeData(source);
-        // Pasted text that the code page cannot hold is put back into it.
-        QString t = toPlainText();
-        QString fixed = toQt(fromQt(t));
-        if (fixed != t) setPlainText(fixed);
     }
 };
 

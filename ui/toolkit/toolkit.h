@@ -287,7 +287,7 @@ enum class Align { Left, Center, Right };
 void listAddColumn(Window window, int id, std::string_view caption, int width, Align align);
 int listColumnCount(Window window, int id);
 
-// A cell's text. With pad != 0 the shown (and text-read) value is padText(window, id, text, pad),
+// A cell's text (up to 65,535 bytes are kept). With pad != 0 the shown (and text-read) value is padText(window, id, text, pad),
 // measured only when first needed and cached per distinct text; listCellRaw gives the text unpadded.
 struct Cell {
     std::string text;
