@@ -1,7 +1,9 @@
 // List views: rows, the stable sorts, padded cells, selection and hit testing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,34 @@ TEST_F(ListTest, DateSortComparesYearFirstAndKeepsEqualDatesInTheirOrder) {
     listSortByDate(w, kList, 1, false);
     EXPECT_EQ(order(), (std::vector<long long>{4, 2, 1, 3, 5, 6}));
     EXPECT_EQ(listCellRaw(w, kList, 1, 2), "d");
+}
+
+TEST_F(ListTest, DateSortOfManyRowsMatchesAStableSortByYearMonthDay) {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::pair<int, long long>> expected;
+    unsigned seed = 7;
+    for (int i = 1; i <= 5000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        int y = 1999 + static_cast<int>(seed >> 8) % 30, m = 1 + static_cast<int>(seed >> 13) % 12,
+            d = 1 + static_cast<int>(seed >> 18) % 28;
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d-%02d-%04d", m, d, y);
+        rows.push_back({text});
+        expected.push_back({y * 10000 + m * 100 + d, i});
+    }
+    fill(rows);
+    for (bool descending : {true, false}) {
+        auto want = expected;
+        std::stable_sort(want.begin(), want.end(), [descending](auto& a, auto& b) {
+            return descending ? a.first > b.first : a.first < b.first;
+        });
+        listSortByDate(w, kList, 1, descending);
+        auto got = order();
+        ASSERT_EQ(got.size(), want.size());
+        // Each sort starts from the order the previous one left; compare against that.
+        for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], want[i].second) << "row " << i + 1;
+        for (size_t i = 0; i < want.size(); ++i) expected[i] = {want[i].first, want[i].second};
+    }
 }
 
 TEST_F(ListTest, TextSortIsStableAndIgnoresCase) {

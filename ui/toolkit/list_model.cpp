@@ -402,14 +402,40 @@ int ListModel::sortByDate(int column, bool descending, int track) {
                               digit(b[0])) * 10 + digit(b[1])) * 10 + digit(b[3])) * 10 + digit(b[4]);
         keyed[i] = {key, order_[i]};
     }
-    if (descending)
-        std::stable_sort(keyed.begin(), keyed.end(), [](auto& a, auto& b) { return a.first > b.first; });
-    else
-        std::stable_sort(keyed.begin(), keyed.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    std::vector<std::int32_t> sorted(keyed.size());
-    for (std::size_t i = 0; i < keyed.size(); ++i) sorted[i] = keyed[i].second;
+    // Keys are below 10^8 (27 bits): a stable radix sort in two passes of 14 bits, linear in the rows.
+    // Descending sorts the complement, which keeps equal dates in their order too.
+    const std::uint32_t maxKey = 99'999'999;
+    std::vector<std::uint32_t> keys(keyed.size());
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+        std::uint32_t k = static_cast<std::uint32_t>(keyed[i].first);
+        keys[i] = descending ? maxKey - k : k;
+    }
+    std::vector<std::int32_t> sorted(keyed.size()), rows(keyed.size());
+    for (std::size_t i = 0; i < keyed.size(); ++i) rows[i] = keyed[i].second;
     std::vector<std::pair<std::int32_t, std::int32_t>>().swap(keyed);
-    return applyOrder(sorted, track);
+    std::vector<std::uint32_t> keys2(keys.size());
+    constexpr int kBits = 14;
+    constexpr std::uint32_t kMask = (1u << kBits) - 1;
+    std::vector<std::uint32_t> counts(1u << kBits);
+    for (int pass = 0; pass < 2; ++pass) {
+        const int shift = pass * kBits;
+        std::fill(counts.begin(), counts.end(), 0u);
+        for (std::uint32_t k : keys) ++counts[(k >> shift) & kMask];
+        std::uint32_t sum = 0;
+        for (std::uint32_t& c : counts) {
+            std::uint32_t n = c;
+            c = sum;
+            sum += n;
+        }
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            std::uint32_t at = counts[(keys[i] >> shift) & kMask]++;
+            keys2[at] = keys[i];
+            sorted[at] = rows[i];
+        }
+        keys.swap(keys2);
+        rows.swap(sorted);
+    }
+    return applyOrder(rows, track);
 }
 
 int ListModel::sortByText(int column, bool descending, int track) {
