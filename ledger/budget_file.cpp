@@ -253,10 +253,14 @@ namespace {
 class Out {
 public:
     using Sink = std::function<bool(const char*, std::size_t)>;
-    explicit Out(Sink sink) : sink_(std::move(sink)), buf_(std::make_unique_for_overwrite<char[]>(kSize)) {}
+    // A small ledger gets a small buffer; `hint` is about the size of the whole file.
+    Out(Sink sink, std::size_t hint)
+        : sink_(std::move(sink)),
+          size_(hint < kMinSize ? kMinSize : hint > kMaxSize ? kMaxSize : hint),
+          buf_(std::make_unique_for_overwrite<char[]>(size_)) {}
     // Room for n more bytes (n is at most a record).
     void need(std::size_t n) {
-        if (used_ + n > kSize) flush();
+        if (used_ + n > size_) flush();
     }
     char* at() { return buf_.get() + used_; }
     void advance(char* p) { used_ = static_cast<std::size_t>(p - buf_.get()); }
@@ -268,8 +272,10 @@ public:
     }
 
 private:
-    static constexpr std::size_t kSize = 1 << 20;
+    static constexpr std::size_t kMinSize = 4096;  // well above the longest record
+    static constexpr std::size_t kMaxSize = 1 << 20;
     Sink sink_;
+    std::size_t size_;
     std::unique_ptr<char[]> buf_;
     std::size_t used_ = 0;
     bool ok_ = true;
@@ -320,7 +326,7 @@ bool formatBudgetFile(const LedgerState& st, const Out::Sink& sink) {
     const int expenses = clampCount(st.expenseCount, st.expenseCategories.size());
     const int incomes = clampCount(st.incomeCount, st.incomeCategories.size());
     const int count = clampCount(st.transactionCount, st.transactions.size());
-    Out out(sink);
+    Out out(sink, 64 + static_cast<std::size_t>(expenses + incomes) * 40 + static_cast<std::size_t>(count) * 64);
     out.need(64);
     char* p = out.at();
     p = putText(p, "\"");
