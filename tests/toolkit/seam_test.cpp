@@ -188,6 +188,26 @@ TEST(Keys, AcceleratorsOfTheRunningLoopActInItsOwnedModelessWindows) {
     EXPECT_TRUE(searchCommands.empty());
 }
 
+TEST(Keys, WithoutARunningLoopAnOwnedWindowUsesItsOwnersAccelerators) {
+    Window main = createDialog(0, "Main", 0, 0, 300, 200);
+    setAccelerators(main, {{VK_RETURN, 299}});
+    std::vector<int> mainCommands, searchCommands;
+    showModeless(main, [&](Window, const Message& m) {
+        if (m.message == WM_COMMAND) mainCommands.push_back(m.id);
+        return 0;
+    });
+    Window search = createDialog(main, "Search", 0, 0, 200, 100);
+    addControl(search, Control::TextBox, 290, "", 10, 10, 100, 22);
+    showModeless(search, [&](Window, const Message& m) {
+        if (m.message == WM_COMMAND) searchCommands.push_back(m.id);
+        return 0;
+    });
+    tt::pressKey(search, 290, VK_RETURN);
+    tt::pressKey(search, 290, VK_ESCAPE);
+    EXPECT_EQ(mainCommands, (std::vector<int>{299}));
+    EXPECT_EQ(searchCommands, (std::vector<int>{IDCANCEL}));
+}
+
 TEST(Keys, ATakenOverControlSeesKeysAndMouseFirst) {
     Window w = createDialog(0, "Takeover", 0, 0, 300, 200);
     addControl(w, Control::TextBox, 10, "", 10, 10, 100, 22);

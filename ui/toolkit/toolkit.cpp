@@ -612,6 +612,12 @@ static bool routeKey(QWidget* receiver, QKeyEvent* ke) {
     }
     // The accelerators of the window whose loop runs come first, whichever window has the key.
     std::shared_ptr<WindowData> holder = modalStack.empty() ? wd : findData(modalStack.back());
+    if (modalStack.empty()) {
+        // No loop of ours runs (a test pumping by hand): the window's own table, else its owner's, as the
+        // owner's loop would apply it.
+        for (int depth = 0; holder && holder->accelerators.empty() && holder->owner && depth < 32; ++depth)
+            holder = findData(holder->owner);
+    }
     if (holder && vk != 0) {
         for (const Accelerator& a : holder->accelerators) {
             if (a.key == vk && modifiersMatch(a.modifiers, mods)) {
