@@ -245,6 +245,8 @@ static QString filterText(const std::vector<FileFilter>& filters) {
     for (const FileFilter& f : filters) {
         QString pattern = toQt(f.pattern);
         pattern.replace(';', ' ');
+        // "*.*" means every file there; here it would ask for a dot in the name.
+        pattern.replace("*.*", "*");
         QString name = toQt(f.name);
         // "Pursely (*.bgt)" already names its pattern; a bare name gets it added.
         if (name.contains('(')) {

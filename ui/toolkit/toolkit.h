@@ -98,6 +98,8 @@ inline constexpr unsigned MB_ICONERROR = 0x10;
 inline constexpr unsigned MB_ICONQUESTION = 0x20;
 inline constexpr unsigned MB_ICONEXCLAMATION = 0x30;
 inline constexpr unsigned MB_ICONINFORMATION = 0x40;
+inline constexpr unsigned MB_TASKMODAL = 0x2000;      // accepted; every box here is modal to the program
+inline constexpr unsigned MB_SETFOREGROUND = 0x10000;  // accepted; a box always comes to the front
 
 // File dialog flags (recorded and honoured where they mean something here).
 inline constexpr unsigned OFN_OVERWRITEPROMPT = 0x2;
