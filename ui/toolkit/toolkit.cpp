@@ -1504,7 +1504,7 @@ static QCursor cursorFor(std::string_view name) {
     if (name == "IBEAM") return QCursor(Qt::IBeamCursor);
     if (name == "SIZEWE") return QCursor(Qt::SizeHorCursor);
     QPixmap pm = resourcePixmap(name);
-    if (!pm.isNull()) return QCursor(pm, name == "HAND" ? 5 : -1, name == "HAND" ? 0 : -1);
+    if (!pm.isNull()) return QCursor(pm, name == "HAND" ? 8 : -1, name == "HAND" ? 0 : -1);
     if (name == "HAND") return QCursor(Qt::PointingHandCursor);
     return QCursor(Qt::ArrowCursor);
 }
