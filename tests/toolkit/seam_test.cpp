@@ -348,6 +348,7 @@ TEST(Controls, TreeItemsNestAndReportSelection) {
     EXPECT_EQ(treeSelected(w, 60), 0);
     ASSERT_FALSE(selections.empty());
     EXPECT_EQ(selections.front(), files);
+    EXPECT_EQ(selections.back(), 0);
     treeClear(w, 60);
     EXPECT_TRUE(treeChildren(w, 60, 0).empty());
     EXPECT_EQ(treeText(w, 60, files), "");

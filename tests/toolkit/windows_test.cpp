@@ -88,6 +88,39 @@ TEST(Windows, ModalDisablesOnlyItsOwnerAndEnablesItAgain) {
     EXPECT_TRUE(mainCommand);
 }
 
+TEST(Windows, AResizableWindowReportsItsNewClientSizeAndKeepsTheStatusBarAtTheBottom) {
+    Window w = createDialog(0, "Help", 0, 0, 400, 300, WS_CAPTION | WS_SYSMENU | WS_THICKFRAME);
+    addControl(w, Control::StatusBar, 120, "", 0, 0, 0, 0);
+    Menu bar = createMenuBar();
+    Menu file = createPopupMenu();
+    appendMenuItem(file, "Close", 132);
+    appendSubmenu(bar, file, "File");
+    attachMenu(w, bar);
+    std::vector<std::pair<int, int>> sizes;
+    showModeless(w, [&](Window, const Message& m) {
+        if (m.message == WM_SIZE) sizes.push_back({m.x, m.y});
+        return 0;
+    });
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(sizes.front(), std::make_pair(400, 300));
+    int ow = 0, oh = 0;
+    outerSize(w, ow, oh);
+    moveWindow(w, 10, 10);
+    showWindow(w, true);
+    tt::pump();
+    // The user drags the frame 100 pixels wider and 50 taller.
+    tt::resizeWindow(w, ow + 100, oh + 50);
+    int cw = 0, ch = 0;
+    clientSize(w, cw, ch);
+    EXPECT_EQ(cw, 500);
+    EXPECT_EQ(ch, 350);
+    EXPECT_EQ(sizes.back(), std::make_pair(500, 350));
+    int x, y, sw, sh;
+    controlRect(w, 120, x, y, sw, sh);
+    EXPECT_EQ(sw, 500);
+    EXPECT_EQ(y + sh, 350);
+}
+
 TEST(Windows, CloseBoxAsksTheCallbackAndNonzeroRefuses) {
     Window w = createDialog(0, "Closing", 0, 0, 100, 100, WS_POPUP | WS_CAPTION | WS_SYSMENU);
     int asks = 0;

@@ -367,6 +367,14 @@ void closeBox(Window window) {
     pumpStep();
 }
 
+void resizeWindow(Window window, int outerWidth, int outerHeight) {
+    auto wd = findData(window);
+    if (!wd || !(wd->style & WS_THICKFRAME)) return;  // a fixed frame cannot be dragged
+    QRect frame = wd->dialog->frameGeometry(), inner = wd->dialog->geometry();
+    wd->dialog->resize(outerWidth - (frame.width() - inner.width()), outerHeight - (frame.height() - inner.height()));
+    pumpStep();
+}
+
 void menuCommand(Window window, int command) {
     QAction* a = findMenuAction(window, command);
     if (!a) {

@@ -69,6 +69,7 @@ void listDoubleClick(Window window, int id, int row);
 void mouseDown(Window window, int x, int y);        // on the window's background, client pixels
 void doubleClick(Window window, int x, int y);      // on the window's background, client pixels
 void closeBox(Window window);                       // the close box of the caption
+void resizeWindow(Window window, int outerWidth, int outerHeight);  // the user drags the frame
 void menuCommand(Window window, int command);       // choose a menu item by its command
 void pump();  // handle everything queued
 // Destroys every window left open without calling its callback again (the test's captures are gone).
