@@ -435,6 +435,10 @@ int ListModel::sortByDate(int column, bool descending, int track) {
         keys.swap(keys2);
         rows.swap(sorted);
     }
+    // Give the scratch back before the storage is rebuilt, which needs room of its own.
+    std::vector<std::uint32_t>().swap(keys);
+    std::vector<std::uint32_t>().swap(keys2);
+    std::vector<std::int32_t>().swap(sorted);
     return applyOrder(rows, track);
 }
 
