@@ -222,7 +222,8 @@ void splitListKey(int key) {
     auto edit = [&](auto change) {
         if (dlg.currentColumn != 2 || !validRow) return;
         change();
-        dlg.amountPending = !dlg.typedAmount.empty();
+        // Set, never cleared here: typing then erasing still leaves the committed text to come back.
+        if (!dlg.typedAmount.empty()) dlg.amountPending = true;
         listSetCell(dlg.window, kSplitList, dlg.currentRow, 2, dlg.typedAmount);
     };
     if (key >= VK_0 && key <= VK_0 + 9) {
@@ -341,11 +342,11 @@ void continuePressed() {
         const std::string category = trimBlanks(listCell(w, kSplitList, i, 1));
         const float amount = singleAmount(numberFromText(listCell(w, kSplitList, i, 2)));
         for (int p = 1; p <= catalogCount; ++p) {
+            if (catalog(p).name.trimmed() != category) continue;
             // A split holds one byte; an id it cannot hold would point at another category.
-            if (catalog(p).name.trimmed() == category && catalog(p).id >= 1 && catalog(p).id <= 255) {
-                t.splitCat(i) = static_cast<std::uint8_t>(catalog(p).id);
-                t.splitAmt(i) = amount;
-            }
+            const int id = catalog(p).id;
+            t.splitCat(i) = static_cast<std::uint8_t>(id >= 0 && id <= 255 ? id : 0);
+            t.splitAmt(i) = amount;
         }
     }
 

@@ -23,15 +23,16 @@ std::vector<std::string> splitDateFields(std::string_view text) {
     return fields;
 }
 
+// An empty field gives "0" alone (there is no second character to keep).
 std::string lastTwoWithZero(const std::string& field) {
     std::string s = "0" + field;
-    return s.substr(s.size() - 2);
+    return s.size() <= 2 ? s : s.substr(s.size() - 2);
 }
 
 }  // namespace
 
 EntryDate readEntryDate(std::string_view boxText, std::string_view today) {
-    std::string text = trimBlanks(boxText).empty() ? std::string(today) : std::string(boxText);
+    std::string text = boxText.empty() ? std::string(today) : std::string(boxText);
     std::vector<std::string> fields = splitDateFields(text);
     fields.resize(std::max<std::size_t>(fields.size(), 3));
     std::string month = lastTwoWithZero(fields[0]);

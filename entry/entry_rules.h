@@ -17,7 +17,7 @@ struct EntryDate {
     std::string shown;
 };
 // Fields split at every "-" and "/"; month, day, year; a two-character year gets "20" in front, an empty
-// one the current year. An empty box reads as today. No range check.
+// one the current year. Only an empty box reads as today. No range check.
 EntryDate readEntryDate(std::string_view boxText, std::string_view today);
 
 // 0 = Sunday .. 6 = Saturday.

@@ -95,6 +95,10 @@ TEST_F(EntryTest, DateAndAmountBoxesAreReadAsTyped) {
         {"1-2-202", "&H10", 2020102, "01-02-202", 16.0f},
         {"7/4", "  2.5xyz", 20240704, "07-04-2024", 2.5f},
         {"1/1/99999999999", "-1e39", 2147483647, "01-01-99999999999", 3.40282347e38f},
+        // A missing or empty day is "0" alone; only an empty box means today.
+        {"7", "1", 2024070, "07-0-2024", 1.0f},
+        {"12--2023", "1", 2023120, "12-0-2023", 1.0f},
+        {"  ", "1", 2024, "  -0-2024", 1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("date '") + c.date + "' amount '" + c.amount + "'");
@@ -375,4 +379,28 @@ TEST_F(EntryTest, ListWidthFollowsWhetherTheRowsFitOnePage) {
     });
     tk::controlRect(mainWindow, kMainList, x, y, width, height);
     EXPECT_EQ(width, 656);
+}
+
+TEST_F(EntryTest, SplitsTakeTheLastCatalogEntryOfTheirName) {
+    struct Case {
+        int lastId;
+        int storedId;  // a split holds one byte: an id beyond it is kept as 0
+    };
+    for (const Case& c : {Case{3, 3}, Case{300, 0}}) {
+        SCOPED_TRACE(c.lastId);
+        loadLedger({{20240101, "Pay", 1.0f, ::Income}});
+        setCatalog(ledger.expenseCategories, ledger.expenseCount, {"Food", "Rent", "Food"});
+        ledger.expenseCategories(3).id = c.lastId;
+        inDialog(0, [](tk::Window w) {
+            tk::testing::typeText(w, NameBox, "Pay");
+            tk::testing::chooseComboItem(w, CategoryList, 1);
+            tk::testing::listClick(w, SplitList, 1, 2);
+            tk::testing::pressKey(w, SplitList, '5');
+            tk::testing::click(w, Continue);
+        });
+        const TransactionRecord& t = ledger.transactions(2);
+        ASSERT_EQ(t.splitCount, 1);
+        EXPECT_EQ(t.splitCat(1), c.storedId);
+        EXPECT_FLOAT_EQ(t.splitAmt(1), 5.0f);
+    }
 }

@@ -134,8 +134,9 @@ TEST_F(EntryTest, SplitAmountCellsAreTypedCommittedAndRestored) {
         tk::testing::pressKey(w, SplitList, tk::VK_RETURN);
         EXPECT_THAT(amounts(), ElementsAre("   12.50   ", "", ""));
 
-        keys({'7', '7'});
-        keys({tk::VK_DOWN});  // the digits are dropped, the committed text comes back
+        keys({'7', '7', tk::VK_BACK, tk::VK_BACK});
+        EXPECT_EQ(splitCell(w, 1, 2), "");
+        keys({tk::VK_DOWN});  // typed and erased digits are dropped, the committed text comes back
         EXPECT_THAT(amounts(), ElementsAre("   12.50   ", "", ""));
         EXPECT_EQ(tk::listSelectedRow(w, SplitList), 2);
 
