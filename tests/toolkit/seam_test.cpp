@@ -411,3 +411,45 @@ TEST(Units, DialogUnitsFollowTheFontsBaseUnits) {
 }
 
 }  // namespace
+
+// Option buttons and check boxes draw their captions as the original does (13 px indicator, 4 px gap, the
+// text up to the right edge): a caption that fits there looks the same in a narrow control as in a wide
+// one. A group frame's top line runs through the middle of its caption, which sits on it near the left.
+TEST(Looks, CaptionsFitTheirControlsAndTheGroupCaptionSitsOnTheFrameLine) {
+    setDefaultFont("Arial", 10);
+    Window w = createDialog(0, "Looks", kDefaultPosition, kDefaultPosition, 450, 200);
+    addControl(w, Control::GroupFrame, -1, "Type", 10, 5, 225, 62);
+    addControl(w, Control::OptionButton, 11, "From fund", 20, 80, 75, 15);
+    addControl(w, Control::OptionButton, 12, "From fund", 220, 80, 200, 15);
+    addControl(w, Control::CheckBox, 13, "From fund", 20, 120, 75, 15);
+    addControl(w, Control::CheckBox, 14, "From fund", 220, 120, 200, 15);
+    showModeless(w, [](Window, const Message&) { return 0; });
+    tt::pump();
+    for (int y : {80, 120}) {
+        EXPECT_EQ(tt::pixelBlock(w, 20, y, 75, 15), tt::pixelBlock(w, 220, y, 75, 15)) << y;
+        // The wide one draws nothing past 76 px (the last column may hold the edge of a glyph's
+        // smoothing, which the narrow one's edge cuts, as the original's would).
+        const std::uint32_t background = tt::pixelAt(w, 419, y + 7);
+        const auto rest = tt::pixelBlock(w, 296, y, 124, 15);
+        for (std::size_t i = 0; i < rest.size(); ++i) ASSERT_EQ(rest[i], background) << y << " column " << 76 + i % 124;
+    }
+
+    const std::uint32_t shadow = 0xA0A0A0;
+    const int lineY = 5 + lineHeight(w, 11) / 2;
+    const int captionWidth = textWidth(w, 11, "Type");
+    const std::vector<std::uint32_t> line = tt::pixelBlock(w, 10, lineY, 225, 1);
+    EXPECT_EQ(line[1], shadow);      // left of the caption
+    EXPECT_EQ(line[200], shadow);    // right of it
+    int darkInk = 0, shadowUnderCaption = 0;
+    for (int x = 8; x < 8 + captionWidth; ++x) {
+        if (line[static_cast<std::size_t>(x)] == shadow) ++shadowUnderCaption;
+    }
+    for (std::uint32_t p : tt::pixelBlock(w, 18, 5, captionWidth, lineHeight(w, 11)))
+        if ((p & 0xFF) < 0x60) ++darkInk;
+    EXPECT_EQ(shadowUnderCaption, 0);
+    EXPECT_GT(darkInk, 10);
+    // Nothing of the frame above its line.
+    for (std::uint32_t p : tt::pixelBlock(w, 10, 5, 6, lineY - 5)) EXPECT_NE(p, shadow);
+    endDialog(w);
+    setDefaultFont("MS Sans Serif", 8);
+}

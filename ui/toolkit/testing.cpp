@@ -409,6 +409,19 @@ std::uint32_t pixelAt(Window window, int x, int y) {
     return img.pixel(x, y) & 0xFFFFFF;
 }
 
+std::vector<std::uint32_t> pixelBlock(Window window, int x, int y, int width, int height) {
+    std::vector<std::uint32_t> out;
+    auto wd = findData(window);
+    if (!wd || width <= 0 || height <= 0) return out;
+    QImage img(wd->client->size(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    wd->client->render(&img);
+    out.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int r = y; r < y + height; ++r)
+        for (int c = x; c < x + width; ++c) out.push_back(img.rect().contains(c, r) ? img.pixel(c, r) & 0xFFFFFF : 0);
+    return out;
+}
+
 bool grabWindow(Window window, const std::string& pngPath) {
     auto wd = findData(window);
     if (!wd) return false;

@@ -105,6 +105,8 @@ std::string listCellDrawn(Window window, int id, int row, int column);
 
 // The colour (0xRRGGBB) of a client pixel as the window draws itself now.
 std::uint32_t pixelAt(Window window, int x, int y);
+// The colours of a client rectangle, row by row, from one drawing (0 outside the client area).
+std::vector<std::uint32_t> pixelBlock(Window window, int x, int y, int width, int height);
 
 // Saves what the window shows now as a PNG (for looking at it).
 bool grabWindow(Window window, const std::string& pngPath);

@@ -21,11 +21,13 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOption>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTextBlock>
@@ -384,6 +386,65 @@ protected:
     }
 };
 
+// A group box as the original draws one: an etched frame whose top line runs through the middle of the
+// caption, the caption on that line near the left end.
+class GroupFrame : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QFontMetrics fm(font());
+        const int top = fm.height() / 2;
+        const int w = width(), h = height();
+        QColor shadow(0xA0, 0xA0, 0xA0), light(0xFF, 0xFF, 0xFF);
+        p.setPen(light);
+        p.drawRect(1, top + 1, w - 2, h - top - 2);
+        p.setPen(shadow);
+        p.drawRect(0, top, w - 2, h - top - 2);
+        if (title().isEmpty()) return;
+        const int textX = 8;
+        const int textW = fm.horizontalAdvance(title());
+        p.fillRect(textX - 2, top - 1, textW + 4, 3, palette().color(backgroundRole()));
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        p.drawText(QRect(textX, 0, std::max(0, w - textX - 2), fm.height()), Qt::AlignLeft | Qt::AlignTop, title());
+    }
+};
+
+// The indicator and gap of option buttons and check boxes as on the original platform (13 px and 4 px),
+// and their captions drawn up to the control's right edge, so that captions fit the widths the windows
+// give them.
+class CompactStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        switch (metric) {
+            case PM_ExclusiveIndicatorWidth: case PM_ExclusiveIndicatorHeight:
+            case PM_IndicatorWidth: case PM_IndicatorHeight: return 13;
+            case PM_RadioButtonLabelSpacing: case PM_CheckBoxLabelSpacing: return 4;
+            default: return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+    // Message box buttons carry only their captions.
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if ((element == CE_RadioButtonLabel || element == CE_CheckBoxLabel) && widget) {
+            if (auto* b = qstyleoption_cast<const QStyleOptionButton*>(option)) {
+                QStyleOptionButton wide = *b;
+                wide.rect.setRight(widget->rect().right());
+                QProxyStyle::drawControl(element, &wide, painter, widget);
+                return;
+            }
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
 class StatusBarWidget : public QWidget {
 public:
     StatusBarWidget(QWidget* parent, ControlData* control) : QWidget(parent), control_(control) {}
@@ -733,6 +794,7 @@ void initialize(int& argc, char** argv) {
     for (int i = 0; i < argc; ++i) savedArgs.emplace_back(argv[i] ? argv[i] : "");
     new Application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setStyle(new CompactStyle);
     initToolkitResources();
     // Metric-compatible faces for the names the windows ask for.
     QFont::insertSubstitution("Arial", "Liberation Sans");
@@ -987,7 +1049,7 @@ void addControl(Window dialog, Control kind, int id, std::string_view caption, i
             break;
         }
         case Control::GroupFrame: {
-            auto* g = new QGroupBox(text, parent);
+            auto* g = new GroupFrame(text, parent);
             g->setAttribute(Qt::WA_TransparentForMouseEvents);
             w = g;
             break;
