@@ -1,11 +1,6 @@
 // Printing through the Qt backend for real: a job into a PDF file, read back with pdftotext.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QDialog>
-#include <QPrinterInfo>
-#include <QTimer>
-#include <QWidget>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,10 +14,8 @@
 #include "print/qt/qt_printing.h"
 #include "print/tprint.h"
 
-#ifdef PURSELY_HAVE_TOOLKIT
 #include "ui/toolkit/testing.h"
 #include "ui/toolkit/toolkit.h"
-#endif
 
 namespace {
 
@@ -203,7 +196,6 @@ TEST_F(QtPrintTest, AFileThatCannotBeWrittenIsReportedAsADocumentError) {
     EXPECT_EQ(reported, (std::vector<std::string>{"Document printing error | Printer Error | 16"}));
 }
 
-#ifdef PURSELY_HAVE_TOOLKIT
 TEST_F(QtPrintTest, PrinterErrorsAreShownInTheToolkitsMessageBox) {
     installQtPrinting();
     setPrinterSystem(pdfPrinterSystem("/nonexistent-folder/job.pdf"));
@@ -219,15 +211,14 @@ TEST_F(QtPrintTest, PrinterErrorsAreShownInTheToolkitsMessageBox) {
     EXPECT_TRUE(tk::testing::problems().empty());
     tk::testing::reset();
 }
-#endif
 
 TEST_F(QtPrintTest, TheSystemDefaultPrinterOrNone) {
     setPrinterSystem(qtPrinterSystem());
     printer = createObject("cTPrint");
-    const QPrinterInfo system = QPrinterInfo::defaultPrinter();
+    const std::string system = systemDefaultPrinterName();
     const std::string name = printer->DefaultPrinter();
-    if (!system.isNull()) {
-        EXPECT_EQ(name, system.printerName().toStdString());
+    if (!system.empty()) {
+        EXPECT_EQ(name, system);
         return;
     }
     // No printer at all: an empty name, and every operation answers zero and draws nothing.
@@ -247,12 +238,7 @@ TEST_F(QtPrintTest, CancellingThePrintDialogLeavesTheNameAsItWas) {
     setPrinterSystem(qtPrinterSystem());
     printer = createObject("cTPrint");
     bool sawDialog = false;
-    QTimer::singleShot(0, [&] {
-        if (QWidget* dialog = QApplication::activeModalWidget()) {
-            sawDialog = true;
-            dialog->close();
-        }
-    });
+    answerNextModalDialog(false, &sawDialog);
     EXPECT_EQ(printer->ChoosePrinter(), "");
     EXPECT_TRUE(sawDialog);
 }
@@ -261,12 +247,7 @@ TEST_F(QtPrintTest, ConfirmingThePrintDialogGivesANamedPrinter) {
     setPrinterSystem(qtPrinterSystem());
     printer = createObject("cTPrint");
     bool sawDialog = false;
-    QTimer::singleShot(0, [&] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            sawDialog = true;
-            dialog->accept();
-        }
-    });
+    answerNextModalDialog(true, &sawDialog);
     const std::string name = printer->ChoosePrinter();
     EXPECT_TRUE(sawDialog);
     // Printing to a file has no printer name of its own; it must not read as a cancel.
@@ -281,11 +262,7 @@ TEST_F(QtPrintTest, ConfirmingThePrintDialogGivesANamedPrinter) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef PURSELY_HAVE_TOOLKIT
     tk::initialize(argc, argv);  // the application as the program makes it
-#else
-    QApplication app(argc, argv);
-#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
