@@ -181,8 +181,9 @@ double numberFromText(std::string_view s) {
     }
     const auto res = std::from_chars(first, clean.data() + clean.size(), v);
     if (res.ec == std::errc::result_out_of_range) {
-        // Too large reads as infinity, too small as zero (with its sign).
-        const bool huge = exponent > 0;
+        // Too large reads as infinity, too small as zero (with its sign). The decimal point's place
+        // decides which, not the exponent alone: 400 digits with no exponent are too large.
+        const bool huge = digits + exp10 + exponent > 0;
         v = huge ? HUGE_VAL : 0.0;
         if (clean[0] == '-') v = -v;
     }

@@ -99,6 +99,37 @@ TEST(BudgetReader, LayoutDoesNotMatter) {
     }
 }
 
+// Where a field ends: each row is the name, id, goal and Essential fields of one category.
+TEST(BudgetReader, FieldEnds) {
+    struct Row {
+        std::string fields;
+        const char* name;
+        int goal;
+        int essential;
+    };
+    const Row rows[] = {
+        {"\"Food\"\t ,1,300,5", "Food", 300, 5},                  // blanks and TABs after the quote
+        {"Food,1,2.5E1 5", "Food", 25, 5},                         // a blank ends a number, no comma needed
+        {"Food,1,&H1F\n5", "Food", 31, 5},                         // a lone LF ends a number in another base
+        {"Food,1,5 \t,5", "Food", 5, 5},                           // blanks and TABs before the comma
+        {"Food,1,1e,2", "Food", 1, 2},                             // an exponent without digits is ignored
+        {"Food,1,-7.5,2.5", "Food", -8, 2},                        // halves to even
+        {"Food,1,&O17,&b101", "Food", 15, 5},
+        {"Food,1," + std::string(255, '0') + "7,5", "Food", 0, 5},  // only 255 characters are collected
+        {"Food,1," + std::string(254, '0') + "\t7,5", "Food", 7, 5},  // a dropped TAB is not counted
+    };
+    for (const Row& row : rows) {
+        LedgerState st;
+        readBudgetBuffer(st, "\"1.11\",1,0," + row.fields + ",0,0\r\n0\r\n");
+        ASSERT_EQ(st.expenseCount, 1) << row.fields;
+        EXPECT_EQ(st.expenseCategories(1).name.trimmed(), row.name) << row.fields;
+        EXPECT_EQ(st.expenseCategories(1).id, 1) << row.fields;
+        EXPECT_EQ(st.expenseCategories(1).goal, row.goal) << row.fields;
+        EXPECT_EQ(st.expenseCategories(1).essential, row.essential) << row.fields;
+        EXPECT_EQ(st.expenseCategories(1).fixed, 0) << row.fields;
+    }
+}
+
 TEST(BudgetReader, QuotedFieldsHoldCommasAndLineBreaks) {
     LedgerState st;
     const ReadReport r =

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <utility>
 #include <random>
 
 #include "ledger/ledger.h"
@@ -24,6 +26,12 @@ TEST(NumberFromText, DecimalForms) {
         {"1e400", HUGE_VAL},  {"1e-400", 0},        {"  - 5", 0},        {"5 6", 5},
     };
     for (const auto& c : cases) EXPECT_EQ(numberFromText(c.text), c.value) << '"' << c.text << '"';
+    // Out of range through the digits themselves, not the exponent.
+    const std::string many(400, '9');
+    const std::pair<std::string, double> farOut[] = {
+        {many, HUGE_VAL}, {"-" + many, -HUGE_VAL}, {many + "e-10", HUGE_VAL}, {"." + std::string(400, '0') + "1e10", 0},
+    };
+    for (const auto& [text, value] : farOut) EXPECT_EQ(numberFromText(text), value) << text;
 }
 
 TEST(NumberFromText, OtherBases) {
