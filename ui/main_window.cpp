@@ -174,8 +174,5 @@ void computeRunningBalance() {
         balance += rowValue(r);  // read before the write below changes the list
         tk::listSetCell(mainWindow, kMainList, r, 6, moneyText(balance), kBalancePad);
     }
-    // Older rows do not count towards the balance; clear what an earlier anchor left there.
-    for (int r = anchor + 1; r <= rows; ++r)
-        if (!tk::listCellRawView(mainWindow, kMainList, r, 6).empty())
-            tk::listSetCell(mainWindow, kMainList, r, 6, "");
+    // Rows older than the anchor are left as they are (empty after a fill).
 }

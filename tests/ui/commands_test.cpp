@@ -48,6 +48,7 @@ TEST_F(UiTest, DeleteRenumbersAndCorrectsTheFund) {
         tk::testing::enableScripting();
         run(file, [&](tk::Window w) {
             const float fundBefore = ledger.fundBalance;
+            const int namesBefore = ledger.transactionNameCount;
             const std::string nameGone = ledger.transactions(c.position).name.trimmed();
             tk::listSelectRow(w, kMainList, rowOf(c.position));
             queueMessageBoxAnswer(tk::IDYES);
@@ -59,6 +60,9 @@ TEST_F(UiTest, DeleteRenumbersAndCorrectsTheFund) {
             EXPECT_FLOAT_EQ(ledger.fundBalance, fundBefore + c.fundChange);
             EXPECT_EQ(ledger.transactionCount, 4);
             EXPECT_EQ(ledger.dirty, 1);
+            // The name list keeps the deleted transaction's name.
+            EXPECT_EQ(ledger.transactionNameCount, namesBefore);
+            EXPECT_GT(findTransactionName(ledger, nameGone), 0);
             ASSERT_EQ(rowCount(), 4);
             // Entries above the deleted position move down by one, the others stay.
             std::vector<int> expected;
@@ -318,13 +322,33 @@ TEST_F(UiTest, SavingAtCloseWithoutAFileAsksForOne) {
 }
 
 TEST_F(UiTest, ExitButtonAndMenuCloseTheProgram) {
+    const std::string file = writeBudget("x.bgt", kFive);
     for (int command : std::vector<int>{kExitButton, kCmdExit}) {
+        SCOPED_TRACE(command);
+        tk::testing::reset();
+        tk::testing::enableScripting();
         bool open = true;
-        run(writeBudget("x.bgt", kFive), [&](tk::Window w) {
+        run(file, [&](tk::Window w) {
             give(w, command);
             open = tk::isWindow(w);
         });
-        EXPECT_FALSE(open) << command;
+        EXPECT_FALSE(open);
+        EXPECT_THAT(messageBoxes(), IsEmpty());
+        // With changes they go through the close check.
+        run(file, [&](tk::Window w) {
+            tk::listSelectRow(w, kMainList, 1);
+            queueMessageBoxAnswer(tk::IDYES);
+            tk::testing::click(w, kDeleteButton);
+            queueMessageBoxAnswer(tk::IDCANCEL);
+            give(w, command);
+            ASSERT_TRUE(tk::isWindow(w));
+            ASSERT_EQ(messageBoxes().size(), 2u);
+            EXPECT_EQ(messageBoxes()[1].caption, "File Changed");
+            queueMessageBoxAnswer(tk::IDNO);
+            give(w, command);
+            open = tk::isWindow(w);
+        });
+        EXPECT_FALSE(open);
     }
 }
 
@@ -405,19 +429,52 @@ TEST_F(UiTest, SaveAsksAndWrites) {
     EXPECT_EQ(back.transactionCount, 4);
 }
 
+TEST_F(UiTest, SaveWritesTheStartedPathOrOffersSaveAsFirst) {
+    struct Case {
+        const char* what;
+        std::string tail;      // the command line
+        std::string chosen;    // the Save As answer; "" when no dialog is expected
+        std::string written;
+    };
+    const Case cases[] = {
+        {"started with a file that does not exist yet", path("new.bgt"), "", path("new.bgt")},
+        {"started without a file", "", path("chosen.bgt"), path("chosen.bgt")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tk::testing::reset();
+        tk::testing::enableScripting();
+        ledger = LedgerState{};
+        run(c.tail, [&](tk::Window w) {
+            if (!c.chosen.empty()) queueFileDialogAnswer(c.chosen);
+            queueMessageBoxAnswer(tk::IDYES);  // the question still follows a Save As that chose a file
+            tk::testing::menuCommand(w, kCmdSave);
+            EXPECT_EQ(fileDialogs().size(), c.chosen.empty() ? 0u : 1u);
+            ASSERT_EQ(messageBoxes().size(), 1u);
+            EXPECT_EQ(messageBoxes()[0].text, "Save this file now?");
+            EXPECT_EQ(ledger.budgetPath, c.written);
+            EXPECT_EQ(tk::statusText(w, kStatusBar, 1), c.written);
+        });
+        EXPECT_TRUE(isExistingFile(c.written));
+    }
+}
+
 struct FailCase {
     const char* what;
-    std::string target;  // $ is the scratch folder
+    int command;
+    std::string target;  // $ is the scratch folder; for Save, the file the program was started with
     long long faultAfter;
 };
 
 TEST_F(UiTest, FailedSavesAreToldAndLoseNothing) {
     writeAll(path("plain"), "not a folder");
     const FailCase cases[] = {
-        {"missing folder", "$/gone/b.bgt", -1},
-        {"a plain file as the folder", "$/plain/b.bgt", -1},
-        {"the device fails half-way", "$/five.bgt", 20},
-        {"the device fails at once", "$/five.bgt", 0},
+        {"Save As, missing folder", kCmdSaveAs, "$/gone/b.bgt", -1},
+        {"Save As, a plain file as the folder", kCmdSaveAs, "$/plain/b.bgt", -1},
+        {"Save As, the device fails half-way", kCmdSaveAs, "$/five.bgt", 20},
+        {"Save As, the device fails at once", kCmdSaveAs, "$/five.bgt", 0},
+        {"Save, the device fails half-way", kCmdSave, "$/five.bgt", 20},
+        {"Save, started with a file in a missing folder", kCmdSave, "$/gone/b.bgt", -1},
     };
     for (const FailCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -428,17 +485,27 @@ TEST_F(UiTest, FailedSavesAreToldAndLoseNothing) {
         const std::string bytes = readAll(file);
         std::string target = c.target;
         target.replace(target.find('$'), 1, dir);
-        run(file, [&](tk::Window w) {
-            tk::listSelectRow(w, kMainList, 1);
-            queueMessageBoxAnswer(tk::IDYES);
-            tk::testing::click(w, kDeleteButton);
+        const std::string started = c.command == kCmdSave ? target : file;
+        run(started, [&](tk::Window w) {
+            if (rowCount() > 0) {
+                tk::listSelectRow(w, kMainList, 1);
+                queueMessageBoxAnswer(tk::IDYES);
+                tk::testing::click(w, kDeleteButton);
+            } else {
+                ledger.dirty = 1;  // nothing loaded from the missing folder; changes all the same
+            }
+            const int transactions = ledger.transactionCount;
+            const std::size_t boxesBefore = messageBoxes().size();
             setWriteFaultForTesting(c.faultAfter);
-            queueFileDialogAnswer(target);
+            if (c.command == kCmdSaveAs)
+                queueFileDialogAnswer(target);
+            else
+                queueMessageBoxAnswer(tk::IDYES);  // "Save this file now?"
             queueMessageBoxAnswer(tk::IDOK);
-            tk::testing::menuCommand(w, kCmdSaveAs);
+            tk::testing::menuCommand(w, c.command);
             setWriteFaultForTesting(-1);
-            ASSERT_EQ(messageBoxes().size(), 2u);
-            const auto& box = messageBoxes()[1];
+            ASSERT_EQ(messageBoxes().size(), boxesBefore + (c.command == kCmdSave ? 2 : 1));
+            const auto& box = messageBoxes().back();
             EXPECT_EQ(box.caption, "Save File");
             EXPECT_EQ(box.style, tk::MB_OK | tk::MB_ICONERROR);
             EXPECT_THAT(box.text, HasSubstr("Could not save " + target + ":\r\n"));
@@ -447,9 +514,9 @@ TEST_F(UiTest, FailedSavesAreToldAndLoseNothing) {
             EXPECT_NE(afterPath.substr(0, afterPath.find("\r\n")), "");
             EXPECT_THAT(box.text, HasSubstr("Your changes are kept; nothing was lost."));
             EXPECT_EQ(ledger.dirty, 1);
-            EXPECT_EQ(ledger.budgetPath, file);
-            EXPECT_EQ(tk::statusText(w, kStatusBar, 1), file);
-            EXPECT_EQ(ledger.transactionCount, 4);
+            EXPECT_EQ(ledger.budgetPath, started);
+            EXPECT_EQ(tk::statusText(w, kStatusBar, 1), started);
+            EXPECT_EQ(ledger.transactionCount, transactions);
         });
         EXPECT_EQ(readAll(file), bytes);
         EXPECT_FALSE(std::filesystem::exists(path("gone")));
@@ -479,14 +546,27 @@ TEST_F(UiTest, BackRestoresTheFullList) {
         tk::listClear(w, kMainList);
         tk::listInsertRow(w, kMainList, 1,
                           {{"01-05-2024"}, {"Groceries"}, {"55.50"}, {""}, {"Expense"}, {""}});
+        tk::listInsertRow(w, kMainList, 2, {{"01-02-2024"}, {"Rent"}, {"700.00"}, {""}, {"Expense"}, {""}});
+        ledger.rowToRecord.recreate(2);
         ledger.rowToRecord(1) = 5;
+        ledger.rowToRecord(2) = 2;
+        // A delete in the results view deletes the transaction of the selected result row.
+        tk::listSelectRow(w, kMainList, 2);
+        queueMessageBoxAnswer(tk::IDYES);
+        tk::testing::click(w, kDeleteButton);
+        EXPECT_EQ(ledger.transactionCount, 4);
+        EXPECT_EQ(rowCount(), 1);
+        EXPECT_EQ(ledger.rowToRecord(1), 4);
+        EXPECT_EQ(ledger.transactions(4).name.trimmed(), "Groceries");
+
         tk::testing::click(w, kExitButton);
         EXPECT_TRUE(tk::isWindow(w));
         EXPECT_EQ(tk::title(w), "Pursely - Ver 1.11");
         EXPECT_EQ(tk::text(w, kExitButton), "Exit program");
-        EXPECT_EQ(rowCount(), 5);
-        EXPECT_THAT(rowMap(), ElementsAre(5, 4, 3, 2, 1));
-        EXPECT_EQ(rawCell(5, 6), "1000.00");
+        EXPECT_EQ(rowCount(), 4);
+        EXPECT_THAT(rowMap(), ElementsAre(4, 3, 2, 1));
+        EXPECT_THAT(names(), ElementsAre("Groceries", "Out of savings", "Into savings", "Beginning balance"));
+        EXPECT_EQ(rawCell(4, 6), "1000.00");
     });
 }
 

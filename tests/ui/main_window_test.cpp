@@ -1,6 +1,9 @@
 // The main window as the user sees it after start-up: the list, its padded cells, the running
 // balance, the menus and accelerators, and the start-up with its command line.
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include "ui_test_support.h"
 
@@ -39,6 +42,11 @@ TEST_F(UiTest, ListShowsNewestFirstWithPaddedCellsAndCarriedPositions) {
             {"06-01-2023", "Beginning Balance", "1000.00", "Cash", "Income", "1000.00"},
         };
         const int blank = tk::textWidth(w, kMainList, " ");
+        // Amounts and balances are padded in the 9-point face of the default font.
+        tk::FontSpec nine;
+        nine.face = "Arial";
+        nine.points = 9;
+        const double nineSlack = tk::textWidth(nine, " ") / 2.0 + 1;
         for (int r = 1; r <= 5; ++r) {
             const Row& e = expected[r - 1];
             SCOPED_TRACE(r);
@@ -59,6 +67,7 @@ TEST_F(UiTest, ListShowsNewestFirstWithPaddedCellsAndCarriedPositions) {
                 ASSERT_GT(shown.size(), raw.size());
                 EXPECT_EQ(shown.substr(shown.size() - raw.size()), raw);
                 EXPECT_TRUE(allBlanks(shown.substr(0, shown.size() - raw.size())));
+                EXPECT_NEAR(tk::textWidth(nine, shown), column == 3 ? 70 : 75, nineSlack) << column;
             }
         }
     });
@@ -123,6 +132,18 @@ TEST_F(UiTest, RunningBalanceCases) {
             fillMainList();
             EXPECT_THAT(balances(), ElementsAreArray(c.balances));
         }
+
+        // A later anchor (the entry dialog renames a row) rewrites only its own row and the newer ones.
+        const LedgerState s = ledgerOf({{20240101, "Rent", 100, Income},
+                                        {20240102, "Food", 5, Expense},
+                                        {20240103, "Pay", 10, Income}});
+        ledger.transactions = s.transactions;
+        ledger.transactionCount = s.transactionCount;
+        fillMainList();
+        EXPECT_THAT(balances(), ElementsAre("105.00", "95.00", "100.00"));
+        tk::listSetCell(mainWindow, kMainList, 2, 2, "New balance", kNamePad);
+        computeRunningBalance();
+        EXPECT_THAT(balances(), ElementsAre("5.00", "-5.00", "100.00"));
     });
 }
 
@@ -237,6 +258,15 @@ TEST_F(UiTest, WindowLayout) {
         ledger.transactionCount = page;
         fillMainList();
         EXPECT_EQ(listWidth(), 640);
+        // And after a delete that leaves a page or less.
+        ledger.transactionCount = page + 1;
+        fillMainList();
+        ASSERT_EQ(listWidth(), 656);
+        tk::listSelectRow(w, kMainList, 1);
+        tk::testing::queueMessageBoxAnswer(tk::IDYES);
+        tk::testing::click(w, kDeleteButton);
+        EXPECT_EQ(rowCount(), page);
+        EXPECT_EQ(listWidth(), 640);
     });
 }
 
@@ -341,6 +371,20 @@ TEST(StartUpRules, DataFolder) {
               "/home/me/Tamsoria/Pursely/");
     EXPECT_EQ(folderOf("/opt/Tamsoria/Pursely/pursely"), "/opt/Tamsoria/Pursely/");
 }
+
+#ifdef PURSELY_EXE
+TEST(Program, WithoutADisplaySaysHowToRunIt) {
+    FILE* out = ::popen("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" PURSELY_EXE "' 2>&1", "r");
+    ASSERT_NE(out, nullptr);
+    std::string said;
+    char buffer[512];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) said.append(buffer, n);
+    const int status = ::pclose(out);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_THAT(said, ::testing::HasSubstr("xvfb-run"));
+}
+#endif
 
 TEST_F(UiTest, ExistingFilesAndFolders) {
     writeAll(path("f.bgt"), "x");
