@@ -149,7 +149,6 @@ TEST_F(UiTest, OpenChecksTheExtension) {
     const std::string first = writeBudget("first.bgt", kFive);
     writeBudget("OTHER.BGT", {{20240301, "Pay", 10, Income}});
     writeBudget("other.txt", {{20240301, "Pay", 10, Income}});
-    writeBudget("dotted.dir.bgt", {{20240301, "Pay", 10, Income}});
     const OpenCase cases[] = {
         {"upper-case .BGT loads", path("OTHER.BGT"), true},
         {"another extension loads nothing", path("other.txt"), false},
