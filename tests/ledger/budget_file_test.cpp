@@ -49,6 +49,17 @@ TEST(BudgetWriter, DoubleQuoteInANameReadsBackAsApostrophe) {
     EXPECT_EQ(back.transactions(1).splitCat(1), 1);
 }
 
+TEST(BudgetWriter, CtrlZInANameIsWrittenAsABlank) {
+    LedgerState st = lunchLedger();
+    st.transactions(1).name.set("Lun\x1a" "ch");
+    const std::string bytes = budgetFileBytes(st);
+    EXPECT_NE(bytes.find(",\"Lun ch\",12.5,"), std::string::npos) << bytes;
+    LedgerState back;
+    EXPECT_TRUE(readBudgetBuffer(back, bytes).repairs.empty());
+    ASSERT_EQ(back.transactionCount, 1);
+    EXPECT_EQ(back.transactions(1).splitAmt(1), 12.5f);  // the file did not end at the name
+}
+
 TEST(BudgetReader, WorkedExample) {
     LedgerState st;
     st.dirty = 1;

@@ -92,6 +92,16 @@ TEST(DeriveFund, ToAndFromFund) {
     appendTransaction(neg, out);
     deriveNamesAndFund(neg);
     EXPECT_EQ(neg.fundBalance, -3.0f);  // not clamped
+    // Every step is rounded to single precision: two 1s added one at a time to 2^24 are lost.
+    LedgerState big;
+    for (float amount : {16777216.0f, 1.0f, 1.0f}) {
+        TransactionRecord t;
+        t.kind = ToFund;
+        t.amount = amount;
+        appendTransaction(big, t);
+    }
+    deriveNamesAndFund(big);
+    EXPECT_EQ(big.fundBalance, 16777216.0f);
 }
 
 // The insertion loop exactly as the program first had it: search each name, insert where not found.

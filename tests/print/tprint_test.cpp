@@ -182,14 +182,34 @@ TEST_F(PrinterTest, PixelRoundingTakesHalvesToEven) {
     EXPECT_EQ(printer->FitText("abc", 51.5 / 512), "a");  // 51.5 -> 52
     EXPECT_EQ(printer->FitText("abc", -50.5 / 512), "");
     EXPECT_EQ(printer->FitText("abc", -101.5 / 512), "bc");  // 101.5 -> 102
+    EXPECT_EQ(printer->FitText("abc", 50.6 / 512), "a");      // nearest, not cut down
+    EXPECT_EQ(printer->FitText("abc", -50.6 / 512), "c");
+
+    // The right limit 4352 - 128 - margin x 512 is rounded too: a one-character text that ends exactly
+    // at the limit is drawn, one pixel further it is cut to nothing.
+    struct Limit {
+        double marginPixels;
+        int end;
+        bool drawn;
+    };
+    const Limit limits[] = {{0.5, 4224, true}, {0.5, 4225, false}, {1.5, 4222, true}, {1.5, 4223, false}};
+    for (const Limit& l : limits) {
+        SCOPED_TRACE(l.marginPixels);
+        SCOPED_TRACE(l.end);
+        printer->SetMargins(0, l.marginPixels / 512, 0, 0);
+        const std::size_t before = texts().size();
+        printer->PrintText("a", (l.end - 51 + 128) / 512.0, 1);
+        EXPECT_EQ(texts().size(), before + (l.drawn ? 1 : 0));
+    }
+    const std::size_t drawnBefore = texts().size();
 
     printer->PrintText("a", 1 + 0.5 / 512, 1);              // 384.5 -> 384
     printer->PrintText("b", 1 + 1.5 / 512, 1 + 2.5 / 512);  // 385.5 -> 386; 386.5 -> 386
-    ASSERT_EQ(texts().size(), 2u);
-    EXPECT_EQ(texts()[0].x, 384);
-    EXPECT_EQ(texts()[0].y, 384);
-    EXPECT_EQ(texts()[1].x, 386);
-    EXPECT_EQ(texts()[1].y, 386);
+    ASSERT_EQ(texts().size(), drawnBefore + 2);
+    EXPECT_EQ(texts()[drawnBefore].x, 384);
+    EXPECT_EQ(texts()[drawnBefore].y, 384);
+    EXPECT_EQ(texts()[drawnBefore + 1].x, 386);
+    EXPECT_EQ(texts()[drawnBefore + 1].y, 386);
 }
 
 TEST_F(PrinterTest, ZeroCoordinatesContinueBelowTheCurrentPosition) {
@@ -230,6 +250,7 @@ TEST_F(PrinterTest, HorizontalCutsAtTheMargins) {
         // Ends at 0.525 + 0.75 = 1.275 inch; the 7 characters that end there start at the margin.
         {"left of the left margin", digits, 0.525, true, "3456789", 300},
         {"from near the page edge", digits, 0.3, true, "6789", 300},
+        {"a pixel short of one more character", digits, 314.0 / 600, true, "456789", 300},
         {"less than a character past the margin", digits, 0.01, false, "", 0},
         {"wholly left of the margin", "abc", 0.1, false, "", 0},
         {"past the right limit", hundred, 0.75, true, hundred.substr(0, 93), 300},
@@ -259,8 +280,9 @@ TEST_F(PrinterTest, NothingAboveTheTopMarginOrBelowTheBottomLimit) {
         double y;
         bool drawn;
     };
-    const Case cases[] = {{0.2, false},  {0.2499, false}, {0.25, true},
-                          {10.34, true}, {10.345, false}, {12.0, false}};
+    const Case cases[] = {{0.2, false},  {0.2499, false}, {0.25, true},           {10.34, true},
+                          {10.345, false}, {12.0, false},  {6205.0 / 600, true},  // ends exactly at the limit
+                          {6206.0 / 600, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.y);
         const std::size_t before = texts().size();
