@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "ledger/ledger.h"
 
@@ -127,6 +130,13 @@ TEST(DeriveNames, SameListAsTheInsertionLoopOnRandomLedgers) {
         std::vector<std::string> names;
         for (int i = 0; i < count; ++i) {
             std::string n;
+            if (round % 2 == 1) {
+                // Long names: case twins and shared prefixes past the first 8 and 16 bytes.
+                const std::string stem = "supermarket run on the way home ab";
+                const std::size_t cut = 9 + rng() % (stem.size() - 8);
+                for (std::size_t k = 0; k < cut; ++k)
+                    n += rng() % 2 ? stem[k] : static_cast<char>(std::toupper(static_cast<unsigned char>(stem[k])));
+            }
             const int len = static_cast<int>(rng() % 6);
             for (int k = 0; k < len; ++k) n += letters[rng() % letters.size()];
             names.push_back(n);
@@ -140,6 +150,21 @@ TEST(DeriveNames, SameListAsTheInsertionLoopOnRandomLedgers) {
             ASSERT_GT(findTransactionName(st, st.transactionNames(i)), 0);
         }
     }
+}
+
+TEST(DeriveNames, ManyLongNamesInBothCases) {
+    // Enough distinct names for the name set to grow while the list is derived.
+    std::vector<std::string> names;
+    for (int i = 0; i < 3000; ++i) names.push_back("Payment to supplier number " + std::to_string(i) + " x");
+    for (int i = 0; i < 3000; ++i) {
+        std::string upper = names[static_cast<std::size_t>(i)];
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        names.push_back(upper);
+    }
+    LedgerState st = withTransactions(names);
+    deriveNamesAndFund(st);
+    EXPECT_EQ(st.transactionNameCount, 3000);
+    EXPECT_EQ(namesOf(st), literalNames(names));
 }
 
 }  // namespace
