@@ -240,6 +240,29 @@ TEST_F(UiTest, WindowLayout) {
         }
         EXPECT_EQ(tk::listColumnCount(w, kMainList), 6);
 
+        // Column widths, read back by where each column ends on a row.
+        LedgerState one = ledgerOf({{20240101, "Pay", 1, Income}});
+        ledger.transactions = one.transactions;
+        ledger.transactionCount = 1;
+        fillMainList();
+        int rowY = -1;
+        for (int y = 0; y < 80 && rowY < 0; ++y) {
+            int row = 0, column = 0;
+            tk::listHitTest(w, kMainList, 5, y, row, column);
+            if (row == 1) rowY = y + 2;
+        }
+        ASSERT_GE(rowY, 0);
+        int columnEnd = 0;
+        const int widths[] = {80, 240, 80, 75, 70, 90};
+        for (int c = 1; c <= 6; ++c) {
+            columnEnd += widths[c - 1];
+            int row = 0, column = 0;
+            tk::listHitTest(w, kMainList, columnEnd - 1, rowY, row, column);
+            EXPECT_EQ(column, c) << "last pixel of column " << c;
+            tk::listHitTest(w, kMainList, columnEnd, rowY, row, column);
+            EXPECT_EQ(column, c == 6 ? 0 : c + 1) << "first pixel after column " << c;
+        }
+
         // More rows than a page: the list makes room for its scroll bar, so Balance stays in view.
         auto listWidth = [&] {
             int x = 0, y = 0, width = 0, height = 0;
