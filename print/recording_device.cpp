@@ -120,6 +120,9 @@ DeviceSettings RecordingDevice::settings() const {
 bool RecordingDevice::reset(const DeviceSettings& settings) {
     recording_->events.push_back("reset " + std::to_string(settings.dmDuplex));
     if (options_.duplex && (settings.dmFields & DM_DUPLEX)) duplexMode_ = settings.dmDuplex;
+    // A reset device context starts again with its own font, as a fresh one does.
+    selected_ = 1;
+    selectedFont_ = *fonts_.front();
     return true;
 }
 

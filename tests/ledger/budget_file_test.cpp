@@ -43,6 +43,7 @@ TEST(BudgetWriter, DoubleQuoteInANameReadsBackAsApostrophe) {
     LedgerState back;
     const ReadReport r = readBudgetBuffer(back, budgetFileBytes(st));
     EXPECT_TRUE(r.repairs.empty());
+    ASSERT_EQ(back.transactionCount, 1);
     EXPECT_EQ(back.transactions(1).name.trimmed(), "The 'Ritz'");
     EXPECT_EQ(back.expenseCategories(1).name.trimmed(), "Kid's");
     EXPECT_EQ(back.transactions(1).amount, 12.5f);  // the fields after the name stay in place
@@ -217,6 +218,13 @@ TEST(BudgetReader, ExtraSplitsAreReadAndDropped) {
     EXPECT_EQ(st.transactions(2).amount, 7.0f);
     EXPECT_EQ(r.repairs.size(), 1u);
     EXPECT_TRUE(mentions(r, "2 were dropped"));
+    // The split count keeps its low 8 bits: 257 is one split.
+    LedgerState low;
+    readBudgetBuffer(low, "\"1.11\"\r\n1,0\r\n\"A\",1,0,0,0,0\r\n2\r\n"
+                          "20240101,\"One\",5,1,1,257\r\n1,5\r\n20240102,\"Next\",7,2,1,0\r\n");
+    ASSERT_EQ(low.transactionCount, 2);
+    EXPECT_EQ(low.transactions(1).splitCount, 1);
+    EXPECT_EQ(low.transactions(2).name.trimmed(), "Next");
 }
 
 TEST(BudgetReader, NegativeCountsReadAsZero) {

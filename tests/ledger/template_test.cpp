@@ -31,6 +31,14 @@ TEST(CategoryTemplate, NamesOnLinesOrJoinedByCommas) {
     }
 }
 
+TEST(CategoryTemplate, CountsRoundToTheNearestHalvesToEven) {
+    LedgerState st;
+    readCategoryTemplateBuffer(st, "2.5,1.6\r\nFood,Rent\r\nSalary,Gifts\r\n");
+    EXPECT_EQ(st.expenseCount, 2);
+    ASSERT_EQ(st.incomeCount, 2);
+    EXPECT_EQ(st.incomeCategories(2).name.trimmed(), "Gifts");
+}
+
 TEST(CategoryTemplate, ShortFileGivesEmptyNamesLongNamesAreCut) {
     LedgerState st;
     const ReadReport r = readCategoryTemplateBuffer(st, "4,2\r\nFood\r\n" + std::string(35, 'x') + "\r\n");

@@ -335,13 +335,14 @@ TEST_F(PrinterTest, DuplexOnlyOnAPrinterThatCanDoIt) {
     EXPECT_TRUE(printer->CanDuplex());
     printer->SetFont("Courier New", 12, "u");
     printer->SetDuplex(0);
-    printer->SetDuplex(7);  // not a duplex mode
+    printer->SetDuplex(4);  // not a duplex mode
+    printer->SetDuplex(7);
     printer->SetDuplex(-1);
     EXPECT_TRUE(rec().events.empty());
     printer->SetDuplex(2);
     printer->SetDuplex(1);
     EXPECT_EQ(rec().events, (std::vector<std::string>{"reset 2", "reset 1"}));
-    // The font survives the reset.
+    // The font is selected again after the reset.
     printer->PrintText("title", 1, 1);
     EXPECT_EQ(texts().back().font.height, -100);
     EXPECT_TRUE(texts().back().font.underline);
