@@ -121,6 +121,21 @@ TEST(Windows, AResizableWindowReportsItsNewClientSizeAndKeepsTheStatusBarAtTheBo
     EXPECT_EQ(y + sh, 350);
 }
 
+TEST(Windows, IsWindowVisibleFollowsShowHideAndEnd) {
+    Window w = createDialog(0, "Filters", kDefaultPosition, kDefaultPosition, 200, 100);
+    EXPECT_FALSE(isWindowVisible(w));  // created, not shown yet
+    showModeless(w, [](Window, const Message&) { return 0; });
+    EXPECT_TRUE(isWindowVisible(w));
+    showWindow(w, false);
+    EXPECT_FALSE(isWindowVisible(w));
+    showWindow(w, true);
+    EXPECT_TRUE(isWindowVisible(w));
+    endDialog(w);
+    tt::pump();
+    EXPECT_FALSE(isWindowVisible(w));
+    EXPECT_FALSE(isWindowVisible(0));
+}
+
 TEST(Windows, CloseBoxAsksTheCallbackAndNonzeroRefuses) {
     Window w = createDialog(0, "Closing", 0, 0, 100, 100, WS_POPUP | WS_CAPTION | WS_SYSMENU);
     int asks = 0;

@@ -539,6 +539,12 @@ TEST_F(UiTest, SaveNeverWritesToARelativePath) {
 
 TEST_F(UiTest, BackRestoresTheFullList) {
     run(writeBudget("five.bgt", kFive), [&](tk::Window w) {
+        // A stand-in for the filters window, hidden while its result is shown.
+        const tk::Window filters = tk::createDialog(w, "Filters", tk::kDefaultPosition, tk::kDefaultPosition,
+                                                    300, 200, tk::WS_SYSMENU | tk::DS_MODALFRAME);
+        tk::showModeless(filters, [](tk::Window, const tk::Message&) { return 0; });
+        tk::showWindow(filters, false);
+        filtersWindow = filters;
         // A results view as search leaves it: another title, "Back", two rows.
         tk::setTitle(w, "Matching Transactions Found");
         tk::setText(w, kExitButton, "Back");
@@ -558,14 +564,18 @@ TEST_F(UiTest, BackRestoresTheFullList) {
         EXPECT_EQ(ledger.rowToRecord(1), 4);
         EXPECT_EQ(ledger.transactions(4).name.trimmed(), "Groceries");
 
+        EXPECT_FALSE(tk::isWindowVisible(filters));
         tk::testing::click(w, kExitButton);
         EXPECT_TRUE(tk::isWindow(w));
+        EXPECT_TRUE(tk::isWindowVisible(filters));
         EXPECT_EQ(tk::title(w), "Pursely - Ver 1.11");
         EXPECT_EQ(tk::text(w, kExitButton), "Exit program");
         EXPECT_EQ(rowCount(), 4);
         EXPECT_THAT(rowMap(), ElementsAre(4, 3, 2, 1));
         EXPECT_THAT(names(), ElementsAre("Groceries", "Out of savings", "Into savings", "Beginning balance"));
         EXPECT_EQ(rawCell(4, 6), "1000.00");
+        tk::endDialog(filters);
+        filtersWindow = 0;
     });
 }
 

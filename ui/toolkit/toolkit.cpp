@@ -1335,6 +1335,11 @@ void showWindow(Window window, bool visible) {
     wd->dialog->setVisible(visible);
 }
 
+bool isWindowVisible(Window window) {
+    auto wd = findData(window);
+    return wd && wd->dialog && wd->dialog->isVisible();
+}
+
 void moveWindow(Window window, int x, int y) {
     auto wd = findData(window);
     if (wd) wd->dialog->move(x, y);

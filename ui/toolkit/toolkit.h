@@ -210,6 +210,7 @@ void requestClose(Window window);
 void setTitle(Window window, std::string_view title);
 std::string title(Window window);
 void showWindow(Window window, bool visible);
+bool isWindowVisible(Window window);  // shown now; false when hidden or gone
 void moveWindow(Window window, int x, int y);        // outer position on the desktop
 void clientSize(Window window, int& width, int& height);
 void outerSize(Window window, int& width, int& height);
