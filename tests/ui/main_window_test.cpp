@@ -262,6 +262,30 @@ TEST_F(UiTest, WindowLayout) {
             tk::listHitTest(w, kMainList, columnEnd, rowY, row, column);
             EXPECT_EQ(column, c == 6 ? 0 : c + 1) << "first pixel after column " << c;
         }
+        // Alignment, from where a one-letter cell is drawn: Date at its left edge, the others centred.
+        for (int c = 1; c <= 6; ++c) tk::listSetCell(w, kMainList, 1, c, "X");
+        const int bandHeight = tk::lineHeight(w, kMainList) - 2;
+        const std::vector<std::uint32_t> band = tk::testing::pixelBlock(w, 20, 20 + rowY, 640, bandHeight);
+        int columnStart = 0;
+        for (int c = 1; c <= 6; ++c) {
+            const int width = widths[c - 1];
+            int first = -1, last = -1;
+            for (int x = columnStart + 2; x < columnStart + width - 2; ++x)
+                for (int y = 0; y < bandHeight; ++y) {
+                    const std::uint32_t rgb = band[static_cast<std::size_t>(y * 640 + x)];
+                    if (((rgb >> 16 & 0xff) + (rgb >> 8 & 0xff) + (rgb & 0xff)) / 3 < 100) {
+                        if (first < 0) first = x;
+                        last = x;
+                    }
+                }
+            ASSERT_GE(first, 0) << "column " << c << " draws its text";
+            const int middle = (first + last) / 2 - columnStart;
+            if (c == 1)
+                EXPECT_LT(middle, 15) << "column 1 is left-aligned";
+            else
+                EXPECT_NEAR(middle, width / 2, 5) << "column " << c << " is centred";
+            columnStart += width;
+        }
 
         // More rows than a page: the list makes room for its scroll bar, so Balance stays in view.
         auto listWidth = [&] {
