@@ -297,26 +297,39 @@ TEST_F(UiTest, CloseCheck) {
     }
 }
 
-TEST_F(UiTest, SavingAtCloseWithoutAFileAsksForOne) {
+TEST_F(UiTest, SavingBeforeLeavingWithoutAFileAsksForOne) {
     const std::string target = path("chosen.bgt");
-    for (const std::string& chosen : {std::string(), target}) {
-        SCOPED_TRACE(chosen);
-        tk::testing::reset();
-        tk::testing::enableScripting();
-        ledger = LedgerState{};
-        bool open = false;
-        run("", [&](tk::Window w) {
-            ledger.dirty = 1;  // changes, and no file yet
-            queueMessageBoxAnswer(tk::IDYES);
-            queueFileDialogAnswer(chosen);
-            tk::testing::closeBox(w);
-            open = tk::isWindow(w);
-            ASSERT_EQ(fileDialogs().size(), 1u);
-            EXPECT_EQ(fileDialogs()[0].title, "Save File");
-        });
-        // Cancelling the file dialog keeps the window and the changes; choosing a file saves there.
-        EXPECT_EQ(open, chosen.empty());
-        EXPECT_EQ(std::filesystem::exists(target), !chosen.empty());
+    const std::string other = writeBudget("other.bgt", {{20240301, "Pay", 10, Income}});
+    for (const bool byOpen : {false, true}) {
+        for (const std::string& chosen : {std::string(), target}) {
+            SCOPED_TRACE(std::string(byOpen ? "Open" : "close") + ", Save As answered " + chosen);
+            tk::testing::reset();
+            tk::testing::enableScripting();
+            ledger = LedgerState{};
+            std::filesystem::remove(target);
+            bool open = false;
+            run("", [&](tk::Window w) {
+                ledger.dirty = 1;  // changes, and no file yet
+                if (byOpen) queueFileDialogAnswer(other);
+                queueMessageBoxAnswer(tk::IDYES);
+                queueFileDialogAnswer(chosen);
+                if (byOpen)
+                    tk::testing::menuCommand(w, kCmdOpen);
+                else
+                    tk::testing::closeBox(w);
+                open = tk::isWindow(w);
+                ASSERT_EQ(fileDialogs().size(), byOpen ? 2u : 1u);
+                EXPECT_EQ(fileDialogs().back().title, "Save File");
+                if (byOpen) {
+                    // The other file opens only once the changes are safe.
+                    EXPECT_EQ(ledger.budgetPath, chosen.empty() ? "" : other);
+                    EXPECT_EQ(ledger.dirty, chosen.empty() ? 1 : 0);
+                }
+            });
+            // Cancelling the file dialog keeps the window and the changes; choosing a file saves there.
+            if (!byOpen) EXPECT_EQ(open, chosen.empty());
+            EXPECT_EQ(std::filesystem::exists(target), !chosen.empty());
+        }
     }
 }
 
