@@ -239,6 +239,13 @@ TEST_F(UiTest, WindowLayout) {
             }
         }
         EXPECT_EQ(tk::listColumnCount(w, kMainList), 6);
+        // The dialog font, set before the window was built, is the list's font.
+        tk::FontSpec arial10;
+        arial10.face = "Arial";
+        arial10.points = 10;
+        const std::string sample = "Beginning Balance 12-31-2024 Credit card";
+        EXPECT_EQ(tk::textWidth(w, kMainList, sample), tk::textWidth(arial10, sample));
+        EXPECT_EQ(tk::textWidth(w, kAddButton, sample), tk::textWidth(arial10, sample));
 
         // Column widths, read back by where each column ends on a row.
         LedgerState one = ledgerOf({{20240101, "Pay", 1, Income}});
