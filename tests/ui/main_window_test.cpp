@@ -218,6 +218,13 @@ TEST_F(UiTest, WindowLayout) {
         tk::clientSize(w, cw, ch);
         EXPECT_EQ(cw, 800);
         EXPECT_EQ(ch, 578);
+        // Fixed size: dragging the frame changes nothing.
+        int ow = 0, oh = 0;
+        tk::outerSize(w, ow, oh);
+        tk::testing::resizeWindow(w, ow + 100, oh + 60);
+        tk::clientSize(w, cw, ch);
+        EXPECT_EQ(cw, 800);
+        EXPECT_EQ(ch, 578);
         struct Placed {
             int id, x, y, width, height;
             const char* caption;
