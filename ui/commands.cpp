@@ -61,7 +61,26 @@ void commandSave() {
         saveLedgerTo(ledger.budgetPath);
 }
 
+// Asks before unsaved changes would be dropped; false when they must stay (Cancel, or a failed save).
+bool mayDropChanges() {
+    if (ledger.dirty != 1) return true;
+    switch (tk::messageBox(mainWindow, "This file has been changed... do you want to save it?",
+                           "File Changed", tk::MB_YESNOCANCEL | tk::MB_ICONEXCLAMATION)) {
+        case tk::IDYES:
+            return saveBeforeLeaving();
+        case tk::IDNO:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Nonzero keeps the window open.
+int closeCheck() { return mayDropChanges() ? 0 : 1; }
+
+// New replaces the ledger, so unsaved changes are asked about first, as at closing.
 void commandNew() {
+    if (!mayDropChanges()) return;
     ledger.transactionCount = 0;
     tk::listClear(mainWindow, kMainList);
     ledger.rowToRecord.recreate(0);
@@ -115,20 +134,6 @@ void commandExitOrBack() {
         if (filtersWindow != 0 && tk::isWindow(filtersWindow)) tk::showWindow(filtersWindow, true);
     } else {
         tk::requestClose(mainWindow);
-    }
-}
-
-// Nonzero keeps the window open.
-int closeCheck() {
-    if (ledger.dirty != 1) return 0;
-    switch (tk::messageBox(mainWindow, "This file has been changed... do you want to save it?",
-                           "File Changed", tk::MB_YESNOCANCEL | tk::MB_ICONEXCLAMATION)) {
-        case tk::IDYES:
-            return saveBeforeLeaving() ? 0 : 1;  // closing now would lose the changes
-        case tk::IDNO:
-            return 0;
-        default:
-            return 1;
     }
 }
 

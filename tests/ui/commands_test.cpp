@@ -422,6 +422,47 @@ TEST_F(UiTest, NewThenSaveAsWritesTheFile) {
     });
 }
 
+// New with unsaved changes asks first, as closing does: Cancel keeps everything, Yes saves them, No drops them.
+TEST_F(UiTest, NewAsksBeforeDroppingUnsavedChanges) {
+    const std::string file = writeBudget("five.bgt", kFive);
+    const std::string before = readAll(file);
+    run(file, [&](tk::Window w) {
+        ledger.dirty = 1;
+        queueMessageBoxAnswer(tk::IDCANCEL);
+        tk::testing::menuCommand(w, kCmdNew);
+        ASSERT_EQ(messageBoxes().size(), 1u);
+        EXPECT_EQ(messageBoxes()[0].text, "This file has been changed... do you want to save it?");
+        EXPECT_EQ(messageBoxes()[0].caption, "File Changed");
+        EXPECT_EQ(messageBoxes()[0].style, tk::MB_YESNOCANCEL | tk::MB_ICONEXCLAMATION);
+        EXPECT_EQ(ledger.transactionCount, 5);
+        EXPECT_EQ(rowCount(), 5);
+        EXPECT_EQ(ledger.budgetPath, file);
+        EXPECT_EQ(ledger.dirty, 1);
+        EXPECT_THAT(fileDialogs(), IsEmpty());
+
+        // Yes writes the changed ledger to its file before New replaces it.
+        tk::listSelectRow(w, kMainList, 1);
+        queueMessageBoxAnswer(tk::IDYES);  // delete
+        tk::testing::click(w, kDeleteButton);
+        queueMessageBoxAnswer(tk::IDYES);  // save the changes
+        queueFileDialogAnswer("");         // then cancel New's Save As
+        tk::testing::menuCommand(w, kCmdNew);
+        LedgerState saved;
+        readBudgetFile(saved, file);
+        EXPECT_EQ(saved.transactionCount, 4);
+        EXPECT_EQ(ledger.transactionCount, 0);
+
+        // No drops them: the file stays as it is.
+        const std::string savedBytes = readAll(file);
+        ledger.dirty = 1;
+        queueMessageBoxAnswer(tk::IDNO);
+        queueFileDialogAnswer("");
+        tk::testing::menuCommand(w, kCmdNew);
+        EXPECT_EQ(readAll(file), savedBytes);
+    });
+    EXPECT_NE(readAll(file), before);
+}
+
 TEST_F(UiTest, SaveAsksAndWrites) {
     const std::string file = writeBudget("five.bgt", kFive);
     run(file, [&](tk::Window w) {
