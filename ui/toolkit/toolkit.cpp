@@ -799,7 +799,6 @@ void initialize(int& argc, char** argv) {
     // Metric-compatible faces for the names the windows ask for.
     QFont::insertSubstitution("Arial", "Liberation Sans");
     QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
-    QFont::insertSubstitution("Microsoft Sans Serif", "Liberation Sans");
     QFont::insertSubstitution("Courier New", "Liberation Mono");
     QFont::insertSubstitution("Times New Roman", "Liberation Serif");
     QApplication::setWindowIcon(QIcon(":/pursely"));
