@@ -79,14 +79,7 @@ TEST_F(EntryCommandsTest, EditWithoutASelectedRowOpensNothing) {
 TEST_F(EntryCommandsTest, ContinueFromASearchResultRestoresTheFullListWithTheMainWindowsBack) {
     loadLedger(kThree);
     const int fuel = 3, pay = 2;
-    tk::listSetRows(mainWindow, kMainList, 2, [&](int r, std::vector<tk::Cell>& cells, long long&) {
-        const TransactionRecord& t = ledger.transactions(r == 1 ? pay : fuel);
-        cells = {{dateText(t.date)}, {t.name.trimmed()}, {moneyText(t.amount)}, {""}, {kindText(t.kind)}, {""}};
-    });
-    ledger.rowToRecord(1) = pay;
-    ledger.rowToRecord(2) = fuel;
-    tk::setTitle(mainWindow, "Matching Transactions Found");
-    tk::setText(mainWindow, kExitButton, "Back");
+    showSearchResult({pay, fuel});
     tk::listSelectRow(mainWindow, kMainList, 2);
     bool ran = false;
     whenDialogOpens(

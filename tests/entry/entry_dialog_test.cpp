@@ -335,14 +335,7 @@ TEST_F(EntryTest, ContinueWhileAResultIsShownGoesBackToTheFullList) {
     loadLedger(kSmall);
     // A search result as the search window leaves it: two rows, mapped over the first entries.
     const int fuel = 3, pay = 2;
-    tk::listSetRows(mainWindow, kMainList, 2, [&](int r, std::vector<tk::Cell>& cells, long long&) {
-        const TransactionRecord& t = ledger.transactions(r == 1 ? pay : fuel);
-        cells = {{dateText(t.date)}, {t.name.trimmed()}, {moneyText(t.amount)}, {""}, {kindText(t.kind)}, {""}};
-    });
-    ledger.rowToRecord(1) = pay;
-    ledger.rowToRecord(2) = fuel;
-    tk::setTitle(mainWindow, "Matching Transactions Found");
-    tk::setText(mainWindow, kExitButton, "Back");
+    showSearchResult({pay, fuel});
 
     inDialog(2, [](tk::Window w) {
         EXPECT_EQ(trimBlanks(tk::text(w, NameBox)), "Fuel stop");

@@ -156,4 +156,18 @@ inline void expectListMatchesLedger() {
     }
 }
 
+// The main window as a search leaves it: rows for the given records only, mapped over the first entries of
+// rowToRecord, the results title and the Back caption.
+inline void showSearchResult(const std::vector<int>& records) {
+    tk::listSetRows(mainWindow, kMainList, static_cast<int>(records.size()),
+                    [&](int r, std::vector<tk::Cell>& cells, long long&) {
+                        const TransactionRecord& t = ledger.transactions(records[static_cast<std::size_t>(r - 1)]);
+                        cells = {{dateText(t.date)}, {t.name.trimmed()}, {moneyText(t.amount)},
+                                 {""},               {kindText(t.kind)},  {""}};
+                    });
+    for (std::size_t i = 0; i < records.size(); ++i) ledger.rowToRecord(static_cast<int>(i + 1)) = records[i];
+    tk::setTitle(mainWindow, "Matching Transactions Found");
+    tk::setText(mainWindow, kExitButton, "Back");
+}
+
 }  // namespace entrytest
