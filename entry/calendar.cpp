@@ -139,8 +139,8 @@ std::string pickDate(tk::Window owner) {
     cal.shownMonth = cal.month;
     cal.shownYear = cal.year;
 
-    Window w = createDialog(owner, "Calendar Example", kDefaultPosition, kDefaultPosition, 160, 160,
-                            WS_POPUP | DS_MODALFRAME);
+    Window w =
+        createDialog(owner, "Calendar Example", kDefaultPosition, kDefaultPosition, 160, 160, WS_POPUP | DS_MODALFRAME);
     setBackground(w, 0xFFFFFF);
     FontSpec small;
     small.face = "font0";

@@ -86,7 +86,8 @@ void fillCategoryList(int optionId) {
     const Array1<CategoryRecord>& catalog = income ? ledger.incomeCategories : ledger.expenseCategories;
     const int count = income ? ledger.incomeCount : ledger.expenseCount;
     comboClear(dlg.window, kCategoryList);
-    for (int i = 1; i <= count && i <= catalog.size(); ++i) comboAdd(dlg.window, kCategoryList, catalog(i).name.trimmed());
+    for (int i = 1; i <= count && i <= catalog.size(); ++i)
+        comboAdd(dlg.window, kCategoryList, catalog(i).name.trimmed());
     // A filled list starts with no choice made, so the first pick of any item adds a split.
     comboSelect(dlg.window, kCategoryList, 0);
 }
@@ -212,7 +213,8 @@ void splitListPress(int x, int y) {
 void dropPendingAmount() {
     if (!dlg.amountPending) return;
     if (dlg.currentRow >= 1 && dlg.currentRow <= dlg.splitRows)
-        listSetCell(dlg.window, kSplitList, dlg.currentRow, 2, dlg.committed[static_cast<std::size_t>(dlg.currentRow - 1)]);
+        listSetCell(dlg.window, kSplitList, dlg.currentRow, 2,
+                    dlg.committed[static_cast<std::size_t>(dlg.currentRow - 1)]);
     dlg.typedAmount.clear();
     dlg.amountPending = false;
 }
@@ -284,9 +286,9 @@ void continuePressed() {
     const std::string name = trimBlanks(text(w, kNameBox));
     const int found = findTransactionName(ledger, name);
     if (found <= 0) {
-        const int answer = messageBox(
-            w, "It appears that this is a new transaction name\r\n... add it to the transaction name list?", name,
-            MB_YESNO | MB_ICONQUESTION);
+        const int answer =
+            messageBox(w, "It appears that this is a new transaction name\r\n... add it to the transaction name list?",
+                       name, MB_YESNO | MB_ICONQUESTION);
         if (answer != IDYES) {
             setFocus(w, kNameBox);
             return;
@@ -355,7 +357,8 @@ void continuePressed() {
     const int width = listRowsPerPage(mainWindow, kMainList) >= count ? 640 : 656;
     int x = 0, y = 0, oldWidth = 0, oldHeight = 0;
     controlRect(mainWindow, kMainList, x, y, oldWidth, oldHeight);
-    if (x != 20 || y != 20 || oldWidth != width || oldHeight != 503) moveControl(mainWindow, kMainList, 20, 20, width, 503);
+    if (x != 20 || y != 20 || oldWidth != width || oldHeight != 503)
+        moveControl(mainWindow, kMainList, 20, 20, width, 503);
     const int newRow = std::min(count, listRowCount(mainWindow, kMainList) + 1);
     listInsertRow(mainWindow, kMainList, newRow,
                   {{date.shown, 0}, {name, 220}, {moneyText(a), -68}, {paidBy, 0}, {kindText(kind), 0}, {"", 0}});

@@ -55,9 +55,9 @@ int weekdayOf(int day, int month, int year) {
     const double k285 = static_cast<double>(2.85f);
     const double k001 = static_cast<double>(0.01f);
     double t = year + (month - k285) / 12.0;
-    double n = std::floor(std::floor(std::floor(367.0 * t) - 1.75 * std::floor(t) + day) -
-                          0.75 * std::floor(k001 * t)) +
-               1721119.0;
+    double n =
+        std::floor(std::floor(std::floor(367.0 * t) - 1.75 * std::floor(t) + day) - 0.75 * std::floor(k001 * t)) +
+        1721119.0;
     long long w = (static_cast<long long>(n) - 3) % 7;
     return static_cast<int>(w < 0 ? w + 7 : w);
 }

@@ -70,8 +70,8 @@ void sevenDigits(double d, std::uint32_t& m, int& e) {
         // The product is off by far less than 1e-6, so only a value next to a half needs to know whether
         // it is exact; one that is not could sit on the other side of the half: the exact path decides.
         if (std::fabs(frac - 0.5) < 1e-6) {
-            const bool exact = k >= 0 ? std::fma(d, kPow10[k], -scaled) == 0.0
-                                      : std::fma(scaled, kPow10[-k], -d) == 0.0;
+            const bool exact =
+                k >= 0 ? std::fma(d, kPow10[k], -scaled) == 0.0 : std::fma(scaled, kPow10[-k], -d) == 0.0;
             if (!exact) break;
         }
         double r = std::nearbyint(scaled);

@@ -21,7 +21,9 @@ namespace {
 
 // Fewest bytes a record of `fields` fields takes when it is really there (each field and its comma or
 // line end). A count above what the rest of the file could hold is not believed.
-std::size_t recordLimit(const FieldReader& in, std::size_t minBytes) { return in.remaining() / minBytes + 16; }
+std::size_t recordLimit(const FieldReader& in, std::size_t minBytes) {
+    return in.remaining() / minBytes + 16;
+}
 
 struct CountRead {
     int count = 0;
@@ -66,8 +68,7 @@ void readCategory(FieldReader& in, CategoryRecord& c, const std::string& where, 
 }
 
 // Reads one catalog into `cats`; returns the count kept.
-int readCatalog(FieldReader& in, Array1<CategoryRecord>& cats, CountRead count, const char* kindName,
-                RepairLog& log) {
+int readCatalog(FieldReader& in, Array1<CategoryRecord>& cats, CountRead count, const char* kindName, RepairLog& log) {
     std::vector<CategoryRecord>& v = cats.raw();
     v.clear();
     if (count.believed) {
@@ -251,12 +252,14 @@ namespace {
 // The file is formatted into a buffer of 1 MB that is handed on whenever it fills, so a save of a big
 // ledger needs no second copy of the file in memory. Room is checked per record, not per character.
 class Out {
-public:
+  public:
     using Sink = std::function<bool(const char*, std::size_t)>;
     // A small ledger gets a small buffer; `hint` is about the size of the whole file.
     Out(Sink sink, std::size_t hint)
         : sink_(std::move(sink)),
-          size_(hint < kMinSize ? kMinSize : hint > kMaxSize ? kMaxSize : hint),
+          size_(hint < kMinSize   ? kMinSize
+                : hint > kMaxSize ? kMaxSize
+                                  : hint),
           buf_(std::make_unique_for_overwrite<char[]>(size_)) {}
     // Room for n more bytes (n is at most a record).
     void need(std::size_t n) {
@@ -271,7 +274,7 @@ public:
         return ok_;
     }
 
-private:
+  private:
     static constexpr std::size_t kMinSize = 4096;  // well above the longest record
     static constexpr std::size_t kMaxSize = 1 << 20;
     Sink sink_;
@@ -319,7 +322,9 @@ char* putName(char* p, std::string_view trimmedName) {
     return p;
 }
 
-int clampCount(int count, int size) { return count < 0 ? 0 : count > size ? size : count; }
+int clampCount(int count, int size) {
+    return count < 0 ? 0 : count > size ? size : count;
+}
 
 // Formats the whole file through `sink`; false when the sink refused a chunk.
 bool formatBudgetFile(const LedgerState& st, const Out::Sink& sink) {
@@ -410,16 +415,16 @@ long long g_failAfterBytes = -1;
 
 std::string describeError(int err, const std::string& path, const std::string& folder) {
     switch (err) {
-        case ENOSPC:
-        case EDQUOT: return "Disk full: there is no room left to write " + path + ".";
-        case EACCES:
-        case EPERM: return "Permission denied: you may not write in the folder " + folder + ".";
-        case EROFS: return "The folder " + folder + " is on a disk that is read-only.";
-        case ENOENT: return "The folder " + folder + " does not exist.";
-        case ENOTDIR: return "The folder " + folder + " does not exist (part of its path is a file).";
-        case ENAMETOOLONG: return "The file name " + path + " is too long.";
-        case EIO: return "The disk reported an input/output error while writing " + path + ".";
-        default: return std::string(std::strerror(err)) + " (" + path + ").";
+    case ENOSPC:
+    case EDQUOT: return "Disk full: there is no room left to write " + path + ".";
+    case EACCES:
+    case EPERM: return "Permission denied: you may not write in the folder " + folder + ".";
+    case EROFS: return "The folder " + folder + " is on a disk that is read-only.";
+    case ENOENT: return "The folder " + folder + " does not exist.";
+    case ENOTDIR: return "The folder " + folder + " does not exist (part of its path is a file).";
+    case ENAMETOOLONG: return "The file name " + path + " is too long.";
+    case EIO: return "The disk reported an input/output error while writing " + path + ".";
+    default: return std::string(std::strerror(err)) + " (" + path + ").";
     }
 }
 
@@ -457,7 +462,9 @@ WriteResult failure(std::string reason) {
 
 }  // namespace
 
-void setWriteFaultForTesting(long long failAfterBytes) { g_failAfterBytes = failAfterBytes; }
+void setWriteFaultForTesting(long long failAfterBytes) {
+    g_failAfterBytes = failAfterBytes;
+}
 
 WriteResult writeBudgetFile(LedgerState& st, const std::string& givenPath) {
     if (givenPath.empty()) return failure("No file name was given.");
@@ -511,8 +518,8 @@ WriteResult writeBudgetFile(LedgerState& st, const std::string& givenPath) {
     }
     int err = 0;
     long long written = 0;
-    const bool wrote = formatBudgetFile(
-        st, [&](const char* data, std::size_t n) { return writeAll(fd, data, n, written, err); });
+    const bool wrote =
+        formatBudgetFile(st, [&](const char* data, std::size_t n) { return writeAll(fd, data, n, written, err); });
     if (!wrote) return abandon(err);
     if (::fsync(fd) != 0) return abandon(errno);
     if (::close(fd) != 0) {

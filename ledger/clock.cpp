@@ -14,4 +14,6 @@ std::int32_t todayDate() {
     return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
 }
 
-void setTodayForTesting(std::int32_t yyyymmdd) { g_fixedToday = yyyymmdd; }
+void setTodayForTesting(std::int32_t yyyymmdd) {
+    g_fixedToday = yyyymmdd;
+}

@@ -32,7 +32,9 @@ constexpr std::array<unsigned char, 256> kLower = makeLowerTable();
 
 }  // namespace
 
-char lowerAnsi(char c) { return static_cast<char>(kLower[static_cast<unsigned char>(c)]); }
+char lowerAnsi(char c) {
+    return static_cast<char>(kLower[static_cast<unsigned char>(c)]);
+}
 
 std::string lowerAnsi(std::string_view text) {
     std::string out(text.size(), '\0');
@@ -69,7 +71,9 @@ int digitIn(char c, int base) {
     return d < base ? d : -1;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
@@ -190,15 +194,15 @@ double numberFromText(std::string_view s) {
     return v;
 }
 
-double roundHalfEven(double value) { return std::nearbyint(value); }
+double roundHalfEven(double value) {
+    return std::nearbyint(value);
+}
 
 std::string dateText(std::int32_t date) {
     long long v = date;
     if (v < 0) v = -v;
     const std::string d = std::to_string(v);
-    auto mid = [&](std::size_t from, std::size_t len) {
-        return from < d.size() ? d.substr(from, len) : std::string();
-    };
+    auto mid = [&](std::size_t from, std::size_t len) { return from < d.size() ? d.substr(from, len) : std::string(); };
     const std::string right2 = d.size() >= 2 ? d.substr(d.size() - 2) : d;
     return mid(4, 2) + "-" + right2 + "-" + d.substr(0, 4);
 }
@@ -244,11 +248,11 @@ std::string moneyText(double value) {
 
 std::string kindText(int kind) {
     switch (kind) {
-        case Expense: return "Expense";
-        case Income: return "Income";
-        case ToFund: return "To fund";
-        case FromFund: return "From fund";
-        default: return "";
+    case Expense: return "Expense";
+    case Income: return "Income";
+    case ToFund: return "To fund";
+    case FromFund: return "From fund";
+    default: return "";
     }
 }
 

@@ -18,7 +18,7 @@ namespace ledger_detail {
 // Takes one field at a time from a whole-file buffer. A Ctrl-Z byte ends the file. A lone LF ends a
 // field as CR LF does, so files saved with Linux line ends read field by field too.
 class FieldReader {
-public:
+  public:
     explicit FieldReader(std::string_view data);
 
     double number();
@@ -33,7 +33,7 @@ public:
     bool hitEnd() const { return hitEnd_; }
     void clearHitEnd() { hitEnd_ = false; }
 
-private:
+  private:
     void skipBlanks();
     void endOfField();
 
@@ -46,12 +46,12 @@ private:
 
 // Repair lines, kept to a readable number.
 class RepairLog {
-public:
+  public:
     explicit RepairLog(std::vector<std::string>& lines) : lines_(lines) {}
     ~RepairLog();
     void add(std::string line);
 
-private:
+  private:
     static constexpr std::size_t kMaxLines = 200;
     std::vector<std::string>& lines_;
     std::size_t dropped_ = 0;
@@ -90,7 +90,7 @@ void appendAmount(std::string& out, float value);
 // A whole file in memory. Big files get their own mapping with huge pages asked for: reading 50 MB
 // otherwise spends a good part of its time on page faults.
 class FileBytes {
-public:
+  public:
     FileBytes() = default;
     FileBytes(const FileBytes&) = delete;
     FileBytes& operator=(const FileBytes&) = delete;
@@ -108,7 +108,7 @@ public:
     std::size_t size = 0;
     std::string_view view() const { return data_ ? std::string_view(data_, size) : std::string_view(); }
 
-private:
+  private:
     char* data_ = nullptr;
     std::size_t capacity_ = 0;
     bool mapped_ = false;
@@ -156,7 +156,7 @@ inline double FieldReader::number() {
     {
         // Most fields are plain: digits with an optional sign and point. Read those in one pass; the
         // result is the same as the general conversion's (an exact mantissa over an exact power of ten).
-        static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+        static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
                                             1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
         const char* q = p_;
         const bool negative = *q == '-';

@@ -17,7 +17,7 @@
 // (an array may be physically larger than its count).
 template <class T>
 class Array1 {
-public:
+  public:
     T& operator()(int i) {
         assert(i >= 1 && i <= size());
         return items_[static_cast<std::size_t>(i - 1)];
@@ -49,7 +49,7 @@ public:
     std::vector<T>& raw() { return items_; }
     const std::vector<T>& raw() const { return items_; }
 
-private:
+  private:
     std::vector<T> items_;
 };
 
@@ -107,13 +107,13 @@ struct LedgerState {
     Array1<std::int32_t> incomeIndexById;
     Array1<TransactionRecord> transactions;  // file order, added and edited ones at the end
     std::int32_t transactionCount = 0;
-    Array1<std::int32_t> rowToRecord;  // main-list row -> position in transactions
+    Array1<std::int32_t> rowToRecord;      // main-list row -> position in transactions
     Array1<std::string> transactionNames;  // trimmed, sorted by compareNames
     std::int32_t transactionNameCount = 0;
     float fundBalance = 0;
     std::int32_t dirty = 0;
     Array1<std::string> paymentNames;  // 1..6
-    std::string dataFolder;  // ends in "/"
+    std::string dataFolder;            // ends in "/"
     std::string budgetPath;
     std::string templatePath;
     std::string helpPath;
@@ -139,9 +139,9 @@ double numberFromText(std::string_view text);
 // Nearest integer, halves to even (the rounding the file reader and the layouts use).
 double roundHalfEven(double value);
 
-std::string dateText(std::int32_t date);  // 20240315 -> "03-15-2024"
-std::string moneyText(double value);      // picture "0.00"
-std::string kindText(int kind);           // "Expense", "Income", "To fund", "From fund", or ""
+std::string dateText(std::int32_t date);                         // 20240315 -> "03-15-2024"
+std::string moneyText(double value);                             // picture "0.00"
+std::string kindText(int kind);                                  // "Expense", "Income", "To fund", "From fund", or ""
 std::string paymentText(const LedgerState& state, int payment);  // names 1..5, "" otherwise
 // The category of split j (1-based) of a transaction, or nullptr when its id has no map entry.
 const CategoryRecord* splitCategoryRecord(const LedgerState& state, const TransactionRecord& t, int j);

@@ -53,7 +53,7 @@ namespace {
 // A slot holds a hash tag and the name's place in one arena (length byte, then the bytes). A million
 // random lookups miss the cache; callers prefetch a few transactions ahead, so the misses overlap.
 class SeenNames {
-public:
+  public:
     explicit SeenNames(std::size_t expected) {
         std::size_t cap = 1024;
         while (cap < expected * 2) cap <<= 1;
@@ -116,7 +116,7 @@ public:
         return std::string_view(at + 1, static_cast<unsigned char>(at[0]));
     }
 
-private:
+  private:
     void grow() {
         std::vector<std::uint64_t> bigger(slots_.size() * 2, 0);
         const std::size_t mask = bigger.size() - 1;
@@ -150,8 +150,8 @@ bool startsWith(std::string_view s, std::string_view prefix) {
 // any name starting with it appears, which one sorted pass finds: the names starting with x follow x
 // directly in sorted order, and a stack of prefixes gives each name the earliest time below it.
 void deriveNamesAndFund(LedgerState& state) {
-    const int count = state.transactionCount < state.transactions.size() ? state.transactionCount
-                                                                         : state.transactions.size();
+    const int count =
+        state.transactionCount < state.transactions.size() ? state.transactionCount : state.transactions.size();
     if (count > 0) {
         SeenNames seen(static_cast<std::size_t>(count) / 8);
         std::vector<int> firstMet;  // per distinct name: the transaction that first had it

@@ -36,12 +36,9 @@ void setPrinterErrorReport(PrinterErrorReport report) {
 
 std::string printerErrorText(int kind) {
     switch (kind) {
-        case 1:
-            return "Document printing error";
-        case 2:
-            return "Page printing error";
-        default:
-            return "Unspecified printer error";
+    case 1: return "Document printing error";
+    case 2: return "Page printing error";
+    default: return "Unspecified printer error";
     }
 }
 

@@ -32,8 +32,7 @@ PrinterSystem& printerSystem();
 inline constexpr unsigned kPrinterErrorStyle = 0x10u | 0x0u;
 inline constexpr const char* kPrinterErrorCaption = "Printer Error";
 
-using PrinterErrorReport =
-    std::function<void(const std::string& text, const std::string& caption, unsigned style)>;
+using PrinterErrorReport = std::function<void(const std::string& text, const std::string& caption, unsigned style)>;
 // An empty function puts back the default, which shows nothing.
 void setPrinterErrorReport(PrinterErrorReport report);
 

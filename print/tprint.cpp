@@ -139,8 +139,7 @@ std::string cTPrint::FitText(std::string_view text, double width) {
     }
     if (p < 0) {
         const std::string reversed(text.rbegin(), text.rend());
-        const int n =
-            std::clamp(printerDC->fitCount(reversed, roundEven(-p)), 0, static_cast<int>(text.size()));
+        const int n = std::clamp(printerDC->fitCount(reversed, roundEven(-p)), 0, static_cast<int>(text.size()));
         return std::string(text.substr(text.size() - static_cast<std::size_t>(n)));
     }
     return {};
@@ -174,13 +173,12 @@ void cTPrint::TextMetrics(double& averageCharWidth, double& lineHeightOut) {
 
 std::int32_t cTPrint::LinesPerPage(double firstLine) {
     ensureDevice();
-    if (!printerDC || !(lineHeight > 0))
-        return 0;  // no device or no font height: no lines, not a division by 0
+    if (!printerDC || !(lineHeight > 0)) return 0;  // no device or no font height: no lines, not a division by 0
     const DeviceGeometry g = printerDC->geometry();
     if (g.logPixelsY <= 0) return 0;
     const double pageHeight = static_cast<double>(g.physicalHeight) / g.logPixelsY;
-    const double bottom = std::max(
-        bottomMargin, static_cast<double>(g.physicalHeight - g.physicalOffsetY - g.vertRes) / g.logPixelsY);
+    const double bottom =
+        std::max(bottomMargin, static_cast<double>(g.physicalHeight - g.physicalOffsetY - g.vertRes) / g.logPixelsY);
     double top = std::max(topMargin, static_cast<double>(g.physicalOffsetY / g.logPixelsY));
     top = std::max(top, firstLine);
     const double lines = std::floor((pageHeight - bottom - top) / lineHeight);
@@ -195,8 +193,7 @@ bool cTPrint::CanDuplex() {
 
 void cTPrint::SetDuplex(std::int32_t mode) {
     if (!deviceSettings || mode == 0) return;
-    if (mode < DMDUP_SIMPLEX || mode > DMDUP_HORIZONTAL)
-        return;  // not a duplex mode: leave the printer alone
+    if (mode < DMDUP_SIMPLEX || mode > DMDUP_HORIZONTAL) return;  // not a duplex mode: leave the printer alone
     if ((deviceSettings->dmFields & DM_DUPLEX) == 0) return;
     deviceSettings->dmDuplex = static_cast<short>(mode);
     if (!printerDC) return;

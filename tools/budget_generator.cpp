@@ -7,18 +7,52 @@
 
 namespace {
 
-const char* const kExpenseNames[21] = {
-    "Groceries",        "Eating out",          "Rent or mortgage", "Electricity",   "Gas and heating",
-    "Water",            "Phone and internet",  "Insurance",        "Car and fuel",  "Public transport",
-    "Health and pharmacy", "Clothing",         "Childcare and school", "Household goods", "Home repairs",
-    "Entertainment",    "Subscriptions",       "Gifts and donations", "Holidays",   "Personal care",
-    "Miscellaneous"};
-const char* const kIncomeNames[7] = {"Salary",   "Second job", "Benefits",    "Interest",
-                                     "Gifts received", "Refunds", "Other income"};
+const char* const kExpenseNames[21] = {"Groceries",
+                                       "Eating out",
+                                       "Rent or mortgage",
+                                       "Electricity",
+                                       "Gas and heating",
+                                       "Water",
+                                       "Phone and internet",
+                                       "Insurance",
+                                       "Car and fuel",
+                                       "Public transport",
+                                       "Health and pharmacy",
+                                       "Clothing",
+                                       "Childcare and school",
+                                       "Household goods",
+                                       "Home repairs",
+                                       "Entertainment",
+                                       "Subscriptions",
+                                       "Gifts and donations",
+                                       "Holidays",
+                                       "Personal care",
+                                       "Miscellaneous"};
+const char* const kIncomeNames[7] = {"Salary",         "Second job", "Benefits",    "Interest",
+                                     "Gifts received", "Refunds",    "Other income"};
 
 enum Expense_ {
-    Groceries = 1, EatingOut, Rent, Electricity, GasHeating, Water, Phone, Insurance, Car, Transport, Health,
-    Clothing, School, Household, Repairs, Fun, Subscriptions, Gifts, Holidays, Care, Misc
+    Groceries = 1,
+    EatingOut,
+    Rent,
+    Electricity,
+    GasHeating,
+    Water,
+    Phone,
+    Insurance,
+    Car,
+    Transport,
+    Health,
+    Clothing,
+    School,
+    Household,
+    Repairs,
+    Fun,
+    Subscriptions,
+    Gifts,
+    Holidays,
+    Care,
+    Misc
 };
 enum Income_ { Salary = 1, SecondJob, Benefits, Interest, GiftsReceived, Refunds, OtherIncome };
 
@@ -29,26 +63,42 @@ struct Payee {
     float low, high;
 };
 const Payee kPayees[] = {
-    {"Corner Market", Groceries, 8, 60},     {"FreshWay Supermarket", Groceries, 25, 180},
-    {"Farmers market", Groceries, 10, 45},   {"Baker's Dozen", Groceries, 3, 15},
-    {"Pizza Palace", EatingOut, 15, 45},     {"Noodle Bar", EatingOut, 10, 35},
-    {"Cafe Lumen", EatingOut, 4, 18},        {"City Power", Electricity, 45, 140},
-    {"Northgas", GasHeating, 30, 160},       {"Waterworks", Water, 20, 60},
-    {"Telco Mobile", Phone, 20, 55},         {"Fibernet", Phone, 30, 60},
-    {"Shield Insurance", Insurance, 40, 120}, {"Fuel stop", Car, 30, 80},
-    {"Auto service", Car, 80, 600},          {"Metro card", Transport, 20, 90},
-    {"Pharmacy", Health, 5, 60},             {"Dr. office copay", Health, 15, 40},
-    {"Outfitters", Clothing, 20, 150},       {"Shoe store", Clothing, 30, 120},
-    {"School supplies", School, 10, 80},     {"Daycare", School, 300, 700},
-    {"Hardware store", Repairs, 10, 200},    {"Home goods", Household, 10, 120},
-    {"Cinema", Fun, 12, 45},                 {"Bookshop", Fun, 8, 40},
-    {"Streaming", Subscriptions, 8, 20},     {"Music club", Subscriptions, 5, 15},
-    {"Charity", Gifts, 10, 100},             {"Birthday present", Gifts, 15, 80},
-    {"Travel agency", Holidays, 200, 1500},  {"Hair salon", Care, 20, 70},
+    {"Corner Market", Groceries, 8, 60},
+    {"FreshWay Supermarket", Groceries, 25, 180},
+    {"Farmers market", Groceries, 10, 45},
+    {"Baker's Dozen", Groceries, 3, 15},
+    {"Pizza Palace", EatingOut, 15, 45},
+    {"Noodle Bar", EatingOut, 10, 35},
+    {"Cafe Lumen", EatingOut, 4, 18},
+    {"City Power", Electricity, 45, 140},
+    {"Northgas", GasHeating, 30, 160},
+    {"Waterworks", Water, 20, 60},
+    {"Telco Mobile", Phone, 20, 55},
+    {"Fibernet", Phone, 30, 60},
+    {"Shield Insurance", Insurance, 40, 120},
+    {"Fuel stop", Car, 30, 80},
+    {"Auto service", Car, 80, 600},
+    {"Metro card", Transport, 20, 90},
+    {"Pharmacy", Health, 5, 60},
+    {"Dr. office copay", Health, 15, 40},
+    {"Outfitters", Clothing, 20, 150},
+    {"Shoe store", Clothing, 30, 120},
+    {"School supplies", School, 10, 80},
+    {"Daycare", School, 300, 700},
+    {"Hardware store", Repairs, 10, 200},
+    {"Home goods", Household, 10, 120},
+    {"Cinema", Fun, 12, 45},
+    {"Bookshop", Fun, 8, 40},
+    {"Streaming", Subscriptions, 8, 20},
+    {"Music club", Subscriptions, 5, 15},
+    {"Charity", Gifts, 10, 100},
+    {"Birthday present", Gifts, 15, 80},
+    {"Travel agency", Holidays, 200, 1500},
+    {"Hair salon", Care, 20, 70},
     {"Post office", Misc, 2, 20},
 };
-const char* const kPlaces[] = {"North", "South", "East", "West", "Central", "Riverside", "Hillside", "Old Town",
-                               "Harbor", "Station", "Park", "Mall"};
+const char* const kPlaces[] = {"North",    "South",    "East",   "West",    "Central", "Riverside",
+                               "Hillside", "Old Town", "Harbor", "Station", "Park",    "Mall"};
 
 float money(std::mt19937& rng, float low, float high) {
     std::uniform_real_distribution<float> d(low, high);
@@ -61,7 +111,9 @@ int daysInMonth(int year, int month) {
     return month == 2 && leap ? 29 : days[month - 1];
 }
 
-std::int32_t dateOf(int year, int month, int day) { return year * 10000 + month * 100 + day; }
+std::int32_t dateOf(int year, int month, int day) {
+    return year * 10000 + month * 100 + day;
+}
 
 TransactionRecord record(std::int32_t date, const std::string& name, float amount, int payment, int kind) {
     TransactionRecord t;
@@ -261,9 +313,9 @@ LedgerState generateHouseholdYear(int year, std::uint32_t seed) {
         // Groceries about weekly, some with household goods on the same receipt.
         for (int d = 2 + static_cast<int>(rng() % 3); d <= last; d += 6 + static_cast<int>(rng() % 3)) {
             const bool big = rng() % 3 == 0;
-            TransactionRecord shop = record(on(d), big ? "FreshWay Supermarket" : "Corner Market",
-                                            big ? money(rng, 90, 180) : money(rng, 18, 60),
-                                            rng() % 4 == 0 ? Cash : DebitCard, Expense);
+            TransactionRecord shop =
+                record(on(d), big ? "FreshWay Supermarket" : "Corner Market",
+                       big ? money(rng, 90, 180) : money(rng, 18, 60), rng() % 4 == 0 ? Cash : DebitCard, Expense);
             if (big) {
                 const float goods = money(rng, 8, 25);
                 split(shop, Groceries, shop.amount - goods);
@@ -287,15 +339,15 @@ LedgerState generateHouseholdYear(int year, std::uint32_t seed) {
         }
         for (int k = 0; k < 2; ++k) {
             const bool pizza = rng() % 2 == 0;
-            TransactionRecord out = record(on(6 + 13 * k + static_cast<int>(rng() % 5)),
-                                           pizza ? "Pizza Palace" : "Cafe Lumen",
-                                           pizza ? money(rng, 22, 48) : money(rng, 6, 19), Cash, Expense);
+            TransactionRecord out =
+                record(on(6 + 13 * k + static_cast<int>(rng() % 5)), pizza ? "Pizza Palace" : "Cafe Lumen",
+                       pizza ? money(rng, 22, 48) : money(rng, 6, 19), Cash, Expense);
             split(out, EatingOut, out.amount);
             add(out);
         }
         if (rng() % 2 == 0) {
-            TransactionRecord drug = record(on(9 + static_cast<int>(rng() % 15)), "Pharmacy", money(rng, 6, 35),
-                                            Cash, Expense);
+            TransactionRecord drug =
+                record(on(9 + static_cast<int>(rng() % 15)), "Pharmacy", money(rng, 6, 35), Cash, Expense);
             split(drug, Health, drug.amount);
             add(drug);
         }

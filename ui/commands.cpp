@@ -64,19 +64,18 @@ void commandSave() {
 // Asks before unsaved changes would be dropped; false when they must stay (Cancel, or a failed save).
 bool mayDropChanges() {
     if (ledger.dirty != 1) return true;
-    switch (tk::messageBox(mainWindow, "This file has been changed... do you want to save it?",
-                           "File Changed", tk::MB_YESNOCANCEL | tk::MB_ICONEXCLAMATION)) {
-        case tk::IDYES:
-            return saveBeforeLeaving();
-        case tk::IDNO:
-            return true;
-        default:
-            return false;
+    switch (tk::messageBox(mainWindow, "This file has been changed... do you want to save it?", "File Changed",
+                           tk::MB_YESNOCANCEL | tk::MB_ICONEXCLAMATION)) {
+    case tk::IDYES: return saveBeforeLeaving();
+    case tk::IDNO: return true;
+    default: return false;
     }
 }
 
 // Nonzero keeps the window open.
-int closeCheck() { return mayDropChanges() ? 0 : 1; }
+int closeCheck() {
+    return mayDropChanges() ? 0 : 1;
+}
 
 // New replaces the ledger, so unsaved changes are asked about first, as at closing.
 void commandNew() {
@@ -92,8 +91,8 @@ void commandNew() {
 
 void commandOpen() {
     const std::string path = tk::openFileDialog(mainWindow, "Open File", ledger.dataFolder,
-                                                {{"Pursely (*.bgt)", "*.bgt"}, {"All Files (*.*)", "*.*"}},
-                                                "lbl", tk::OFN_HIDEREADONLY | tk::OFN_LONGNAMES);
+                                                {{"Pursely (*.bgt)", "*.bgt"}, {"All Files (*.*)", "*.*"}}, "lbl",
+                                                tk::OFN_HIDEREADONLY | tk::OFN_LONGNAMES);
     std::vector<std::string> repairs;
     if (!path.empty() && lowerExtension(path) == ".bgt") {
         bool open = true;
@@ -140,44 +139,26 @@ void commandExitOrBack() {
 void runCommand(int command) {
     const int selected = tk::listSelectedRow(mainWindow, kMainList);
     switch (command) {
-        case kCmdNew:
-            commandNew();
-            break;
-        case kCmdOpen:
-            commandOpen();
-            break;
-        case kCmdSave:
-            commandSave();
-            break;
-        case kCmdSaveAs:
-            commandSaveAs();
-            break;
-        case kCmdExit:
-            tk::requestClose(mainWindow);
-            break;
-        case kCmdAddTransaction:
-        case kAddButton:
-            openEntryDialog(0);
-            break;
-        case kCmdEditTransaction:
-        case kEditButton:
-            if (selected != 0) openEntryDialog(selected);
-            break;
-        case kDeleteCommand:
-        case kDeleteButton:
-            commandDelete();
-            break;
-        case kExitButton:
-            commandExitOrBack();
-            break;
-        case kCmdEnter:
-            if (searchWindow != 0 && tk::isWindow(searchWindow))
-                tk::sendCommand(searchWindow, kSearchButtonOfSearchWindow);
-            break;
-        // The category view, funds view, settings, search, filters, help and About windows come with
-        // their own modules; Print, Truncate, Analysis and Yearly summary do nothing.
-        default:
-            break;
+    case kCmdNew: commandNew(); break;
+    case kCmdOpen: commandOpen(); break;
+    case kCmdSave: commandSave(); break;
+    case kCmdSaveAs: commandSaveAs(); break;
+    case kCmdExit: tk::requestClose(mainWindow); break;
+    case kCmdAddTransaction:
+    case kAddButton: openEntryDialog(0); break;
+    case kCmdEditTransaction:
+    case kEditButton:
+        if (selected != 0) openEntryDialog(selected);
+        break;
+    case kDeleteCommand:
+    case kDeleteButton: commandDelete(); break;
+    case kExitButton: commandExitOrBack(); break;
+    case kCmdEnter:
+        if (searchWindow != 0 && tk::isWindow(searchWindow)) tk::sendCommand(searchWindow, kSearchButtonOfSearchWindow);
+        break;
+    // The category view, funds view, settings, search, filters, help and About windows come with
+    // their own modules; Print, Truncate, Analysis and Yearly summary do nothing.
+    default: break;
     }
 }
 
@@ -192,35 +173,28 @@ bool saveLedgerTo(const std::string& path) {
         result = writeBudgetFile(ledger, path);
         if (result.ok) return true;
     }
-    tk::messageBox(
-        mainWindow,
-        "Could not save " + path + ":\r\n" + result.reason + "\r\nYour changes are kept; nothing was lost.",
-        kSaveCaption, tk::MB_OK | tk::MB_ICONERROR);
+    tk::messageBox(mainWindow,
+                   "Could not save " + path + ":\r\n" + result.reason + "\r\nYour changes are kept; nothing was lost.",
+                   kSaveCaption, tk::MB_OK | tk::MB_ICONERROR);
     return false;
 }
 
 int mainCallback(tk::Window window, const tk::Message& message) {
     switch (message.message) {
-        case tk::WM_INITDIALOG:
-            initializeMainWindow();
-            return 0;
-        case kStartupMessage:
-            handleStartupMessage();
-            return 0;
-        case tk::WM_NOTIFY:
-            // A double click on a row opens its category view, which comes with the views module.
-            return 0;
-        case tk::WM_COMMAND:
-            runCommand(message.id);
-            if (window == mainWindow && message.id >= kAddButton && message.id <= kExitButton &&
-                tk::isWindow(window))
-                tk::resetButtonStyle(window, message.id);
-            return 0;
-        case tk::WM_SYSCOMMAND:
-            if (message.code == tk::SC_CLOSE) return closeCheck();
-            return 0;
-        default:
-            return 0;
+    case tk::WM_INITDIALOG: initializeMainWindow(); return 0;
+    case kStartupMessage: handleStartupMessage(); return 0;
+    case tk::WM_NOTIFY:
+        // A double click on a row opens its category view, which comes with the views module.
+        return 0;
+    case tk::WM_COMMAND:
+        runCommand(message.id);
+        if (window == mainWindow && message.id >= kAddButton && message.id <= kExitButton && tk::isWindow(window))
+            tk::resetButtonStyle(window, message.id);
+        return 0;
+    case tk::WM_SYSCOMMAND:
+        if (message.code == tk::SC_CLOSE) return closeCheck();
+        return 0;
+    default: return 0;
     }
 }
 

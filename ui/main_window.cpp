@@ -14,8 +14,7 @@ std::string padCell(std::string_view text, int width, tk::Window window, int con
 tk::Window buildMainWindow() {
     using namespace tk;
     const unsigned style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME;
-    Window w =
-        createDialog(0, kMainTitle, kDefaultPosition, kDefaultPosition, 800, 578, style, 0, Units::Pixels);
+    Window w = createDialog(0, kMainTitle, kDefaultPosition, kDefaultPosition, 800, 578, style, 0, Units::Pixels);
     mainWindow = w;
 
     addControl(w, Control::ListView, kMainList, "", 20, 20, 640, 503,
@@ -103,24 +102,23 @@ void fillMainList() {
         payments[k] = paymentText(ledger, k);
     }
     // Each row carries its array position through the sort, so rowToRecord can be read back after it.
-    tk::listSetRows(mainWindow, kMainList, count,
-                    [&](int row, std::vector<tk::Cell>& cells, long long& data) {
-                        const TransactionRecord& t = ledger.transactions(row);
-                        cells.resize(6);
-                        cells[0].text = dateText(t.date);
-                        cells[0].pad = 0;
-                        cells[1].text = t.name.trimmed();
-                        cells[1].pad = kNamePad;
-                        cells[2].text = moneyText(t.amount);
-                        cells[2].pad = kAmountPad;
-                        cells[3].text = payments[t.payment];
-                        cells[3].pad = 0;
-                        cells[4].text = kinds[t.kind];
-                        cells[4].pad = 0;
-                        cells[5].text.clear();
-                        cells[5].pad = 0;
-                        data = row;
-                    });
+    tk::listSetRows(mainWindow, kMainList, count, [&](int row, std::vector<tk::Cell>& cells, long long& data) {
+        const TransactionRecord& t = ledger.transactions(row);
+        cells.resize(6);
+        cells[0].text = dateText(t.date);
+        cells[0].pad = 0;
+        cells[1].text = t.name.trimmed();
+        cells[1].pad = kNamePad;
+        cells[2].text = moneyText(t.amount);
+        cells[2].pad = kAmountPad;
+        cells[3].text = payments[t.payment];
+        cells[3].pad = 0;
+        cells[4].text = kinds[t.kind];
+        cells[4].pad = 0;
+        cells[5].text.clear();
+        cells[5].pad = 0;
+        data = row;
+    });
     tk::listSortByDate(mainWindow, kMainList, 1, true);
     ledger.rowToRecord.recreate(count);
     for (int r = 1; r <= count; ++r)

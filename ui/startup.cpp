@@ -22,12 +22,9 @@ constexpr std::size_t kMaxRepairLines = 12;
 
 std::string specialFolderPath(int folderId) {
     switch (folderId) {
-        case CSIDL_PROGRAM_FILES:
-            return "/opt";
-        case CSIDL_COMMON_APPDATA:
-            return "/var/opt";
-        default:
-            return std::string();
+    case CSIDL_PROGRAM_FILES: return "/opt";
+    case CSIDL_COMMON_APPDATA: return "/var/opt";
+    default: return std::string();
     }
 }
 
@@ -68,8 +65,7 @@ std::string commandLineArgument(std::string_view tail, int n) {
 }
 
 bool isExistingFile(std::string_view path) {
-    if (path.empty() || path.find_first_of("?*") != std::string_view::npos || path.back() == ':')
-        return false;
+    if (path.empty() || path.find_first_of("?*") != std::string_view::npos || path.back() == ':') return false;
     struct stat st {};
     if (::stat(std::string(path).c_str(), &st) != 0) return false;
     return !S_ISDIR(st.st_mode);
@@ -107,14 +103,13 @@ std::string repairMessageText(const std::string& path, const std::vector<std::st
 
 void tellRepairs(const std::string& path, const std::vector<std::string>& repairs) {
     if (repairs.empty()) return;
-    tk::messageBox(mainWindow, repairMessageText(path, repairs), kRepairCaption,
-                   tk::MB_OK | tk::MB_ICONEXCLAMATION);
+    tk::messageBox(mainWindow, repairMessageText(path, repairs), kRepairCaption, tk::MB_OK | tk::MB_ICONEXCLAMATION);
 }
 
 void initializeMainWindow() {
     const std::string exeFolder = folderOf(g_programPath);
-    ledger.dataFolder = chooseDataFolder(exeFolder, specialFolderPath(CSIDL_PROGRAM_FILES),
-                                         specialFolderPath(CSIDL_COMMON_APPDATA));
+    ledger.dataFolder =
+        chooseDataFolder(exeFolder, specialFolderPath(CSIDL_PROGRAM_FILES), specialFolderPath(CSIDL_COMMON_APPDATA));
     if (!ledger.dataFolder.empty() && !isExistingFolder(ledger.dataFolder)) {
         // Parents too: on a fresh install the folder above the data folder is usually missing as well.
         std::error_code ec;

@@ -36,8 +36,8 @@ void makeLedger(int count) {
     ledger.transactionCount = count;
     for (int i = 1; i <= count; ++i) {
         TransactionRecord& t = ledger.transactions(i);
-        t.date = (2010 + static_cast<int>(random() % 15)) * 10000 + (1 + static_cast<int>(random() % 12)) * 100 +
-                 1 + static_cast<int>(random() % 28);
+        t.date = (2010 + static_cast<int>(random() % 15)) * 10000 + (1 + static_cast<int>(random() % 12)) * 100 + 1 +
+                 static_cast<int>(random() % 28);
         t.name.set("Shop " + std::to_string(random() % 500));
         t.amount = static_cast<float>(random() % 100000) / 100.0f;
         t.kind = static_cast<std::uint8_t>(1 + random() % 2);

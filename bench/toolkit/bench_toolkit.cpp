@@ -28,8 +28,8 @@ const char* kKinds[] = {"Expense", "Income", "To fund", "From fund"};
 
 std::vector<std::string> makeNames() {
     std::vector<std::string> names;
-    const char* first[] = {"Grocery", "Rent", "Lunch", "Fuel", "Pharmacy", "Salary", "Bakery", "Books",
-                           "Cinema", "Insurance", "Water bill", "Phone", "Garden", "Repairs", "Gift"};
+    const char* first[] = {"Grocery", "Rent",      "Lunch",      "Fuel",  "Pharmacy", "Salary",  "Bakery", "Books",
+                           "Cinema",  "Insurance", "Water bill", "Phone", "Garden",   "Repairs", "Gift"};
     for (int i = 0; i < 2000; ++i) names.push_back(std::string(first[i % 15]) + " " + std::to_string(i));
     return names;
 }
@@ -100,7 +100,8 @@ void FillSortBalance(benchmark::State& state) {
     for (int y = 0; y < 10; ++y)
         for (int m = 0; m < 12; ++m)
             for (int d = 0; d < 28; ++d)
-                dates[static_cast<size_t>((y * 12 + m) * 28 + d)] = dateText((2015 + y) * 10000 + (m + 1) * 100 + d + 1);
+                dates[static_cast<size_t>((y * 12 + m) * 28 + d)] =
+                    dateText((2015 + y) * 10000 + (m + 1) * 100 + d + 1);
     auto dateOf = [&](int date) -> const std::string& {
         return dates[static_cast<size_t>(((date / 10000 - 2015) * 12 + date / 100 % 100 - 1) * 28 + date % 100 - 1)];
     };

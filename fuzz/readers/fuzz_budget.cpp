@@ -11,12 +11,12 @@
 namespace {
 
 // Says which rule broke before stopping, so a crash file explains itself.
-#define check(ok)                                                                 \
-    do {                                                                          \
-        if (!(ok)) {                                                              \
+#define check(ok)                                                                       \
+    do {                                                                                \
+        if (!(ok)) {                                                                    \
             std::fprintf(stderr, "fuzz_budget: broken: %s (line %d)\n", #ok, __LINE__); \
-            std::abort();                                                         \
-        }                                                                         \
+            std::abort();                                                               \
+        }                                                                               \
     } while (0)
 
 void checkInvariants(const LedgerState& st) {

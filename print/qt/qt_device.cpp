@@ -62,33 +62,26 @@ std::string fromQt(const QString& text) {
 
 short duplexCode(QPrinter::DuplexMode mode) {
     switch (mode) {
-        case QPrinter::DuplexLongSide:
-        case QPrinter::DuplexAuto:
-            return DMDUP_VERTICAL;
-        case QPrinter::DuplexShortSide:
-            return DMDUP_HORIZONTAL;
-        default:
-            return DMDUP_SIMPLEX;
+    case QPrinter::DuplexLongSide:
+    case QPrinter::DuplexAuto: return DMDUP_VERTICAL;
+    case QPrinter::DuplexShortSide: return DMDUP_HORIZONTAL;
+    default: return DMDUP_SIMPLEX;
     }
 }
 
 QPrinter::DuplexMode duplexMode(short code) {
     switch (code) {
-        case DMDUP_VERTICAL:
-            return QPrinter::DuplexLongSide;
-        case DMDUP_HORIZONTAL:
-            return QPrinter::DuplexShortSide;
-        default:
-            return QPrinter::DuplexNone;
+    case DMDUP_VERTICAL: return QPrinter::DuplexLongSide;
+    case DMDUP_HORIZONTAL: return QPrinter::DuplexShortSide;
+    default: return QPrinter::DuplexNone;
     }
 }
 
 // Metric-compatible faces for the names the program asks for, in case fontconfig does not know them.
 void substituteFaces() {
     static const bool done = [] {
-        const std::pair<const char*, const char*> faces[] = {{"Courier New", "Liberation Mono"},
-                                                             {"Arial", "Liberation Sans"},
-                                                             {"Times New Roman", "Liberation Serif"}};
+        const std::pair<const char*, const char*> faces[] = {
+            {"Courier New", "Liberation Mono"}, {"Arial", "Liberation Sans"}, {"Times New Roman", "Liberation Serif"}};
         for (const auto& [face, substitute] : faces)
             if (QFont::substitutes(QString::fromLatin1(face)).isEmpty())
                 QFont::insertSubstitution(QString::fromLatin1(face), QString::fromLatin1(substitute));
@@ -288,9 +281,9 @@ std::unique_ptr<QPrinter> pdfPrinter(const std::string& path, const PdfOptions& 
     printer->setOutputFileName(QFile::decodeName(QByteArray::fromStdString(path)));
     printer->setResolution(options.resolution);
     const double m = options.marginInches;
-    printer->setPageLayout(
-        QPageLayout(QPageSize(QSizeF(options.widthInches, options.heightInches), QPageSize::Inch),
-                    QPageLayout::Portrait, QMarginsF(m * 72, m * 72, m * 72, m * 72), QPageLayout::Point));
+    printer->setPageLayout(QPageLayout(QPageSize(QSizeF(options.widthInches, options.heightInches), QPageSize::Inch),
+                                       QPageLayout::Portrait, QMarginsF(m * 72, m * 72, m * 72, m * 72),
+                                       QPageLayout::Point));
     return printer;
 }
 

@@ -14,7 +14,7 @@ const std::vector<Tx> kThree = {
 };
 
 class EntryCommandsTest : public EntryTest {
-protected:
+  protected:
     void SetUp() override {
         EntryTest::SetUp();
         buildMenus();

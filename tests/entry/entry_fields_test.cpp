@@ -47,7 +47,8 @@ TEST_F(EntryTest, SuggestionsStepThroughNamesSharingTheTypedBeginningAndWrap) {
         };
         for (std::size_t i = 0; i < steps.size(); ++i) {
             steps[i].act();
-            EXPECT_EQ(shownSuggestion(w), steps[i].shows) << "step " << i << ", name box '" << tk::text(w, NameBox) << "'";
+            EXPECT_EQ(shownSuggestion(w), steps[i].shows)
+                << "step " << i << ", name box '" << tk::text(w, NameBox) << "'";
             if (*steps[i].shows == 0) {
                 EXPECT_TRUE(tk::isControlVisible(w, DateBox)) << "step " << i;
             }
@@ -341,7 +342,7 @@ TEST_F(EntryTest, CalendarButtonFillsTheDateBoxAndCancelLeavesIt) {
         EXPECT_EQ(tk::text(w, DateBox), "1/1/23");
         tk::testing::onWindowOpen(kCalendarTitle, [](tk::Window c) {
             tk::testing::pump();
-            tk::testing::click(c, 9102);             // February 2024, starts on Thursday
+            tk::testing::click(c, 9102);          // February 2024, starts on Thursday
             tk::testing::doubleClick(c, 79, 64);  // the digits of the 7th
         });
         tk::testing::click(w, CalendarButton);

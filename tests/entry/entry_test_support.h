@@ -20,9 +20,22 @@ namespace entrytest {
 inline constexpr const char* kDialogTitle = "Add Transaction";
 inline constexpr const char* kCalendarTitle = "Calendar Example";
 enum Id {
-    OptExpense = 131, OptIncome = 132, OptToFund = 133, OptFromFund = 134,
-    DateLabel = -2, DateBox = 151, CalendarButton = 152, NameBox = 153, SuggestionBox = 154, AmountBox = 155,
-    PaidBy = 156, CategoryList = 141, Remove = 158, SplitList = 142, Continue = 157, Cancel = 2,
+    OptExpense = 131,
+    OptIncome = 132,
+    OptToFund = 133,
+    OptFromFund = 134,
+    DateLabel = -2,
+    DateBox = 151,
+    CalendarButton = 152,
+    NameBox = 153,
+    SuggestionBox = 154,
+    AmountBox = 155,
+    PaidBy = 156,
+    CategoryList = 141,
+    Remove = 158,
+    SplitList = 142,
+    Continue = 157,
+    Cancel = 2,
 };
 
 struct Tx {
@@ -74,7 +87,7 @@ inline void loadLedger(const std::vector<Tx>& txs) {
 }
 
 class EntryTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         tk::testing::reset();
         tk::testing::enableScripting();
@@ -138,9 +151,15 @@ inline void replaceText(tk::Window w, int id, const std::string& text) {
     tk::testing::typeText(w, id, text);
 }
 
-inline int rowCount() { return tk::listRowCount(mainWindow, kMainList); }
-inline std::string mainCell(int row, int column) { return tk::listCell(mainWindow, kMainList, row, column); }
-inline std::string splitCell(tk::Window w, int row, int column) { return tk::listCell(w, SplitList, row, column); }
+inline int rowCount() {
+    return tk::listRowCount(mainWindow, kMainList);
+}
+inline std::string mainCell(int row, int column) {
+    return tk::listCell(mainWindow, kMainList, row, column);
+}
+inline std::string splitCell(tk::Window w, int row, int column) {
+    return tk::listCell(w, SplitList, row, column);
+}
 
 // Every row shows the transaction rowToRecord names, and the rows are newest first.
 inline void expectListMatchesLedger() {
@@ -159,12 +178,11 @@ inline void expectListMatchesLedger() {
 // The main window as a search leaves it: rows for the given records only, mapped over the first entries of
 // rowToRecord, the results title and the Back caption.
 inline void showSearchResult(const std::vector<int>& records) {
-    tk::listSetRows(mainWindow, kMainList, static_cast<int>(records.size()),
-                    [&](int r, std::vector<tk::Cell>& cells, long long&) {
-                        const TransactionRecord& t = ledger.transactions(records[static_cast<std::size_t>(r - 1)]);
-                        cells = {{dateText(t.date)}, {t.name.trimmed()}, {moneyText(t.amount)},
-                                 {""},               {kindText(t.kind)},  {""}};
-                    });
+    tk::listSetRows(
+        mainWindow, kMainList, static_cast<int>(records.size()), [&](int r, std::vector<tk::Cell>& cells, long long&) {
+            const TransactionRecord& t = ledger.transactions(records[static_cast<std::size_t>(r - 1)]);
+            cells = {{dateText(t.date)}, {t.name.trimmed()}, {moneyText(t.amount)}, {""}, {kindText(t.kind)}, {""}};
+        });
     for (std::size_t i = 0; i < records.size(); ++i) ledger.rowToRecord(static_cast<int>(i + 1)) = records[i];
     tk::setTitle(mainWindow, "Matching Transactions Found");
     tk::setText(mainWindow, kExitButton, "Back");

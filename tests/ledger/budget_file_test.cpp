@@ -32,8 +32,7 @@ TEST(BudgetWriter, TrimsNamesAndWritesEveryKindOfField) {
     st.transactions(1).name.set("");
     st.transactions(1).amount = 0.1f;
     st.transactions(1).splitCount = 0;
-    EXPECT_EQ(budgetFileBytes(st),
-              "\"1.11\"\r\n1,0\r\n\"Food, drink\",1,-5,1,0,0\r\n1\r\n20240315,\"\",.1,1,1,0\r\n");
+    EXPECT_EQ(budgetFileBytes(st), "\"1.11\"\r\n1,0\r\n\"Food, drink\",1,-5,1,0,0\r\n1\r\n20240315,\"\",.1,1,1,0\r\n");
 }
 
 TEST(BudgetWriter, DoubleQuoteInANameReadsBackAsApostrophe) {
@@ -52,7 +51,9 @@ TEST(BudgetWriter, DoubleQuoteInANameReadsBackAsApostrophe) {
 
 TEST(BudgetWriter, CtrlZInANameIsWrittenAsABlank) {
     LedgerState st = lunchLedger();
-    st.transactions(1).name.set("Lun\x1a" "ch");
+    st.transactions(1).name.set(
+        "Lun\x1a"
+        "ch");
     const std::string bytes = budgetFileBytes(st);
     EXPECT_NE(bytes.find(",\"Lun ch\",12.5,"), std::string::npos) << bytes;
     LedgerState back;
@@ -84,7 +85,8 @@ TEST(BudgetReader, WorkedExample) {
 TEST(BudgetReader, LayoutDoesNotMatter) {
     const char* files[] = {
         // every field on its own line
-        "\"1.11\"\r\n1\r\n0\r\n\"Food\"\r\n1\r\n300\r\n1\r\n0\r\n0\r\n1\r\n20240315\r\n\"Lunch\"\r\n12.5\r\n1\r\n1\r\n1\r\n"
+        "\"1.11\"\r\n1\r\n0\r\n\"Food\"\r\n1\r\n300\r\n1\r\n0\r\n0\r\n1\r\n20240315\r\n\"Lunch\"\r\n12."
+        "5\r\n1\r\n1\r\n1\r\n"
         "1\r\n12.5\r\n",
         // everything on one line
         "\"1.11\",1,0,\"Food\",1,300,1,0,0,1,20240315,\"Lunch\",12.5,1,1,1,1,12.5",
@@ -120,14 +122,14 @@ TEST(BudgetReader, FieldEnds) {
         int essential;
     };
     const Row rows[] = {
-        {"\"Food\"\t ,1,300,5", "Food", 300, 5},                  // blanks and TABs after the quote
-        {"Food,1,2.5E1 5", "Food", 25, 5},                         // a blank ends a number, no comma needed
-        {"Food,1,&H1F\n5", "Food", 31, 5},                         // a lone LF ends a number in another base
-        {"Food,1,5 \t,5", "Food", 5, 5},                           // blanks and TABs before the comma
-        {"Food,1,1e,2", "Food", 1, 2},                             // an exponent without digits is ignored
-        {"Food,1,-7.5,2.5", "Food", -8, 2},                        // halves to even
+        {"\"Food\"\t ,1,300,5", "Food", 300, 5},  // blanks and TABs after the quote
+        {"Food,1,2.5E1 5", "Food", 25, 5},        // a blank ends a number, no comma needed
+        {"Food,1,&H1F\n5", "Food", 31, 5},        // a lone LF ends a number in another base
+        {"Food,1,5 \t,5", "Food", 5, 5},          // blanks and TABs before the comma
+        {"Food,1,1e,2", "Food", 1, 2},            // an exponent without digits is ignored
+        {"Food,1,-7.5,2.5", "Food", -8, 2},       // halves to even
         {"Food,1,&O17,&b101", "Food", 15, 5},
-        {"Food,1," + std::string(255, '0') + "7,5", "Food", 0, 5},  // only 255 characters are collected
+        {"Food,1," + std::string(255, '0') + "7,5", "Food", 0, 5},    // only 255 characters are collected
         {"Food,1," + std::string(254, '0') + "\t7,5", "Food", 7, 5},  // a dropped TAB is not counted
     };
     for (const Row& row : rows) {
@@ -144,8 +146,8 @@ TEST(BudgetReader, FieldEnds) {
 
 TEST(BudgetReader, QuotedFieldsHoldCommasAndLineBreaks) {
     LedgerState st;
-    const ReadReport r =
-        readBudgetBuffer(st, "\"1.11\"\r\n1,0\r\n\"Food, and\r\ndrink\",1,0,0,0,0\r\n1\r\n20240315,  \"A, B\"  ,3,1,1,0\r\n");
+    const ReadReport r = readBudgetBuffer(
+        st, "\"1.11\"\r\n1,0\r\n\"Food, and\r\ndrink\",1,0,0,0,0\r\n1\r\n20240315,  \"A, B\"  ,3,1,1,0\r\n");
     EXPECT_TRUE(r.repairs.empty());
     EXPECT_EQ(st.expenseCategories(1).name.trimmed(), "Food, and\r\ndrink");
     EXPECT_EQ(st.transactions(1).name.trimmed(), "A, B");
@@ -188,12 +190,13 @@ TEST(BudgetReader, CountsRoundHalvesToEvenAndBytesKeepLowBits) {
 
 TEST(BudgetReader, SplitIdsOutsideTheCatalogBecomeOneAndZeroStays) {
     LedgerState st;
-    const ReadReport r = readBudgetBuffer(st,
-                                          "\"1.11\"\r\n2,1\r\n\"A\",1,0,0,0,0\r\n\"B\",2,0,0,0,0\r\n\"Pay\",1,0,0,0,0\r\n"
-                                          "3\r\n"
-                                          "20240101,\"E\",10,1,1,3\r\n2,1\r\n3,2\r\n0,3\r\n"
-                                          "20240102,\"I\",10,1,2,2\r\n1,5\r\n2,5\r\n"
-                                          "20240103,\"F\",10,1,3,1\r\n2,10\r\n");
+    const ReadReport r =
+        readBudgetBuffer(st,
+                         "\"1.11\"\r\n2,1\r\n\"A\",1,0,0,0,0\r\n\"B\",2,0,0,0,0\r\n\"Pay\",1,0,0,0,0\r\n"
+                         "3\r\n"
+                         "20240101,\"E\",10,1,1,3\r\n2,1\r\n3,2\r\n0,3\r\n"
+                         "20240102,\"I\",10,1,2,2\r\n1,5\r\n2,5\r\n"
+                         "20240103,\"F\",10,1,3,1\r\n2,10\r\n");
     EXPECT_EQ(st.transactions(1).splitCat(1), 2);
     EXPECT_EQ(st.transactions(1).splitCat(2), 1);
     EXPECT_EQ(st.transactions(1).splitCat(3), 0);
@@ -220,8 +223,9 @@ TEST(BudgetReader, ExtraSplitsAreReadAndDropped) {
     EXPECT_TRUE(mentions(r, "2 were dropped"));
     // The split count keeps its low 8 bits: 257 is one split.
     LedgerState low;
-    readBudgetBuffer(low, "\"1.11\"\r\n1,0\r\n\"A\",1,0,0,0,0\r\n2\r\n"
-                          "20240101,\"One\",5,1,1,257\r\n1,5\r\n20240102,\"Next\",7,2,1,0\r\n");
+    readBudgetBuffer(low,
+                     "\"1.11\"\r\n1,0\r\n\"A\",1,0,0,0,0\r\n2\r\n"
+                     "20240101,\"One\",5,1,1,257\r\n1,5\r\n20240102,\"Next\",7,2,1,0\r\n");
     ASSERT_EQ(low.transactionCount, 2);
     EXPECT_EQ(low.transactions(1).splitCount, 1);
     EXPECT_EQ(low.transactions(2).name.trimmed(), "Next");
@@ -230,8 +234,7 @@ TEST(BudgetReader, ExtraSplitsAreReadAndDropped) {
 TEST(BudgetReader, NegativeCountsReadAsZero) {
     LedgerState st;
     st.transactions.recreate(3);
-    const ReadReport r = readBudgetBuffer(st,
-                                          "\"1.11\"\r\n-1,0\r\n-5\r\n");
+    const ReadReport r = readBudgetBuffer(st, "\"1.11\"\r\n-1,0\r\n-5\r\n");
     EXPECT_EQ(st.expenseCount, 0);
     EXPECT_EQ(st.transactionCount, 0);
     EXPECT_EQ(st.transactions.size(), 3);
@@ -257,7 +260,8 @@ TEST(BudgetReader, ZeroTransactionsLeaveTheArrayAsItWas) {
 
 TEST(BudgetReader, FileCutShortGivesZerosAndSaysSo) {
     LedgerState st;
-    const ReadReport r = readBudgetBuffer(st, "\"1.11\"\r\n1,0\r\n\"Food\",1,300,1,0,0\r\n3\r\n20240315,\"Lunch\",12.5,1,1,1\r\n1");
+    const ReadReport r =
+        readBudgetBuffer(st, "\"1.11\"\r\n1,0\r\n\"Food\",1,300,1,0,0\r\n3\r\n20240315,\"Lunch\",12.5,1,1,1\r\n1");
     ASSERT_EQ(st.transactionCount, 3);
     EXPECT_EQ(st.transactions(1).splitCat(1), 1);
     EXPECT_EQ(st.transactions(1).splitAmt(1), 0.0f);
@@ -268,8 +272,7 @@ TEST(BudgetReader, FileCutShortGivesZerosAndSaysSo) {
 
 TEST(BudgetReader, HugeCountsAllocateOnlyWhatTheFileHolds) {
     LedgerState st;
-    const ReadReport r = readBudgetBuffer(st,
-                                          "\"1.11\"\r\n2000000000,2000000000\r\n\"Food\",1,0,0,0,0\r\n");
+    const ReadReport r = readBudgetBuffer(st, "\"1.11\"\r\n2000000000,2000000000\r\n\"Food\",1,0,0,0,0\r\n");
     EXPECT_EQ(st.expenseCount, 1);
     EXPECT_EQ(st.expenseCategories.size(), 1);
     EXPECT_EQ(st.incomeCount, 0);
@@ -286,8 +289,8 @@ TEST(BudgetReader, HugeCountsAllocateOnlyWhatTheFileHolds) {
 
 TEST(BudgetReader, OutOfRangeValuesAreClampedAndReported) {
     LedgerState st;
-    const ReadReport r = readBudgetBuffer(st,
-                                          "\"1.11\"\r\n1,0\r\n\"A\",1,9e99,0,0,0\r\n1\r\n-9e99,\"X\",1e39,1,1,1\r\n1,-1e39\r\n");
+    const ReadReport r =
+        readBudgetBuffer(st, "\"1.11\"\r\n1,0\r\n\"A\",1,9e99,0,0,0\r\n1\r\n-9e99,\"X\",1e39,1,1,1\r\n1,-1e39\r\n");
     EXPECT_EQ(st.expenseCategories(1).goal, 2147483647);
     EXPECT_EQ(st.transactions(1).date, -2147483647 - 1);
     EXPECT_EQ(st.transactions(1).amount, 0.0f);
@@ -298,8 +301,8 @@ TEST(BudgetReader, OutOfRangeValuesAreClampedAndReported) {
 TEST(BudgetReader, LongNamesAreCutAndReported) {
     LedgerState st;
     const std::string name(50, 'n');
-    const ReadReport r = readBudgetBuffer(st, "\"1.11\"\r\n1,0\r\n\"" + std::string(35, 'c') + "\",1,0,0,0,0\r\n1\r\n1,\"" +
-                                                  name + "\",1,1,1,0\r\n");
+    const ReadReport r = readBudgetBuffer(
+        st, "\"1.11\"\r\n1,0\r\n\"" + std::string(35, 'c') + "\",1,0,0,0,0\r\n1\r\n1,\"" + name + "\",1,1,1,0\r\n");
     EXPECT_EQ(st.expenseCategories(1).name.trimmed(), std::string(29, 'c'));
     EXPECT_EQ(st.transactions(1).name.trimmed(), std::string(40, 'n'));
     EXPECT_EQ(r.repairs.size(), 2u);
@@ -307,7 +310,8 @@ TEST(BudgetReader, LongNamesAreCutAndReported) {
 
 TEST(BudgetReader, BadCategoryIdsLeaveNoMapEntryAndAreReported) {
     LedgerState st;
-    const ReadReport r = readBudgetBuffer(st, "\"1.11\"\r\n3,0\r\n\"A\",2,0,0,0,0\r\n\"B\",2,0,0,0,0\r\n\"C\",40,0,0,0,0\r\n0\r\n");
+    const ReadReport r =
+        readBudgetBuffer(st, "\"1.11\"\r\n3,0\r\n\"A\",2,0,0,0,0\r\n\"B\",2,0,0,0,0\r\n\"C\",40,0,0,0,0\r\n0\r\n");
     ASSERT_EQ(st.expenseIndexById.size(), 3);
     EXPECT_EQ(st.expenseIndexById(1), 0);
     EXPECT_EQ(st.expenseIndexById(2), 2);

@@ -37,7 +37,7 @@ std::string slurp(const std::string& path) {
 }
 
 class Cli : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/pursely-cli-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -54,8 +54,9 @@ protected:
 
 TEST_F(Cli, CheckExitCodes) {
     EXPECT_EQ(run("check " + write("ok.bgt", kLunchFile)).status, 0);
-    const CliRun damaged = run("check " + write("bad.bgt", "\"1.11\"\r\n1,0\r\n\"A\",1,0,0,0,0\r\n1\r\n1,\"X\",1,1,1,5\r\n"
-                                                         "7,1\r\n1,1\r\n1,1\r\n1,1\r\n1,1\r\n"));
+    const CliRun damaged = run("check " + write("bad.bgt",
+                                                "\"1.11\"\r\n1,0\r\n\"A\",1,0,0,0,0\r\n1\r\n1,\"X\",1,1,1,5\r\n"
+                                                "7,1\r\n1,1\r\n1,1\r\n1,1\r\n1,1\r\n"));
     EXPECT_EQ(damaged.status, 1);
     EXPECT_NE(damaged.out.find("split 1: the category id 7"), std::string::npos) << damaged.out;
     EXPECT_NE(damaged.out.find("were dropped"), std::string::npos) << damaged.out;
@@ -82,7 +83,8 @@ TEST_F(Cli, SaveGivesTheWritersBytesBack) {
 TEST_F(Cli, ExportAndVersion) {
     const CliRun csv = run("export " + write("ok.bgt", kLunchFile));
     EXPECT_EQ(csv.status, 0);
-    EXPECT_NE(csv.out.find("\r\n2024-03-15,Lunch,12.50,Expense,Cash,Food,12.50,,,,,,\r\n"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find("\r\n2024-03-15,Lunch,12.50,Expense,Cash,Food,12.50,,,,,,\r\n"), std::string::npos)
+        << csv.out;
     const CliRun v = run("--version");
     EXPECT_EQ(v.status, 0);
     EXPECT_EQ(v.out, "1.11\n");

@@ -17,28 +17,50 @@ struct NumberCase {
 
 TEST(NumberFromText, DecimalForms) {
     const NumberCase cases[] = {
-        {"12.5", 12.5},       {"  \t\r\n42", 42},   {"-3", -3},          {"+7", 7},
-        {".5", 0.5},          {"-.25", -0.25},      {"1e3", 1000},       {"1.5E-2", 0.015},
-        {"2e+2", 200},        {"12abc", 12},        {"1,5", 1},          {"3.4.5", 3.4},
-        {"", 0},              {"abc", 0},           {"-", 0},            {".", 0},
-        {"1e", 1},            {"1e+", 1},           {"e5", 0},           {"007", 7},
-        {"0.1", 0.1},         {"123456789012345678901234", 123456789012345678901234.0},
-        {"1e400", HUGE_VAL},  {"1e-400", 0},        {"  - 5", 0},        {"5 6", 5},
+        {"12.5", 12.5},
+        {"  \t\r\n42", 42},
+        {"-3", -3},
+        {"+7", 7},
+        {".5", 0.5},
+        {"-.25", -0.25},
+        {"1e3", 1000},
+        {"1.5E-2", 0.015},
+        {"2e+2", 200},
+        {"12abc", 12},
+        {"1,5", 1},
+        {"3.4.5", 3.4},
+        {"", 0},
+        {"abc", 0},
+        {"-", 0},
+        {".", 0},
+        {"1e", 1},
+        {"1e+", 1},
+        {"e5", 0},
+        {"007", 7},
+        {"0.1", 0.1},
+        {"123456789012345678901234", 123456789012345678901234.0},
+        {"1e400", HUGE_VAL},
+        {"1e-400", 0},
+        {"  - 5", 0},
+        {"5 6", 5},
     };
     for (const auto& c : cases) EXPECT_EQ(numberFromText(c.text), c.value) << '"' << c.text << '"';
     // Out of range through the digits themselves, not the exponent.
     const std::string many(400, '9');
     const std::pair<std::string, double> farOut[] = {
-        {many, HUGE_VAL}, {"-" + many, -HUGE_VAL}, {many + "e-10", HUGE_VAL}, {"." + std::string(400, '0') + "1e10", 0},
+        {many, HUGE_VAL},
+        {"-" + many, -HUGE_VAL},
+        {many + "e-10", HUGE_VAL},
+        {"." + std::string(400, '0') + "1e10", 0},
     };
     for (const auto& [text, value] : farOut) EXPECT_EQ(numberFromText(text), value) << text;
 }
 
 TEST(NumberFromText, OtherBases) {
     const NumberCase cases[] = {
-        {"&HFF", 255}, {"&hff", 255},  {"&H1g", 1},  {"&B101", 5}, {"&b102", 2}, {"&O17", 15},
-        {"&o17", 15},  {"&Q17", 15},   {"&q8", 0},   {"&17", 15},  {"&8", 0},    {"&", 0},
-        {"&X12", 0},   {" &H10", 16},  {"&H", 0},    {"-&H10", 0},
+        {"&HFF", 255}, {"&hff", 255}, {"&H1g", 1}, {"&B101", 5}, {"&b102", 2}, {"&O17", 15},
+        {"&o17", 15},  {"&Q17", 15},  {"&q8", 0},  {"&17", 15},  {"&8", 0},    {"&", 0},
+        {"&X12", 0},   {" &H10", 16}, {"&H", 0},   {"-&H10", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(numberFromText(c.text), c.value) << '"' << c.text << '"';
 }
@@ -68,8 +90,8 @@ TEST(DateText, WellAndMalformedValues) {
 
 TEST(MoneyText, Picture) {
     const std::pair<double, const char*> cases[] = {
-        {1234.5, "1234.50"}, {0.5, "0.50"}, {0, "0.00"},      {-12.345f, "-12.35"}, {-0.001, "0.00"},
-        {0.125, "0.13"},     {2.675, "2.67"}, {1e7, "10000000.00"}, {-7, "-7.00"},  {12.5f, "12.50"},
+        {1234.5, "1234.50"}, {0.5, "0.50"},   {0, "0.00"},          {-12.345f, "-12.35"}, {-0.001, "0.00"},
+        {0.125, "0.13"},     {2.675, "2.67"}, {1e7, "10000000.00"}, {-7, "-7.00"},        {12.5f, "12.50"},
     };
     for (const auto& [v, text] : cases) EXPECT_EQ(moneyText(v), text) << v;
 }

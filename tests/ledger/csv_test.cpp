@@ -24,7 +24,8 @@ TEST(Csv, QuotingDatesKindsAndSplits) {
     EXPECT_EQ(ledgerCsv(st),
               "Date,Name,Amount,Kind,Paid by,Category 1,Amount 1,Category 2,Amount 2,Category 3,Amount 3,Category 4,"
               "Amount 4\r\n"
-              "2024-01-01,\"Caf\xC3\xA9 \xE2\x82\xAC line\r\nbreak\",3.50,From fund,None,\"Food, \"\"fresh\"\"\",3.00,,0.50,,,,\r\n"
+              "2024-01-01,\"Caf\xC3\xA9 \xE2\x82\xAC line\r\nbreak\",3.50,From fund,None,\"Food, "
+              "\"\"fresh\"\"\",3.00,,0.50,,,,\r\n"
               "2024-03-15,Lunch,12.50,Expense,Cash,\"Food, \"\"fresh\"\"\",12.50,,,,,,\r\n");
 }
 

@@ -34,7 +34,7 @@ int entriesIn(const std::string& folder) {
 }
 
 class SafeSave : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/pursely-save-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);

@@ -182,7 +182,7 @@ TEST_F(PrinterTest, PixelRoundingTakesHalvesToEven) {
     EXPECT_EQ(printer->FitText("abc", 51.5 / 512), "a");  // 51.5 -> 52
     EXPECT_EQ(printer->FitText("abc", -50.5 / 512), "");
     EXPECT_EQ(printer->FitText("abc", -101.5 / 512), "bc");  // 101.5 -> 102
-    EXPECT_EQ(printer->FitText("abc", 50.6 / 512), "a");      // nearest, not cut down
+    EXPECT_EQ(printer->FitText("abc", 50.6 / 512), "a");     // nearest, not cut down
     EXPECT_EQ(printer->FitText("abc", -50.6 / 512), "c");
 
     // The right limit 4352 - 128 - margin x 512 is rounded too: a one-character text that ends exactly
@@ -280,8 +280,8 @@ TEST_F(PrinterTest, NothingAboveTheTopMarginOrBelowTheBottomLimit) {
         double y;
         bool drawn;
     };
-    const Case cases[] = {{0.2, false},  {0.2499, false}, {0.25, true},           {10.34, true},
-                          {10.345, false}, {12.0, false},  {6205.0 / 600, true},  // ends exactly at the limit
+    const Case cases[] = {{0.2, false},         {0.2499, false}, {0.25, true},         {10.34, true},
+                          {10.345, false},      {12.0, false},   {6205.0 / 600, true},  // ends exactly at the limit
                           {6206.0 / 600, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.y);
@@ -375,8 +375,8 @@ TEST_F(PrinterTest, APrintJobRunsItsPagesAndGivesTheDeviceBack) {
     Recording& job = rec();
     printer->EndPrintDocument();
 
-    EXPECT_EQ(job.events, (std::vector<std::string>{"startDoc " + std::string(63, 'n'), "startPage",
-                                                    "endPage", "startPage", "endPage", "endDoc"}));
+    EXPECT_EQ(job.events, (std::vector<std::string>{"startDoc " + std::string(63, 'n'), "startPage", "endPage",
+                                                    "startPage", "endPage", "endDoc"}));
     ASSERT_EQ(job.texts.size(), 2u);
     EXPECT_EQ(job.texts[0].page, 1);
     EXPECT_EQ(job.texts[1].page, 2);

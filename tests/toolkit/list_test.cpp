@@ -18,7 +18,7 @@ namespace tt = tk::testing;
 constexpr int kList = 101;
 
 class ListTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setDefaultFont("Arial", 10);
         w = createDialog(0, "Lists", 0, 0, 500, 300);
@@ -83,9 +83,8 @@ TEST_F(ListTest, DateSortOfManyRowsMatchesAStableSortByYearMonthDay) {
     fill(rows);
     for (bool descending : {true, false}) {
         auto want = expected;
-        std::stable_sort(want.begin(), want.end(), [descending](auto& a, auto& b) {
-            return descending ? a.first > b.first : a.first < b.first;
-        });
+        std::stable_sort(want.begin(), want.end(),
+                         [descending](auto& a, auto& b) { return descending ? a.first > b.first : a.first < b.first; });
         listSortByDate(w, kList, 1, descending);
         auto got = order();
         ASSERT_EQ(got.size(), want.size());
@@ -175,8 +174,9 @@ TEST_F(ListTest, PaddedCellsFillTheirWidthInTheRightFont) {
     struct Case {
         std::string text;
         int width;
-    } cases[] = {{"Lunch", 220}, {"Groceries at the market", 220}, {"12.50", -70}, {"-1234.56", -70},
-                 {"W", 100},     {"", 45},                         {"", -45}};
+    } cases[] = {
+        {"Lunch", 220}, {"Groceries at the market", 220}, {"12.50", -70}, {"-1234.56", -70}, {"W", 100}, {"", 45},
+        {"", -45}};
     for (const Case& c : cases) {
         std::string padded = padText(w, kList, c.text, c.width);
         const bool after = c.width > 0;
@@ -184,13 +184,14 @@ TEST_F(ListTest, PaddedCellsFillTheirWidthInTheRightFont) {
         const int drawn = after ? textWidth(w, kList, padded) : textWidth(nine, padded);
         const size_t n = padded.size() - c.text.size();
         EXPECT_EQ(after ? padded.substr(0, c.text.size()) : padded.substr(n), c.text);
-        EXPECT_EQ(padded.find_first_not_of(' ', after ? c.text.size() : 0), after ? std::string::npos : (c.text.empty() ? std::string::npos : n));
+        EXPECT_EQ(padded.find_first_not_of(' ', after ? c.text.size() : 0),
+                  after ? std::string::npos : (c.text.empty() ? std::string::npos : n));
         // The padded text ends within half a blank of the width.
         EXPECT_LE(std::abs(drawn - std::abs(c.width)), (blank + 1) / 2) << c.text;
     }
     EXPECT_EQ(padText(w, kList, "anything", 0), "");
     std::string wide(200, 'W');
-    EXPECT_EQ(padText(w, kList, wide, 50), wide);   // too wide: no blanks, never cut
+    EXPECT_EQ(padText(w, kList, wide, 50), wide);  // too wide: no blanks, never cut
     EXPECT_EQ(padText(w, kList, wide, -50), wide);
 }
 

@@ -13,7 +13,9 @@ namespace {
 using namespace tk;
 namespace tt = tk::testing;
 
-int ignore(Window, const Message&) { return 0; }
+int ignore(Window, const Message&) {
+    return 0;
+}
 
 TEST(Seam, MessageBoxesTakeQueuedAnswersInOrderAndAreRecorded) {
     tt::queueMessageBoxAnswer(IDYES);
@@ -103,7 +105,7 @@ TEST(Seam, FindWindowGivesTheNewestOpenOne) {
 }
 
 class MenuTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         w = createDialog(0, "Menus", kDefaultPosition, kDefaultPosition, 300, 200,
                          WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
@@ -231,8 +233,8 @@ TEST(Keys, ATakenOverControlSeesKeysAndMouseFirst) {
     EXPECT_EQ(text(w, 10), "a2");
     tt::pressKey(w, 10, VK_RETURN);  // the dialog takes Enter first
     tt::click(w, 10);
-    EXPECT_EQ(log, (std::vector<std::string>{"down 65", "char a", "down 49", "char 1", "down 50", "char 2", "ok",
-                                             "mouse"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"down 65", "char a", "down 49", "char 1", "down 50", "char 2", "ok", "mouse"}));
 }
 
 TEST(Controls, OptionButtonsFormGroupsFromWsGroup) {
@@ -295,8 +297,8 @@ TEST(Controls, CombosLabelsAndButtonsReportAsTheOriginalControls) {
     tt::click(w, 41);
     tt::click(w, 50);
     EXPECT_TRUE(isChecked(w, 50));
-    EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{30, CBN_SELENDOK}, {30, CBN_SELCHANGE}, {40, STN_CLICKED},
-                                                      {50, BN_CLICKED}}));
+    EXPECT_EQ(got, (std::vector<std::pair<int, int>>{
+                       {30, CBN_SELENDOK}, {30, CBN_SELCHANGE}, {40, STN_CLICKED}, {50, BN_CLICKED}}));
     comboSelect(w, 30, 0);
     EXPECT_EQ(comboSelected(w, 30), 0);
     enableControl(w, 50, false);
@@ -438,8 +440,8 @@ TEST(Looks, CaptionsFitTheirControlsAndTheGroupCaptionSitsOnTheFrameLine) {
     const int lineY = 5 + lineHeight(w, 11) / 2;
     const int captionWidth = textWidth(w, 11, "Type");
     const std::vector<std::uint32_t> line = tt::pixelBlock(w, 10, lineY, 225, 1);
-    EXPECT_EQ(line[1], shadow);      // left of the caption
-    EXPECT_EQ(line[200], shadow);    // right of it
+    EXPECT_EQ(line[1], shadow);    // left of the caption
+    EXPECT_EQ(line[200], shadow);  // right of it
     int darkInk = 0, shadowUnderCaption = 0;
     for (int x = 8; x < 8 + captionWidth; ++x) {
         if (line[static_cast<std::size_t>(x)] == shadow) ++shadowUnderCaption;

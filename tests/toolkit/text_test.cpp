@@ -16,10 +16,9 @@ TEST(Text, ConversionToUtf8FollowsTheCodePage) {
         unsigned char byte;
         const char* utf8;
     } cases[] = {
-        {'A', "A"},           {0x80, "\u20AC"},     {0x8A, "\u0160"}, {0x92, "\u2019"},
-        {0x96, "\u2013"},     {0x9F, "\u0178"},     {0xA0, "\u00A0"}, {0xE9, "\u00E9"},
-        {0xFF, "\u00FF"},     {0x81, "\xC2\x81"},   {0x8D, "\xC2\x8D"}, {0x8F, "\xC2\x8F"},
-        {0x90, "\xC2\x90"},   {0x9D, "\xC2\x9D"},
+        {'A', "A"},         {0x80, "\u20AC"},   {0x8A, "\u0160"},   {0x92, "\u2019"},   {0x96, "\u2013"},
+        {0x9F, "\u0178"},   {0xA0, "\u00A0"},   {0xE9, "\u00E9"},   {0xFF, "\u00FF"},   {0x81, "\xC2\x81"},
+        {0x8D, "\xC2\x8D"}, {0x8F, "\xC2\x8F"}, {0x90, "\xC2\x90"}, {0x9D, "\xC2\x9D"},
     };
     for (const Case& c : cases) {
         std::string in(1, static_cast<char>(c.byte));
@@ -31,13 +30,13 @@ TEST(Text, RepresentableCharacters) {
     struct Case {
         char32_t cp;
         bool ok;
-    } cases[] = {{U'a', true},     {0x20AC, true}, {0x0178, true}, {0x00FF, true},  {0x0081, true},
-                 {0x0100, false},  {0x0142, false}, {0x20AD, false}, {0x1F600, false}, {0x4E2D, false}};
+    } cases[] = {{U'a', true},    {0x20AC, true},  {0x0178, true},  {0x00FF, true},   {0x0081, true},
+                 {0x0100, false}, {0x0142, false}, {0x20AD, false}, {0x1F600, false}, {0x4E2D, false}};
     for (const Case& c : cases) EXPECT_EQ(isAnsiRepresentable(c.cp), c.ok) << std::hex << uint32_t(c.cp);
 }
 
 class TextBoxTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         w = createDialog(0, "Texts", 0, 0, 300, 100);
         addControl(w, Control::TextBox, 10, "", 10, 10, 200, 22);
@@ -65,15 +64,24 @@ TEST_F(TextBoxTest, EveryByteSurvivesARoundTripThroughAControl) {
 
 TEST_F(TextBoxTest, TypedCharactersTheCodePageCannotHoldAreRefused) {
     tt::typeUtf8(w, 10, "Caf\u00E9 \u20AC5");
-    EXPECT_EQ(text(w, 10), "Caf\xE9 \x80" "5");
+    EXPECT_EQ(text(w, 10),
+              "Caf\xE9 \x80"
+              "5");
     int before = changes;
     tt::typeUtf8(w, 10, "\u0142\u4E2D\U0001F600");
-    EXPECT_EQ(text(w, 10), "Caf\xE9 \x80" "5");  // nothing was silently changed or added
+    EXPECT_EQ(text(w, 10),
+              "Caf\xE9 \x80"
+              "5");  // nothing was silently changed or added
     EXPECT_EQ(changes, before);
     tt::typeText(w, 10, "!");
-    EXPECT_EQ(text(w, 10), "Caf\xE9 \x80" "5!");
+    EXPECT_EQ(text(w, 10),
+              "Caf\xE9 \x80"
+              "5!");
     tt::typeUtf8(w, 12, "\u00FCber \u0142\u00F3d\u017A");  // a multi-line box refuses the same way
-    EXPECT_EQ(text(w, 12), "\xFC" "ber \xF3" "d");  // l with stroke and z with acute are not in the code page
+    EXPECT_EQ(text(w, 12),
+              "\xFC"
+              "ber \xF3"
+              "d");  // l with stroke and z with acute are not in the code page
 }
 
 TEST_F(TextBoxTest, SetTextAndTypingBothReportChanges) {

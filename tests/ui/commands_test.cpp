@@ -121,8 +121,7 @@ TEST_F(UiTest, CommandsThatDoNothing) {
 TEST_F(UiTest, AddAndEditOpenTheEntryDialog) {
     run(writeBudget("five.bgt", kFive), [&](tk::Window w) {
         std::vector<int> opened;
-        for (int command :
-             std::vector<int>{kAddButton, kCmdAddTransaction, kEditButton, kCmdEditTransaction}) {
+        for (int command : std::vector<int>{kAddButton, kCmdAddTransaction, kEditButton, kCmdEditTransaction}) {
             tk::testing::onWindowOpen("Add Transaction", [&opened, command](tk::Window entry) {
                 opened.push_back(command);
                 tk::testing::click(entry, tk::IDCANCEL);
@@ -221,8 +220,7 @@ TEST_F(UiTest, OpenAsksToSaveAChangedLedger) {
             tk::testing::menuCommand(w, kCmdOpen);
             setWriteFaultForTesting(-1);
             ASSERT_GE(messageBoxes().size(), 2u);
-            EXPECT_EQ(messageBoxes()[1].text,
-                      "Current file has changed...\r\nSave it before opening the new file?");
+            EXPECT_EQ(messageBoxes()[1].text, "Current file has changed...\r\nSave it before opening the new file?");
             EXPECT_EQ(messageBoxes()[1].caption, "Save File");
             EXPECT_EQ(messageBoxes()[1].style, tk::MB_YESNO | tk::MB_ICONQUESTION);
             if (c.makeSaveFail) {
@@ -485,8 +483,8 @@ TEST_F(UiTest, SaveAsksAndWrites) {
 TEST_F(UiTest, SaveWritesTheStartedPathOrOffersSaveAsFirst) {
     struct Case {
         const char* what;
-        std::string tail;      // the command line
-        std::string chosen;    // the Save As answer; "" when no dialog is expected
+        std::string tail;    // the command line
+        std::string chosen;  // the Save As answer; "" when no dialog is expected
         std::string written;
     };
     const Case cases[] = {
@@ -594,8 +592,8 @@ TEST_F(UiTest, SaveNeverWritesToARelativePath) {
 TEST_F(UiTest, BackRestoresTheFullList) {
     run(writeBudget("five.bgt", kFive), [&](tk::Window w) {
         // A stand-in for the filters window, hidden while its result is shown.
-        const tk::Window filters = tk::createDialog(w, "Filters", tk::kDefaultPosition, tk::kDefaultPosition,
-                                                    300, 200, tk::WS_SYSMENU | tk::DS_MODALFRAME);
+        const tk::Window filters = tk::createDialog(w, "Filters", tk::kDefaultPosition, tk::kDefaultPosition, 300, 200,
+                                                    tk::WS_SYSMENU | tk::DS_MODALFRAME);
         tk::showModeless(filters, [](tk::Window, const tk::Message&) { return 0; });
         tk::showWindow(filters, false);
         filtersWindow = filters;
@@ -603,8 +601,7 @@ TEST_F(UiTest, BackRestoresTheFullList) {
         tk::setTitle(w, "Matching Transactions Found");
         tk::setText(w, kExitButton, "Back");
         tk::listClear(w, kMainList);
-        tk::listInsertRow(w, kMainList, 1,
-                          {{"01-05-2024"}, {"Groceries"}, {"55.50"}, {""}, {"Expense"}, {""}});
+        tk::listInsertRow(w, kMainList, 1, {{"01-05-2024"}, {"Groceries"}, {"55.50"}, {""}, {"Expense"}, {""}});
         tk::listInsertRow(w, kMainList, 2, {{"01-02-2024"}, {"Rent"}, {"700.00"}, {""}, {"Expense"}, {""}});
         ledger.rowToRecord.recreate(2);
         ledger.rowToRecord(1) = 5;
@@ -664,8 +661,7 @@ TEST_F(UiTest, DeleteSaveCloseAndStartAgain) {
     });
 }
 
-const char* kNeedsRepair =
-    "\"1.11\"\r\n1,0\r\n\"Food\",1,0,0,0,0\r\n1\r\n20240101,\"Lunch\",5,1,1,1\r\n9,5\r\n";
+const char* kNeedsRepair = "\"1.11\"\r\n1,0\r\n\"Food\",1,0,0,0,0\r\n1\r\n20240101,\"Lunch\",5,1,1,1\r\n9,5\r\n";
 
 TEST_F(UiTest, RepairsAreToldOnceAtStartUpAndAtOpen) {
     const std::string damaged = path("damaged.bgt");

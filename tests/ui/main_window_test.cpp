@@ -115,9 +115,7 @@ TEST_F(UiTest, RunningBalanceCases) {
         {"to fund lowers, from fund raises",
          {{0, "Out", 20, FromFund}, {0, "In", 20, ToFund}, {0, "Beginning balance", 100, Income}},
          {"100.00", "80.00", "100.00"}},
-        {"amounts count as displayed",
-         {{0, "A", 1.005f, Income}, {0, "B", 1.005f, Income}},
-         {"2.00", "1.00"}},
+        {"amounts count as displayed", {{0, "A", 1.005f, Income}, {0, "B", 1.005f, Income}}, {"2.00", "1.00"}},
     };
     run("", [&](tk::Window) {
         for (const BalanceCase& c : cases) {
@@ -134,9 +132,8 @@ TEST_F(UiTest, RunningBalanceCases) {
         }
 
         // A later anchor (the entry dialog renames a row) rewrites only its own row and the newer ones.
-        const LedgerState s = ledgerOf({{20240101, "Rent", 100, Income},
-                                        {20240102, "Food", 5, Expense},
-                                        {20240103, "Pay", 10, Income}});
+        const LedgerState s =
+            ledgerOf({{20240101, "Rent", 100, Income}, {20240102, "Food", 5, Expense}, {20240103, "Pay", 10, Income}});
         ledger.transactions = s.transactions;
         ledger.transactionCount = s.transactionCount;
         fillMainList();
@@ -162,9 +159,7 @@ TEST_F(UiTest, MenusAndAccelerators) {
           {"Truncate", 907, {}},
           {"Exit\tALT+F4", 908, {}},
           {"", 0, {}}}},
-        {"TransX",
-         0,
-         {{"Add TransX", 921, {}}, {"Edit TransX", 922, {}}, {"Del TransX", kDeleteCommand, {}}}},
+        {"TransX", 0, {{"Add TransX", 921, {}}, {"Edit TransX", 922, {}}, {"Del TransX", kDeleteCommand, {}}}},
         {"Tasks",
          0,
          {{"Show TrxCatgs", 931, {}},
@@ -194,8 +189,8 @@ TEST_F(UiTest, MenusAndAccelerators) {
 
         // Enter becomes command 299, which presses Search in an open search window.
         std::vector<int> searchCommands;
-        const tk::Window search = tk::createDialog(w, "Search", tk::kDefaultPosition, tk::kDefaultPosition,
-                                                   250, 120, tk::WS_SYSMENU | tk::DS_MODALFRAME);
+        const tk::Window search = tk::createDialog(w, "Search", tk::kDefaultPosition, tk::kDefaultPosition, 250, 120,
+                                                   tk::WS_SYSMENU | tk::DS_MODALFRAME);
         tk::showModeless(search, [&](tk::Window, const tk::Message& m) {
             if (m.message == tk::WM_COMMAND) searchCommands.push_back(m.id);
             return 0;
@@ -238,9 +233,7 @@ TEST_F(UiTest, WindowLayout) {
         for (const Placed& c : controls) {
             int x = 0, y = 0, width = 0, height = 0;
             tk::controlRect(w, c.id, x, y, width, height);
-            EXPECT_EQ((std::vector<int>{x, y, width, height}),
-                      (std::vector<int>{c.x, c.y, c.width, c.height}))
-                << c.id;
+            EXPECT_EQ((std::vector<int>{x, y, width, height}), (std::vector<int>{c.x, c.y, c.width, c.height})) << c.id;
             if (c.id != kMainList) {
                 EXPECT_EQ(tk::text(w, c.id), c.caption);
             }
@@ -408,8 +401,7 @@ TEST(StartUpRules, CommandLineArguments) {
         {"\"\" a", 1, "a"},
         {"\"/open ended", 1, "/open ended"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(commandLineArgument(c.tail, c.n), c.expected) << c.tail << " #" << c.n;
+    for (const Case& c : cases) EXPECT_EQ(commandLineArgument(c.tail, c.n), c.expected) << c.tail << " #" << c.n;
 }
 
 TEST(StartUpRules, DataFolder) {
@@ -425,11 +417,9 @@ TEST(StartUpRules, DataFolder) {
         {"/opt/Tamsoria/Pursely/bin/", "/opt/Tamsoria/Pursely/bin/"},
         {"/home/me/build/bin/", "/home/me/build/bin/"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(chooseDataFolder(c.exeFolder, "/opt", "/var/opt"), c.expected) << c.exeFolder;
+    for (const Case& c : cases) EXPECT_EQ(chooseDataFolder(c.exeFolder, "/opt", "/var/opt"), c.expected) << c.exeFolder;
     // Only the whole install folder counts, not a folder of the same name elsewhere.
-    EXPECT_EQ(chooseDataFolder("/home/me/Tamsoria/Pursely/", "/opt", "/var/opt"),
-              "/home/me/Tamsoria/Pursely/");
+    EXPECT_EQ(chooseDataFolder("/home/me/Tamsoria/Pursely/", "/opt", "/var/opt"), "/home/me/Tamsoria/Pursely/");
     EXPECT_EQ(folderOf("/opt/Tamsoria/Pursely/pursely"), "/opt/Tamsoria/Pursely/");
 }
 

@@ -56,8 +56,7 @@ inline LedgerState ledgerOf(const std::vector<Tx>& txs) {
     rebuildIndexMaps(s);
     s.transactions.recreate(static_cast<int>(txs.size()));
     s.transactionCount = static_cast<int>(txs.size());
-    for (int i = 1; i <= s.transactionCount; ++i)
-        s.transactions(i) = record(txs[static_cast<std::size_t>(i - 1)]);
+    for (int i = 1; i <= s.transactionCount; ++i) s.transactions(i) = record(txs[static_cast<std::size_t>(i - 1)]);
     fillPaymentNames(s);
     return s;
 }

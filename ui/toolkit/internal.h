@@ -91,7 +91,7 @@ struct WindowData {
     QEventLoop* loop = nullptr;
     int* resultOut = nullptr;
     std::vector<QPointer<QWidget>> reenabled;  // windows made enabled again under a disabled owner
-    bool inputBlocked = false;  // the owner of a running modal loop takes no input
+    bool inputBlocked = false;                 // the owner of a running modal loop takes no input
     long long background = -1;
     // Painting: active only inside WM_PAINT.
     QPainter* painter = nullptr;
@@ -119,7 +119,7 @@ std::string drawnCellText(ControlData* control, int row, int column);
 
 // Follows the size of a window the user may resize.
 class ResizeWatcher : public QObject {
-public:
+  public:
     ResizeWatcher(QObject* parent, Window handle) : QObject(parent), handle_(handle) {
         parent->installEventFilter(this);
     }
@@ -128,19 +128,18 @@ public:
         return false;
     }
 
-private:
+  private:
     Window handle_;
 };
-
 
 // Scripting (testing.cpp)
 bool scripting();
 bool scriptedMessageBox(std::string_view text, std::string_view caption, unsigned style, int& answer);
 bool scriptedFileDialog(bool save, std::string_view title, std::string_view initialFolder,
-                        const std::vector<FileFilter>& filters, std::string_view defaultExtension,
-                        unsigned flags, std::string& answer);
+                        const std::vector<FileFilter>& filters, std::string_view defaultExtension, unsigned flags,
+                        std::string& answer);
 bool scriptedPopupMenu(const std::vector<MenuEntry>& entries, int& answer);
-void windowShown(Window window);  // runs the open hooks queued for its title
+void windowShown(Window window);                      // runs the open hooks queued for its title
 QAction* findMenuAction(Window window, int command);  // runs the open hooks queued for its title
 
 int virtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers);

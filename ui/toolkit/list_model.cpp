@@ -113,9 +113,9 @@ int ListModel::columnCount(const QModelIndex& parent) const {
 
 static Qt::Alignment qtAlign(Align a) {
     switch (a) {
-        case Align::Center: return Qt::AlignHCenter | Qt::AlignVCenter;
-        case Align::Right: return Qt::AlignRight | Qt::AlignVCenter;
-        default: return Qt::AlignLeft | Qt::AlignVCenter;
+    case Align::Center: return Qt::AlignHCenter | Qt::AlignVCenter;
+    case Align::Right: return Qt::AlignRight | Qt::AlignVCenter;
+    default: return Qt::AlignLeft | Qt::AlignVCenter;
     }
 }
 
@@ -171,8 +171,7 @@ void ListModel::compact(Column& column) {
     for (CellRef& ref : column.cells) {
         if (ref.length == 0) continue;
         std::uint32_t offset = static_cast<std::uint32_t>(fresh.size());
-        fresh.insert(fresh.end(), column.arena.begin() + ref.offset,
-                     column.arena.begin() + ref.offset + ref.length);
+        fresh.insert(fresh.end(), column.arena.begin() + ref.offset, column.arena.begin() + ref.offset + ref.length);
         ref.offset = offset;
     }
     column.arena.swap(fresh);
@@ -398,8 +397,13 @@ int ListModel::sortByDate(int column, bool descending, int track) {
         const char* t = col.arena.data() + ref.offset;
         char b[10] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
         std::memcpy(b, t, std::min<std::size_t>(ref.length, 10));
-        std::int32_t key = ((((((digit(b[6]) * 10 + digit(b[7])) * 10 + digit(b[8])) * 10 + digit(b[9])) * 10 +
-                              digit(b[0])) * 10 + digit(b[1])) * 10 + digit(b[3])) * 10 + digit(b[4]);
+        std::int32_t key =
+            ((((((digit(b[6]) * 10 + digit(b[7])) * 10 + digit(b[8])) * 10 + digit(b[9])) * 10 + digit(b[0])) * 10 +
+              digit(b[1])) *
+                 10 +
+             digit(b[3])) *
+                10 +
+            digit(b[4]);
         keyed[i] = {key, order_[i]};
     }
     // Keys are below 10^8 (27 bits): a stable radix sort in two passes of 14 bits, linear in the rows.

@@ -25,7 +25,7 @@ std::string padWithFont(const QFont& font, std::string_view text, int width);
 QFont negativePadFont();
 
 class ListModel : public QAbstractTableModel {
-public:
+  public:
     ListModel(QObject* parent, QTableView* view);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -58,7 +58,7 @@ public:
     // Forget padded texts, for instance when the list's font changes.
     void fontChanged();
 
-private:
+  private:
     struct CellRef {
         std::uint32_t offset = 0;
         std::uint16_t length = 0;
@@ -81,7 +81,7 @@ private:
 
     QTableView* view_;
     std::vector<Column> columns_;
-    std::vector<long long> data_;   // by storage row
+    std::vector<long long> data_;      // by storage row
     std::vector<std::int32_t> order_;  // view row -> storage row
     mutable std::unordered_map<std::string, QString> paddedCache_;
     mutable std::string keyBuffer_;

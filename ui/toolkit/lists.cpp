@@ -27,7 +27,9 @@ struct Quiet {
     ~Quiet() { c->quiet = was; }
 };
 
-int rowHeightFor(QTableView* t) { return t->verticalHeader()->defaultSectionSize(); }
+int rowHeightFor(QTableView* t) {
+    return t->verticalHeader()->defaultSectionSize();
+}
 
 }  // namespace
 
@@ -202,9 +204,8 @@ static void sortKeepingSelection(Window window, int id, int column, bool descend
     c->table->selectionModel()->clearSelection();
     if (selected) {
         if (now >= 0)
-            c->table->selectionModel()->setCurrentIndex(c->model->index(now, 0),
-                                                         QItemSelectionModel::ClearAndSelect |
-                                                             QItemSelectionModel::Rows);
+            c->table->selectionModel()->setCurrentIndex(
+                c->model->index(now, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     c->table->viewport()->update();
 }
@@ -222,9 +223,12 @@ std::string padText(Window window, int id, std::string_view text, int width) {
     if (width < 0) return padWithFont(negativePadFont(), text, width);
     ControlData* c = findControl(window, id);
     QFont f;
-    if (c && c->widget) f = c->widget->font();
-    else if (auto wd = findData(window)) f = wd->font;
-    else f = defaultDialogFont();
+    if (c && c->widget)
+        f = c->widget->font();
+    else if (auto wd = findData(window))
+        f = wd->font;
+    else
+        f = defaultDialogFont();
     return padWithFont(f, text, width);
 }
 

@@ -38,16 +38,20 @@ void fillQtMenu(QWidget* target, Menu menu, Window window, int depth) {
     if (it == menus().end() || depth > 16) return;
     for (const MenuData::Item& item : it->second.items) {
         if (item.separator) {
-            if (auto* m = qobject_cast<QMenu*>(target)) m->addSeparator();
-            else if (auto* b = qobject_cast<QMenuBar*>(target)) b->addSeparator();
+            if (auto* m = qobject_cast<QMenu*>(target))
+                m->addSeparator();
+            else if (auto* b = qobject_cast<QMenuBar*>(target))
+                b->addSeparator();
             continue;
         }
         QString caption = toQt(item.caption);
         if (item.submenu) {
             auto* sub = new QMenu(caption, target);
             fillQtMenu(sub, item.submenu, window, depth + 1);
-            if (auto* m = qobject_cast<QMenu*>(target)) m->addMenu(sub);
-            else if (auto* b = qobject_cast<QMenuBar*>(target)) b->addMenu(sub);
+            if (auto* m = qobject_cast<QMenu*>(target))
+                m->addMenu(sub);
+            else if (auto* b = qobject_cast<QMenuBar*>(target))
+                b->addMenu(sub);
             continue;
         }
         auto* action = new QAction(caption, target);
@@ -90,8 +94,10 @@ void rebuildBar(WindowData& wd) {
     if (h != oldH) {
         // The bar lies outside the client area: the window grows by its height.
         wd.client->move(b, b + h);
-        if (wd.style & WS_THICKFRAME) wd.dialog->resize(wd.clientWidth + 2 * b, wd.clientHeight + h + 2 * b);
-        else wd.dialog->setFixedSize(wd.clientWidth + 2 * b, wd.clientHeight + h + 2 * b);
+        if (wd.style & WS_THICKFRAME)
+            wd.dialog->resize(wd.clientWidth + 2 * b, wd.clientHeight + h + 2 * b);
+        else
+            wd.dialog->setFixedSize(wd.clientWidth + 2 * b, wd.clientHeight + h + 2 * b);
     }
 }
 
@@ -180,7 +186,9 @@ int trackPopupMenu(Window window, Menu popup, int x, int y) {
     return chosen && chosen->data().isValid() ? chosen->data().toInt() : 0;
 }
 
-std::vector<MenuEntry> menuEntries(Menu menu) { return entriesOf(menu, 0); }
+std::vector<MenuEntry> menuEntries(Menu menu) {
+    return entriesOf(menu, 0);
+}
 
 Menu windowMenu(Window window) {
     auto wd = findData(window);
@@ -206,22 +214,28 @@ int messageBox(Window owner, std::string_view text, std::string_view caption, un
     box.setText(toQt(text));
     box.setTextFormat(Qt::PlainText);
     switch (style & 0xF0) {
-        case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
-        case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-        case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
-        case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-        default: box.setIcon(QMessageBox::NoIcon); break;
+    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
     }
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton escape = QMessageBox::NoButton;
     switch (style & 0xF) {
-        case MB_OKCANCEL: buttons = QMessageBox::Ok | QMessageBox::Cancel; escape = QMessageBox::Cancel; break;
-        case MB_YESNOCANCEL:
-            buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-            escape = QMessageBox::Cancel;
-            break;
-        case MB_YESNO: buttons = QMessageBox::Yes | QMessageBox::No; break;
-        default: buttons = QMessageBox::Ok; escape = QMessageBox::Ok; break;
+    case MB_OKCANCEL:
+        buttons = QMessageBox::Ok | QMessageBox::Cancel;
+        escape = QMessageBox::Cancel;
+        break;
+    case MB_YESNOCANCEL:
+        buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        escape = QMessageBox::Cancel;
+        break;
+    case MB_YESNO: buttons = QMessageBox::Yes | QMessageBox::No; break;
+    default:
+        buttons = QMessageBox::Ok;
+        escape = QMessageBox::Ok;
+        break;
     }
     box.setStandardButtons(buttons);
     if (escape != QMessageBox::NoButton) box.setEscapeButton(escape);
@@ -231,10 +245,10 @@ int messageBox(Window owner, std::string_view text, std::string_view caption, un
     int r = box.exec();
     QGuiApplication::restoreOverrideCursor();
     switch (r) {
-        case QMessageBox::Ok: return IDOK;
-        case QMessageBox::Yes: return IDYES;
-        case QMessageBox::No: return IDNO;
-        default: return (style & 0xF) == MB_OK ? IDOK : IDCANCEL;
+    case QMessageBox::Ok: return IDOK;
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    default: return (style & 0xF) == MB_OK ? IDOK : IDCANCEL;
     }
 }
 
@@ -267,12 +281,12 @@ static std::string runFileDialog(bool save, Window owner, std::string_view title
         return answer;
     }
     auto wd = findData(owner);
-    QFileDialog dlg(wd ? wd->dialog : nullptr, toQt(title), QString::fromLocal8Bit(initialFolder.data(),
-                                                                                  static_cast<qsizetype>(initialFolder.size())));
+    QFileDialog dlg(wd ? wd->dialog : nullptr, toQt(title),
+                    QString::fromLocal8Bit(initialFolder.data(), static_cast<qsizetype>(initialFolder.size())));
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dlg.setFileMode(save ? QFileDialog::AnyFile : (flags & OFN_FILEMUSTEXIST ? QFileDialog::ExistingFile
-                                                                             : QFileDialog::AnyFile));
+    dlg.setFileMode(save ? QFileDialog::AnyFile
+                         : (flags & OFN_FILEMUSTEXIST ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
     if (!filters.empty()) dlg.setNameFilter(filterText(filters));
     std::string ext(defaultExtension);
     while (!ext.empty() && ext.front() == '.') ext.erase(ext.begin());
@@ -286,14 +300,12 @@ static std::string runFileDialog(bool save, Window owner, std::string_view title
 }
 
 std::string openFileDialog(Window owner, std::string_view title, std::string_view initialFolder,
-                           const std::vector<FileFilter>& filters, std::string_view defaultExtension,
-                           unsigned flags) {
+                           const std::vector<FileFilter>& filters, std::string_view defaultExtension, unsigned flags) {
     return runFileDialog(false, owner, title, initialFolder, filters, defaultExtension, flags);
 }
 
 std::string saveFileDialog(Window owner, std::string_view title, std::string_view initialFolder,
-                           const std::vector<FileFilter>& filters, std::string_view defaultExtension,
-                           unsigned flags) {
+                           const std::vector<FileFilter>& filters, std::string_view defaultExtension, unsigned flags) {
     return runFileDialog(true, owner, title, initialFolder, filters, defaultExtension, flags);
 }
 

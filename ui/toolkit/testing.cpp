@@ -37,11 +37,15 @@ Seam& seam() {
     return s;
 }
 
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string quoted(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
 
 }  // namespace
 
-bool scripting() { return seam().scripting; }
+bool scripting() {
+    return seam().scripting;
+}
 
 bool scriptedMessageBox(std::string_view text, std::string_view caption, unsigned style, int& answer) {
     Seam& s = seam();
@@ -79,8 +83,8 @@ bool scriptedFileDialog(bool save, std::string_view title, std::string_view init
         s.fileAnswers.pop_front();
     } else {
         answer.clear();
-        s.problems.push_back(std::string(save ? "save" : "open") + " file dialog without a queued answer: " +
-                             quoted(title));
+        s.problems.push_back(std::string(save ? "save" : "open") +
+                             " file dialog without a queued answer: " + quoted(title));
     }
     rec.answer = answer;
     s.files.push_back(rec);
@@ -120,7 +124,9 @@ namespace tk::testing {
 
 using namespace tk::detail;
 
-void enableScripting() { seam().scripting = true; }
+void enableScripting() {
+    seam().scripting = true;
+}
 
 void reset() {
     Seam& s = seam();
@@ -129,13 +135,25 @@ void reset() {
     s.scripting = on;
 }
 
-void queueMessageBoxAnswer(int answer) { seam().boxAnswers.push_back(answer); }
-void queueFileDialogAnswer(std::string path) { seam().fileAnswers.push_back(std::move(path)); }
-void queuePopupMenuAnswer(int command) { seam().popupAnswers.push_back(command); }
+void queueMessageBoxAnswer(int answer) {
+    seam().boxAnswers.push_back(answer);
+}
+void queueFileDialogAnswer(std::string path) {
+    seam().fileAnswers.push_back(std::move(path));
+}
+void queuePopupMenuAnswer(int command) {
+    seam().popupAnswers.push_back(command);
+}
 
-const std::vector<MessageBoxRecord>& messageBoxes() { return seam().boxes; }
-const std::vector<FileDialogRecord>& fileDialogs() { return seam().files; }
-const std::vector<std::vector<MenuEntry>>& popupMenus() { return seam().popups; }
+const std::vector<MessageBoxRecord>& messageBoxes() {
+    return seam().boxes;
+}
+const std::vector<FileDialogRecord>& fileDialogs() {
+    return seam().files;
+}
+const std::vector<std::vector<MenuEntry>>& popupMenus() {
+    return seam().popups;
+}
 
 std::vector<std::string> problems() {
     Seam& s = seam();
@@ -292,15 +310,24 @@ void pressKey(Window window, int id, int virtualKey) {
     if ((virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD0 + 9) || virtualKey == VK_DECIMAL)
         mods |= Qt::KeypadModifier;
     QString text;
-    if (virtualKey >= '0' && virtualKey <= '9') text = QChar(virtualKey);
-    else if (virtualKey >= 'A' && virtualKey <= 'Z') text = QChar(virtualKey + 32);
-    else if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD0 + 9) text = QChar('0' + virtualKey - VK_NUMPAD0);
-    else if (virtualKey == VK_DECIMAL || virtualKey == VK_OEM_PERIOD) text = ".";
-    else if (virtualKey == 0x20) text = " ";
-    else if (virtualKey == VK_BACK) text = "\b";
-    else if (virtualKey == VK_RETURN) text = "\r";
-    else if (virtualKey == VK_ESCAPE) text = QChar(0x1B);
-    else if (virtualKey == VK_TAB) text = "\t";
+    if (virtualKey >= '0' && virtualKey <= '9')
+        text = QChar(virtualKey);
+    else if (virtualKey >= 'A' && virtualKey <= 'Z')
+        text = QChar(virtualKey + 32);
+    else if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD0 + 9)
+        text = QChar('0' + virtualKey - VK_NUMPAD0);
+    else if (virtualKey == VK_DECIMAL || virtualKey == VK_OEM_PERIOD)
+        text = ".";
+    else if (virtualKey == 0x20)
+        text = " ";
+    else if (virtualKey == VK_BACK)
+        text = "\b";
+    else if (virtualKey == VK_RETURN)
+        text = "\r";
+    else if (virtualKey == VK_ESCAPE)
+        text = QChar(0x1B);
+    else if (virtualKey == VK_TAB)
+        text = "\t";
     sendKey(w, key, mods, text);
     pumpStep();
 }

@@ -21,7 +21,7 @@ void enableScripting();
 // Clears the queues, the records, the hooks and the problems.
 void reset();
 
-void queueMessageBoxAnswer(int answer);  // IDOK, IDYES, IDNO, IDCANCEL
+void queueMessageBoxAnswer(int answer);        // IDOK, IDYES, IDNO, IDCANCEL
 void queueFileDialogAnswer(std::string path);  // "" answers as a cancel
 // Popup menus (trackPopupMenu) take these in scripted mode: the command chosen, 0 for none.
 void queuePopupMenuAnswer(int command);
@@ -58,20 +58,20 @@ std::vector<Window> openWindows();
 
 // User actions. Each goes through the same path as the real input would and then lets queued messages
 // be handled (one pumpStep) before it returns.
-void click(Window window, int id);                 // a button, check box, option button or clickable label
+void click(Window window, int id);                            // a button, check box, option button or clickable label
 void typeText(Window window, int id, std::string_view text);  // character by character, EN_CHANGE each
 // The same with UTF-8 text, for characters the code page may not hold (a text box refuses those).
 void typeUtf8(Window window, int id, std::string_view utf8);
-void pressKey(Window window, int id, int virtualKey);  // key down (and its character) at the control
-void chooseComboItem(Window window, int id, int position);  // as a user choice: CBN_SELENDOK
+void pressKey(Window window, int id, int virtualKey);        // key down (and its character) at the control
+void chooseComboItem(Window window, int id, int position);   // as a user choice: CBN_SELENDOK
 void listClick(Window window, int id, int row, int column);  // left button in that cell
 void listDoubleClick(Window window, int id, int row);
-void mouseDown(Window window, int x, int y);        // on the window's background, client pixels
-void doubleClick(Window window, int x, int y);      // on the window's background, client pixels
-void closeBox(Window window);                       // the close box of the caption
+void mouseDown(Window window, int x, int y);                        // on the window's background, client pixels
+void doubleClick(Window window, int x, int y);                      // on the window's background, client pixels
+void closeBox(Window window);                                       // the close box of the caption
 void resizeWindow(Window window, int outerWidth, int outerHeight);  // the user drags the frame
-void menuCommand(Window window, int command);       // choose a menu item by its command
-void pump();  // handle everything queued
+void menuCommand(Window window, int command);                       // choose a menu item by its command
+void pump();                                                        // handle everything queued
 // Destroys every window left open without calling its callback again (the test's captures are gone).
 void destroyAllWindows();
 

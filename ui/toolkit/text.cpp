@@ -29,9 +29,13 @@ int byteOf(char32_t cp) {
 
 namespace tk {
 
-bool isAnsiRepresentable(char32_t codePoint) { return byteOf(codePoint) >= 0; }
+bool isAnsiRepresentable(char32_t codePoint) {
+    return byteOf(codePoint) >= 0;
+}
 
-std::string ansiToUtf8(std::string_view ansi) { return detail::toQt(ansi).toStdString(); }
+std::string ansiToUtf8(std::string_view ansi) {
+    return detail::toQt(ansi).toStdString();
+}
 
 namespace detail {
 

@@ -47,7 +47,9 @@
 #include "ui/toolkit/internal.h"
 #include "ui/toolkit/list_model.h"
 
-static void initToolkitResources() { Q_INIT_RESOURCE(pursely_resources); }
+static void initToolkitResources() {
+    Q_INIT_RESOURCE(pursely_resources);
+}
 
 namespace tk::detail {
 
@@ -137,7 +139,9 @@ int dispatch(const std::shared_ptr<WindowData>& wd, const Message& message) {
     return cb(keep->handle, message);
 }
 
-int dispatch(Window window, const Message& message) { return dispatch(findData(window), message); }
+int dispatch(Window window, const Message& message) {
+    return dispatch(findData(window), message);
+}
 
 static Message command(int id, int code) {
     Message m;
@@ -193,33 +197,35 @@ int virtualKeyOf(int key, Qt::KeyboardModifiers modifiers) {
     if (key >= Qt::Key_A && key <= Qt::Key_Z) return key;
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return VK_F1 + (key - Qt::Key_F1);
     switch (key) {
-        case Qt::Key_Backspace: return VK_BACK;
-        case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
-        case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
-        case Qt::Key_Escape: return VK_ESCAPE;
-        case Qt::Key_Space: return 0x20;
-        case Qt::Key_PageUp: return VK_PRIOR;
-        case Qt::Key_PageDown: return VK_NEXT;
-        case Qt::Key_End: return VK_END;
-        case Qt::Key_Home: return VK_HOME;
-        case Qt::Key_Left: return VK_LEFT;
-        case Qt::Key_Up: return VK_UP;
-        case Qt::Key_Right: return VK_RIGHT;
-        case Qt::Key_Down: return VK_DOWN;
-        case Qt::Key_Insert: return 0x2D;
-        case Qt::Key_Delete: return VK_DELETE;
-        case Qt::Key_Period: return keypad ? VK_DECIMAL : VK_OEM_PERIOD;
-        case Qt::Key_Comma: return keypad ? VK_DECIMAL : 0xBC;
-        case Qt::Key_Minus: return keypad ? 0x6D : 0xBD;
-        case Qt::Key_Plus: return keypad ? 0x6B : 0xBB;
-        case Qt::Key_Equal: return 0xBB;
-        case Qt::Key_Asterisk: return keypad ? 0x6A : 0;
-        case Qt::Key_Slash: return keypad ? 0x6F : 0xBF;
-        case Qt::Key_Semicolon: return 0xBA;
-        case Qt::Key_Shift: return 0x10;
-        case Qt::Key_Control: return 0x11;
-        case Qt::Key_Alt: return 0x12;
-        default: return 0;
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return 0x20;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Insert: return 0x2D;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Period: return keypad ? VK_DECIMAL : VK_OEM_PERIOD;
+    case Qt::Key_Comma: return keypad ? VK_DECIMAL : 0xBC;
+    case Qt::Key_Minus: return keypad ? 0x6D : 0xBD;
+    case Qt::Key_Plus: return keypad ? 0x6B : 0xBB;
+    case Qt::Key_Equal: return 0xBB;
+    case Qt::Key_Asterisk: return keypad ? 0x6A : 0;
+    case Qt::Key_Slash: return keypad ? 0x6F : 0xBF;
+    case Qt::Key_Semicolon: return 0xBA;
+    case Qt::Key_Shift: return 0x10;
+    case Qt::Key_Control: return 0x11;
+    case Qt::Key_Alt: return 0x12;
+    default: return 0;
     }
 }
 
@@ -229,29 +235,33 @@ int qtKeyOf(int vk) {
     if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return Qt::Key_0 + (vk - VK_NUMPAD0);
     if (vk >= VK_F1 && vk <= VK_F1 + 23) return Qt::Key_F1 + (vk - VK_F1);
     switch (vk) {
-        case VK_BACK: return Qt::Key_Backspace;
-        case VK_TAB: return Qt::Key_Tab;
-        case VK_RETURN: return Qt::Key_Return;
-        case VK_ESCAPE: return Qt::Key_Escape;
-        case 0x20: return Qt::Key_Space;
-        case VK_PRIOR: return Qt::Key_PageUp;
-        case VK_NEXT: return Qt::Key_PageDown;
-        case VK_END: return Qt::Key_End;
-        case VK_HOME: return Qt::Key_Home;
-        case VK_LEFT: return Qt::Key_Left;
-        case VK_UP: return Qt::Key_Up;
-        case VK_RIGHT: return Qt::Key_Right;
-        case VK_DOWN: return Qt::Key_Down;
-        case 0x2D: return Qt::Key_Insert;
-        case VK_DELETE: return Qt::Key_Delete;
-        case VK_DECIMAL: case VK_OEM_PERIOD: return Qt::Key_Period;
-        case 0xBC: return Qt::Key_Comma;
-        case 0xBD: case 0x6D: return Qt::Key_Minus;
-        case 0xBB: case 0x6B: return Qt::Key_Plus;
-        case 0x6A: return Qt::Key_Asterisk;
-        case 0xBF: case 0x6F: return Qt::Key_Slash;
-        case 0xBA: return Qt::Key_Semicolon;
-        default: return 0;
+    case VK_BACK: return Qt::Key_Backspace;
+    case VK_TAB: return Qt::Key_Tab;
+    case VK_RETURN: return Qt::Key_Return;
+    case VK_ESCAPE: return Qt::Key_Escape;
+    case 0x20: return Qt::Key_Space;
+    case VK_PRIOR: return Qt::Key_PageUp;
+    case VK_NEXT: return Qt::Key_PageDown;
+    case VK_END: return Qt::Key_End;
+    case VK_HOME: return Qt::Key_Home;
+    case VK_LEFT: return Qt::Key_Left;
+    case VK_UP: return Qt::Key_Up;
+    case VK_RIGHT: return Qt::Key_Right;
+    case VK_DOWN: return Qt::Key_Down;
+    case 0x2D: return Qt::Key_Insert;
+    case VK_DELETE: return Qt::Key_Delete;
+    case VK_DECIMAL:
+    case VK_OEM_PERIOD: return Qt::Key_Period;
+    case 0xBC: return Qt::Key_Comma;
+    case 0xBD:
+    case 0x6D: return Qt::Key_Minus;
+    case 0xBB:
+    case 0x6B: return Qt::Key_Plus;
+    case 0x6A: return Qt::Key_Asterisk;
+    case 0xBF:
+    case 0x6F: return Qt::Key_Slash;
+    case 0xBA: return Qt::Key_Semicolon;
+    default: return 0;
     }
 }
 
@@ -263,10 +273,10 @@ static QPoint listClientOrigin(QTableView* table) {
 }
 
 class Dialog : public QDialog {
-public:
+  public:
     Dialog(QWidget* parent, Window handle) : QDialog(parent), handle_(handle) {}
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* e) override {
         e->ignore();
         if (!isEnabled() || inputBlocked(handle_)) return;
@@ -277,18 +287,18 @@ protected:
     void reject() override {}  // Escape never closes by itself; the key becomes IDCANCEL.
     void keyPressEvent(QKeyEvent* e) override { e->accept(); }
 
-private:
+  private:
     Window handle_;
 };
 
 class ClientArea : public QWidget {
-public:
+  public:
     ClientArea(QWidget* parent, Window handle) : QWidget(parent), handle_(handle) {
         setMouseTracking(true);
         setAutoFillBackground(true);
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         auto wd = findData(handle_);
         if (!wd) return;
@@ -311,8 +321,10 @@ protected:
         dispatch(wd, m);
     }
     void mousePressEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton) mouse(e, WM_LBUTTONDOWN);
-        else if (e->button() == Qt::RightButton) mouse(e, WM_RBUTTONDOWN);
+        if (e->button() == Qt::LeftButton)
+            mouse(e, WM_LBUTTONDOWN);
+        else if (e->button() == Qt::RightButton)
+            mouse(e, WM_RBUTTONDOWN);
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override {
         if (e->button() == Qt::LeftButton) mouse(e, WM_LBUTTONDBLCLK);
@@ -320,8 +332,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override {
         auto wd = findData(handle_);
         if (wd) wd->dragging = false;
-        if (e->button() == Qt::LeftButton) mouse(e, WM_LBUTTONUP);
-        else if (e->button() == Qt::RightButton) mouse(e, WM_RBUTTONUP);
+        if (e->button() == Qt::LeftButton)
+            mouse(e, WM_LBUTTONUP);
+        else if (e->button() == Qt::RightButton)
+            mouse(e, WM_RBUTTONUP);
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         auto wd = findData(handle_);
@@ -335,19 +349,21 @@ protected:
         mouse(e, WM_MOUSEMOVE);
     }
 
-private:
+  private:
     Window handle_;
 };
 
 class NotifyLabel : public QLabel {
-public:
+  public:
     NotifyLabel(QWidget* parent, Window handle, int id, bool notify)
         : QLabel(parent), handle_(handle), id_(id), notify_(notify) {}
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* e) override {
-        if (notify_ && e->button() == Qt::LeftButton) pressed_ = true;
-        else QLabel::mousePressEvent(e);
+        if (notify_ && e->button() == Qt::LeftButton)
+            pressed_ = true;
+        else
+            QLabel::mousePressEvent(e);
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (notify_ && pressed_ && e->button() == Qt::LeftButton) {
@@ -358,7 +374,7 @@ protected:
         }
     }
 
-private:
+  private:
     Window handle_;
     int id_;
     bool notify_;
@@ -368,10 +384,10 @@ private:
 // An etched line: a shadow line and, below or right of it when there is room, a light one; visible on
 // any background.
 class EtchedLine : public QWidget {
-public:
+  public:
     using QWidget::QWidget;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         bool vertical = height() > width();
@@ -389,10 +405,10 @@ protected:
 // A group box as the original draws one: an etched frame whose top line runs through the middle of the
 // caption, the caption on that line near the left end.
 class GroupFrame : public QGroupBox {
-public:
+  public:
     using QGroupBox::QGroupBox;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         const QFontMetrics fm(font());
@@ -416,13 +432,16 @@ protected:
 // and their captions drawn up to the control's right edge, so that captions fit the widths the windows
 // give them.
 class CompactStyle : public QProxyStyle {
-public:
+  public:
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
         switch (metric) {
-            case PM_ExclusiveIndicatorWidth: case PM_ExclusiveIndicatorHeight:
-            case PM_IndicatorWidth: case PM_IndicatorHeight: return 13;
-            case PM_RadioButtonLabelSpacing: case PM_CheckBoxLabelSpacing: return 4;
-            default: return QProxyStyle::pixelMetric(metric, option, widget);
+        case PM_ExclusiveIndicatorWidth:
+        case PM_ExclusiveIndicatorHeight:
+        case PM_IndicatorWidth:
+        case PM_IndicatorHeight: return 13;
+        case PM_RadioButtonLabelSpacing:
+        case PM_CheckBoxLabelSpacing: return 4;
+        default: return QProxyStyle::pixelMetric(metric, option, widget);
         }
     }
     // Message box buttons carry only their captions.
@@ -446,10 +465,10 @@ public:
 };
 
 class StatusBarWidget : public QWidget {
-public:
+  public:
     StatusBarWidget(QWidget* parent, ControlData* control) : QWidget(parent), control_(control) {}
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), palette().window());
@@ -472,13 +491,13 @@ protected:
         }
     }
 
-private:
+  private:
     ControlData* control_;
 };
 
 // Text boxes take only what the code page can hold.
 class AnsiValidator : public QValidator {
-public:
+  public:
     using QValidator::QValidator;
     State validate(QString& input, int&) const override {
         for (QChar c : input)
@@ -488,10 +507,10 @@ public:
 };
 
 class PlainText : public QPlainTextEdit {
-public:
+  public:
     using QPlainTextEdit::QPlainTextEdit;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* e) override {
         for (QChar c : e->text())
             if (c.isPrint() && !isAnsiRepresentable(c.unicode())) return;
@@ -509,7 +528,7 @@ protected:
 // Cells of a list: a padded text wider than its column loses padding blanks, never its own characters
 // (the padding only places the text inside a centred column). Rows show selected as whole rows.
 class CellDelegate : public QStyledItemDelegate {
-public:
+  public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     // The text as drawn: padding dropped to fit, and an ellipsis only when the text itself does not fit.
@@ -526,7 +545,7 @@ public:
         return option.fontMetrics.elidedText(option.text, Qt::ElideRight, room);
     }
 
-protected:
+  protected:
     static int textRoom(const QStyleOptionViewItem& option) {
         const QWidget* w = option.widget;
         QStyle* style = w ? w->style() : QApplication::style();
@@ -552,13 +571,18 @@ protected:
         qsizetype keep = std::max<qsizetype>(0, (room - textW) / blank);
         qsizetype lead = first, trail = t.size() - last;
         // Keep the blanks on the side that carries them, as many as fit.
-        if (trail > 0 && lead == 0) t = t.mid(0, last) + QString(std::min(trail, keep), ' ');
-        else if (lead > 0 && trail == 0) t = QString(std::min(lead, keep), ' ') + t.mid(first);
-        else t = t.mid(first, last - first);
+        if (trail > 0 && lead == 0)
+            t = t.mid(0, last) + QString(std::min(trail, keep), ' ');
+        else if (lead > 0 && trail == 0)
+            t = QString(std::min(lead, keep), ' ') + t.mid(first);
+        else
+            t = t.mid(first, last - first);
         // Widths of pieces do not quite add up; drop blanks until the whole really fits.
         while (fm.horizontalAdvance(t) > room && t.size() > 1 && (t.front() == ' ' || t.back() == ' ')) {
-            if (t.back() == ' ') t.chop(1);
-            else t.remove(0, 1);
+            if (t.back() == ' ')
+                t.chop(1);
+            else
+                t.remove(0, 1);
         }
     }
 };
@@ -566,10 +590,10 @@ protected:
 // A removed selected row takes its selection with it; Qt would pass it on to a neighbour, where the next
 // Delete or Edit would act on a row the user never chose.
 class ListTable : public QTableView {
-public:
+  public:
     using QTableView::QTableView;
 
-protected:
+  protected:
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override {
         bool selectedGoes = false;
         for (const QModelIndex& i : selectionModel()->selectedRows())
@@ -589,7 +613,7 @@ std::string drawnCellText(ControlData* c, int row, int column) {
 
 // Mouse (and, for lists, notifications) of one control.
 class ControlFilter : public QObject {
-public:
+  public:
     ControlFilter(QObject* parent, Window handle, int id, bool takeover)
         : QObject(parent), handle_(handle), id_(id), takeover_(takeover) {}
 
@@ -605,9 +629,12 @@ public:
         if (takeover_) {
             if (!c->takenOver) return false;
             unsigned msg = 0;
-            if (t == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) msg = WM_LBUTTONDOWN;
-            else if (t == QEvent::MouseButtonDblClick && me->button() == Qt::LeftButton) msg = WM_LBUTTONDBLCLK;
-            else if (t == QEvent::MouseButtonPress && me->button() == Qt::RightButton) msg = WM_RBUTTONDOWN;
+            if (t == QEvent::MouseButtonPress && me->button() == Qt::LeftButton)
+                msg = WM_LBUTTONDOWN;
+            else if (t == QEvent::MouseButtonDblClick && me->button() == Qt::LeftButton)
+                msg = WM_LBUTTONDBLCLK;
+            else if (t == QEvent::MouseButtonPress && me->button() == Qt::RightButton)
+                msg = WM_RBUTTONDOWN;
             if (!msg) return false;
             Message m;
             m.message = msg;
@@ -647,7 +674,7 @@ public:
         return false;
     }
 
-private:
+  private:
     Window handle_;
     int id_;
     bool takeover_;
@@ -737,7 +764,7 @@ static bool routeKey(QWidget* receiver, QKeyEvent* ke) {
 static bool isInputEvent(QEvent::Type t);
 
 class Application : public QApplication {
-public:
+  public:
     Application(int& argc, char** argv) : QApplication(argc, argv) {}
     bool notify(QObject* receiver, QEvent* e) override {
         if (receiver->isWidgetType() && isInputEvent(e->type())) {
@@ -771,12 +798,18 @@ bool inputBlocked(Window window) {
 
 static bool isInputEvent(QEvent::Type t) {
     switch (t) {
-        case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel: case QEvent::KeyPress: case QEvent::KeyRelease: case QEvent::ShortcutOverride:
-        case QEvent::Shortcut: case QEvent::ContextMenu: case QEvent::TouchBegin: case QEvent::TabletPress:
-            return true;
-        default:
-            return false;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress: return true;
+    default: return false;
     }
 }
 
@@ -829,7 +862,9 @@ std::string commandLineTail() {
     return out;
 }
 
-bool openUrl(std::string_view url) { return QDesktopServices::openUrl(QUrl(toQt(url))); }
+bool openUrl(std::string_view url) {
+    return QDesktopServices::openUrl(QUrl(toQt(url)));
+}
 
 int screenDpiY() {
     QScreen* s = QGuiApplication::primaryScreen();
@@ -900,7 +935,8 @@ Window createDialog(Window owner, std::string_view title, int x, int y, int widt
         // a raised dialog frame with DS_MODALFRAME, a thin line otherwise.
         wd->border = (style & DS_MODALFRAME) ? 3 : 1;
         auto* frame = new QFrame(d);
-        frame->setFrameStyle((style & DS_MODALFRAME) ? (QFrame::Panel | QFrame::Raised) : (QFrame::Box | QFrame::Plain));
+        frame->setFrameStyle((style & DS_MODALFRAME) ? (QFrame::Panel | QFrame::Raised)
+                                                     : (QFrame::Box | QFrame::Plain));
         frame->setLineWidth(wd->border == 3 ? 2 : 1);
         frame->setGeometry(0, 0, wd->clientWidth + 2 * wd->border, wd->clientHeight + 2 * wd->border);
         frame->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -962,9 +998,12 @@ namespace tk {
 
 static Qt::Alignment labelAlign(unsigned style) {
     Qt::Alignment a = Qt::AlignTop;
-    if (style & SS_CENTER) a |= Qt::AlignHCenter;
-    else if (style & SS_RIGHT) a |= Qt::AlignRight;
-    else a |= Qt::AlignLeft;
+    if (style & SS_CENTER)
+        a |= Qt::AlignHCenter;
+    else if (style & SS_RIGHT)
+        a |= Qt::AlignRight;
+    else
+        a |= Qt::AlignLeft;
     return a;
 }
 
@@ -1010,173 +1049,174 @@ void addControl(Window dialog, Control kind, int id, std::string_view caption, i
     Window h = dialog;
     QWidget* w = nullptr;
     switch (kind) {
-        case Control::PushButton: case Control::ImageButton: {
-            auto* b = new QPushButton(text, parent);
-            b->setAutoDefault(false);
-            b->setDefault(false);
-            QObject::connect(b, &QPushButton::clicked, b, [h, id] { dispatch(h, command(id, BN_CLICKED)); });
-            if (kind == Control::ImageButton && !caption.empty()) {
-                QPixmap pm = resourcePixmap(caption);
-                if (!pm.isNull()) {
-                    b->setText(QString());
-                    b->setIcon(QIcon(pm));
-                    b->setIconSize(pm.size());
-                }
+    case Control::PushButton:
+    case Control::ImageButton: {
+        auto* b = new QPushButton(text, parent);
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        QObject::connect(b, &QPushButton::clicked, b, [h, id] { dispatch(h, command(id, BN_CLICKED)); });
+        if (kind == Control::ImageButton && !caption.empty()) {
+            QPixmap pm = resourcePixmap(caption);
+            if (!pm.isNull()) {
+                b->setText(QString());
+                b->setIcon(QIcon(pm));
+                b->setIconSize(pm.size());
             }
-            w = b;
-            break;
         }
-        case Control::CheckBox: case Control::OptionButton: {
-            QAbstractButton* b;
-            if (style & BS_PUSHLIKE) {
-                auto* pb = new QPushButton(text, parent);
-                pb->setCheckable(true);
-                pb->setAutoDefault(false);
-                b = pb;
-            } else if (kind == Control::CheckBox) {
-                b = new QCheckBox(text, parent);
-            } else {
-                b = new QRadioButton(text, parent);
-            }
-            b->setAutoExclusive(false);
-            bool option = kind == Control::OptionButton;
-            QObject::connect(b, &QAbstractButton::clicked, b, [h, id, option] {
-                if (option) setChecked(h, id, true);
-                dispatch(h, command(id, BN_CLICKED));
-            });
-            w = b;
-            break;
+        w = b;
+        break;
+    }
+    case Control::CheckBox:
+    case Control::OptionButton: {
+        QAbstractButton* b;
+        if (style & BS_PUSHLIKE) {
+            auto* pb = new QPushButton(text, parent);
+            pb->setCheckable(true);
+            pb->setAutoDefault(false);
+            b = pb;
+        } else if (kind == Control::CheckBox) {
+            b = new QCheckBox(text, parent);
+        } else {
+            b = new QRadioButton(text, parent);
         }
-        case Control::GroupFrame: {
-            auto* g = new GroupFrame(text, parent);
-            g->setAttribute(Qt::WA_TransparentForMouseEvents);
-            w = g;
-            break;
+        b->setAutoExclusive(false);
+        bool option = kind == Control::OptionButton;
+        QObject::connect(b, &QAbstractButton::clicked, b, [h, id, option] {
+            if (option) setChecked(h, id, true);
+            dispatch(h, command(id, BN_CLICKED));
+        });
+        w = b;
+        break;
+    }
+    case Control::GroupFrame: {
+        auto* g = new GroupFrame(text, parent);
+        g->setAttribute(Qt::WA_TransparentForMouseEvents);
+        w = g;
+        break;
+    }
+    case Control::Label: {
+        auto* l = new NotifyLabel(parent, h, id, style & SS_NOTIFY);
+        l->setText(text);
+        l->setTextFormat(Qt::PlainText);
+        l->setAlignment(labelAlign(style));
+        // Wrapped only when the label is tall enough for a second line; a text a little too wide for
+        // one line is better cut at the end than broken into a line nobody sees.
+        l->setWordWrap(height >= 2 * QFontMetrics(wd->font).height());
+        if (exStyle & WS_EX_CLIENTEDGE) l->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        w = l;
+        break;
+    }
+    case Control::EtchedLine: {
+        w = new EtchedLine(parent);
+        break;
+    }
+    case Control::StaticImage: {
+        auto* l = new QLabel(parent);
+        QPixmap pm = caption.empty() ? QPixmap() : resourcePixmap(caption);
+        if (!pm.isNull()) l->setPixmap(pm);
+        w = l;
+        break;
+    }
+    case Control::TextBox: {
+        if (style & ES_MULTILINE) {
+            auto* p = new PlainText(parent);
+            p->setPlainText(text);
+            p->setTabChangesFocus(true);
+            p->setReadOnly(style & ES_READONLY);
+            w = p;
+        } else {
+            auto* e = new QLineEdit(text, parent);
+            e->setValidator(new AnsiValidator(e));
+            e->setReadOnly(style & ES_READONLY);
+            if (style & ES_PASSWORD) e->setEchoMode(QLineEdit::Password);
+            if (style & ES_RIGHT) e->setAlignment(Qt::AlignRight);
+            w = e;
         }
-        case Control::Label: {
-            auto* l = new NotifyLabel(parent, h, id, style & SS_NOTIFY);
-            l->setText(text);
-            l->setTextFormat(Qt::PlainText);
-            l->setAlignment(labelAlign(style));
-            // Wrapped only when the label is tall enough for a second line; a text a little too wide for
-            // one line is better cut at the end than broken into a line nobody sees.
-            l->setWordWrap(height >= 2 * QFontMetrics(wd->font).height());
-            if (exStyle & WS_EX_CLIENTEDGE) l->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-            w = l;
-            break;
-        }
-        case Control::EtchedLine: {
-            w = new EtchedLine(parent);
-            break;
-        }
-        case Control::StaticImage: {
-            auto* l = new QLabel(parent);
-            QPixmap pm = caption.empty() ? QPixmap() : resourcePixmap(caption);
-            if (!pm.isNull()) l->setPixmap(pm);
-            w = l;
-            break;
-        }
-        case Control::TextBox: {
-            if (style & ES_MULTILINE) {
-                auto* p = new PlainText(parent);
-                p->setPlainText(text);
-                p->setTabChangesFocus(true);
-                p->setReadOnly(style & ES_READONLY);
-                w = p;
-            } else {
-                auto* e = new QLineEdit(text, parent);
-                e->setValidator(new AnsiValidator(e));
-                e->setReadOnly(style & ES_READONLY);
-                if (style & ES_PASSWORD) e->setEchoMode(QLineEdit::Password);
-                if (style & ES_RIGHT) e->setAlignment(Qt::AlignRight);
-                w = e;
-            }
-            wireText(h, id, w);
-            break;
-        }
-        case Control::ListView: {
-            auto* t = new ListTable(parent);
-            auto* model = new ListModel(t, t);
-            t->setModel(model);
-            t->setItemDelegate(new CellDelegate(t));
-            t->setSelectionBehavior(QAbstractItemView::SelectRows);
-            t->setSelectionMode(QAbstractItemView::SingleSelection);
-            t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-            t->setTabKeyNavigation(false);
-            t->setWordWrap(false);
-            t->setCornerButtonEnabled(false);
-            t->verticalHeader()->hide();
-            t->setShowGrid(exStyle & LVS_EX_GRIDLINES);
-            t->horizontalHeader()->setStretchLastSection(false);
-            t->horizontalHeader()->setHighlightSections(false);
-            t->horizontalHeader()->setSectionsClickable(!(style & LVS_NOSORTHEADER));
-            t->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-            t->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-            t->setFocusPolicy(Qt::StrongFocus);
-            // The selection stays visible while the list has no focus.
-            QPalette pal = t->palette();
-            pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
-            pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                         pal.color(QPalette::Active, QPalette::HighlightedText));
-            t->setPalette(pal);
-            c->table = t;
-            c->model = model;
-            QObject::connect(t->selectionModel(), &QItemSelectionModel::selectionChanged, t, [h, id] {
-                ControlData* cc = findControl(h, id);
-                if (!cc || cc->quiet) return;
-                dispatch(h, notify(id, LVN_ITEMCHANGED, listSelectedRow(h, id)));
-            });
-            QObject::connect(t->horizontalHeader(), &QHeaderView::sectionClicked, t, [h, id](int section) {
-                dispatch(h, notify(id, LVN_COLUMNCLICK, section + 1));
-            });
-            t->viewport()->installEventFilter(new ControlFilter(t, h, id, false));
-            w = t;
-            break;
-        }
-        case Control::TreeView: {
-            auto* t = new QTreeWidget(parent);
-            t->setHeaderHidden(true);
-            t->setColumnCount(1);
-            t->setSelectionMode(QAbstractItemView::SingleSelection);
-            t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-            c->tree = t;
-            QObject::connect(t, &QTreeWidget::currentItemChanged, t, [h, id] {
-                ControlData* cc = findControl(h, id);
-                if (!cc || cc->quiet) return;
-                dispatch(h, notify(id, TVN_SELCHANGED, treeSelected(h, id)));
-            });
-            t->viewport()->installEventFilter(new ControlFilter(t, h, id, false));
-            w = t;
-            break;
-        }
-        case Control::StatusBar: {
-            auto* s = new StatusBarWidget(parent, c.get());
-            c->parts.push_back(StatusPart{});
-            w = s;
-            int hgt = std::max(QFontMetrics(wd->font).height() + 6, 20);
-            x = 0;
-            width = wd->clientWidth;
-            height = hgt;
-            y = wd->clientHeight - hgt;
-            break;
-        }
-        case Control::ComboBox: {
-            auto* cb = new QComboBox(parent);
-            cb->setEditable(false);
-            // A list popup below the box, as tall as the height given, instead of one laid over it with
-            // every item.
-            cb->setStyleSheet("QComboBox { combobox-popup: 0; }");
-            QObject::connect(cb, &QComboBox::activated, cb, [h, id] {
-                dispatch(h, command(id, CBN_SELENDOK));
-                dispatch(h, command(id, CBN_SELCHANGE));
-            });
-            int itemH = QFontMetrics(wd->font).height() + 2;
-            int closedH = std::max(cb->sizeHint().height(), QFontMetrics(wd->font).height() + 8);
-            cb->setMaxVisibleItems(std::max(1, (height - closedH) / std::max(itemH, 1)));
-            height = closedH;
-            w = cb;
-            break;
-        }
+        wireText(h, id, w);
+        break;
+    }
+    case Control::ListView: {
+        auto* t = new ListTable(parent);
+        auto* model = new ListModel(t, t);
+        t->setModel(model);
+        t->setItemDelegate(new CellDelegate(t));
+        t->setSelectionBehavior(QAbstractItemView::SelectRows);
+        t->setSelectionMode(QAbstractItemView::SingleSelection);
+        t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        t->setTabKeyNavigation(false);
+        t->setWordWrap(false);
+        t->setCornerButtonEnabled(false);
+        t->verticalHeader()->hide();
+        t->setShowGrid(exStyle & LVS_EX_GRIDLINES);
+        t->horizontalHeader()->setStretchLastSection(false);
+        t->horizontalHeader()->setHighlightSections(false);
+        t->horizontalHeader()->setSectionsClickable(!(style & LVS_NOSORTHEADER));
+        t->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+        t->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        t->setFocusPolicy(Qt::StrongFocus);
+        // The selection stays visible while the list has no focus.
+        QPalette pal = t->palette();
+        pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
+        pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     pal.color(QPalette::Active, QPalette::HighlightedText));
+        t->setPalette(pal);
+        c->table = t;
+        c->model = model;
+        QObject::connect(t->selectionModel(), &QItemSelectionModel::selectionChanged, t, [h, id] {
+            ControlData* cc = findControl(h, id);
+            if (!cc || cc->quiet) return;
+            dispatch(h, notify(id, LVN_ITEMCHANGED, listSelectedRow(h, id)));
+        });
+        QObject::connect(t->horizontalHeader(), &QHeaderView::sectionClicked, t,
+                         [h, id](int section) { dispatch(h, notify(id, LVN_COLUMNCLICK, section + 1)); });
+        t->viewport()->installEventFilter(new ControlFilter(t, h, id, false));
+        w = t;
+        break;
+    }
+    case Control::TreeView: {
+        auto* t = new QTreeWidget(parent);
+        t->setHeaderHidden(true);
+        t->setColumnCount(1);
+        t->setSelectionMode(QAbstractItemView::SingleSelection);
+        t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        c->tree = t;
+        QObject::connect(t, &QTreeWidget::currentItemChanged, t, [h, id] {
+            ControlData* cc = findControl(h, id);
+            if (!cc || cc->quiet) return;
+            dispatch(h, notify(id, TVN_SELCHANGED, treeSelected(h, id)));
+        });
+        t->viewport()->installEventFilter(new ControlFilter(t, h, id, false));
+        w = t;
+        break;
+    }
+    case Control::StatusBar: {
+        auto* s = new StatusBarWidget(parent, c.get());
+        c->parts.push_back(StatusPart{});
+        w = s;
+        int hgt = std::max(QFontMetrics(wd->font).height() + 6, 20);
+        x = 0;
+        width = wd->clientWidth;
+        height = hgt;
+        y = wd->clientHeight - hgt;
+        break;
+    }
+    case Control::ComboBox: {
+        auto* cb = new QComboBox(parent);
+        cb->setEditable(false);
+        // A list popup below the box, as tall as the height given, instead of one laid over it with
+        // every item.
+        cb->setStyleSheet("QComboBox { combobox-popup: 0; }");
+        QObject::connect(cb, &QComboBox::activated, cb, [h, id] {
+            dispatch(h, command(id, CBN_SELENDOK));
+            dispatch(h, command(id, CBN_SELCHANGE));
+        });
+        int itemH = QFontMetrics(wd->font).height() + 2;
+        int closedH = std::max(cb->sizeHint().height(), QFontMetrics(wd->font).height() + 8);
+        cb->setMaxVisibleItems(std::max(1, (height - closedH) / std::max(itemH, 1)));
+        height = closedH;
+        w = cb;
+        break;
+    }
     }
     if (!w) return;
     w->setFont(wd->font);
@@ -1284,7 +1324,9 @@ void pumpStep() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-bool isWindow(Window window) { return findData(window) != nullptr; }
+bool isWindow(Window window) {
+    return findData(window) != nullptr;
+}
 
 void postMessage(Window window, unsigned message, long long param) {
     if (!qApp) return;
@@ -1301,11 +1343,13 @@ void postMessage(Window window, unsigned message, long long param) {
 
 void postCommand(Window window, int id, int code) {
     if (!qApp) return;
-    QMetaObject::invokeMethod(qApp, [window, id, code] { dispatch(window, command(id, code)); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [window, id, code] { dispatch(window, command(id, code)); }, Qt::QueuedConnection);
 }
 
-int sendCommand(Window window, int id, int code) { return dispatch(window, command(id, code)); }
+int sendCommand(Window window, int id, int code) {
+    return dispatch(window, command(id, code));
+}
 
 void requestClose(Window window) {
     auto wd = findData(window);
@@ -1427,7 +1471,8 @@ std::string text(Window window, int id) {
     QWidget* w = c->widget;
     if (auto* e = qobject_cast<QLineEdit*>(w)) return fromQt(e->text());
     if (auto* p = qobject_cast<QPlainTextEdit*>(w)) return fromQt(p->toPlainText());
-    if (auto* cb = qobject_cast<QComboBox*>(w)) return cb->currentIndex() < 0 ? std::string() : fromQt(cb->currentText());
+    if (auto* cb = qobject_cast<QComboBox*>(w))
+        return cb->currentIndex() < 0 ? std::string() : fromQt(cb->currentText());
     if (c->kind == Control::StatusBar) return statusText(window, id, 1);
     return c->caption;
 }
@@ -1501,8 +1546,10 @@ void controlRect(Window window, int id, int& x, int& y, int& width, int& height)
 void selectAllText(Window window, int id) {
     ControlData* c = findControl(window, id);
     if (!c || !c->widget) return;
-    if (auto* e = qobject_cast<QLineEdit*>(c->widget.data())) e->selectAll();
-    else if (auto* p = qobject_cast<QPlainTextEdit*>(c->widget.data())) p->selectAll();
+    if (auto* e = qobject_cast<QLineEdit*>(c->widget.data()))
+        e->selectAll();
+    else if (auto* p = qobject_cast<QPlainTextEdit*>(c->widget.data()))
+        p->selectAll();
 }
 
 void setTextSelection(Window window, int id, int start, int end) {
@@ -1589,8 +1636,10 @@ void setCursorResource(Window window, int id, std::string_view resourceName) {
 
 void showWaitCursor(bool on) {
     if (!qApp) return;
-    if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
-    else if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else if (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
 }
 
 void setControlFont(Window window, int id, const FontSpec& font) {
@@ -1622,11 +1671,17 @@ static QFont fontOf(Window window, int id) {
     return c->widget->font();
 }
 
-int textWidth(Window window, int id, std::string_view text) { return cachedTextWidth(fontOf(window, id), text); }
+int textWidth(Window window, int id, std::string_view text) {
+    return cachedTextWidth(fontOf(window, id), text);
+}
 
-int textWidth(const FontSpec& font, std::string_view text) { return cachedTextWidth(makeFont(font), text); }
+int textWidth(const FontSpec& font, std::string_view text) {
+    return cachedTextWidth(makeFont(font), text);
+}
 
-int lineHeight(Window window, int id) { return QFontMetrics(fontOf(window, id)).height(); }
+int lineHeight(Window window, int id) {
+    return QFontMetrics(fontOf(window, id)).height();
+}
 
 void takeOverControl(Window window, int id) {
     ControlData* c = findControl(window, id);
@@ -1799,8 +1854,7 @@ static const QImage& resourceImage(std::string_view name) {
     static std::unordered_map<std::string, QImage> images;
     auto it = images.find(std::string(name));
     if (it == images.end())
-        it = images.emplace(std::string(name), QImage(":/" + toQt(name)).convertToFormat(QImage::Format_RGB32))
-                 .first;
+        it = images.emplace(std::string(name), QImage(":/" + toQt(name)).convertToFormat(QImage::Format_RGB32)).first;
     return it->second;
 }
 

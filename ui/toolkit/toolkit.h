@@ -48,7 +48,7 @@ inline constexpr unsigned ES_PASSWORD = 0x20u;
 inline constexpr unsigned CBS_SORT = 0x100u;
 inline constexpr unsigned LVS_SINGLESEL = 0x4u;
 inline constexpr unsigned LVS_NOSORTHEADER = 0x8000u;
-inline constexpr unsigned LVS_EX_GRIDLINES = 0x1u;      // list extended styles, passed as exStyle
+inline constexpr unsigned LVS_EX_GRIDLINES = 0x1u;  // list extended styles, passed as exStyle
 inline constexpr unsigned LVS_EX_FULLROWSELECT = 0x20u;
 
 // Messages.
@@ -78,7 +78,7 @@ inline constexpr int CBN_SELCHANGE = 1;
 inline constexpr int CBN_SELENDOK = 9;
 inline constexpr int NM_CLICK = -2;
 inline constexpr int NM_DBLCLK = -3;
-inline constexpr int NM_RCLICK = -5;         // list and tree: right button; Message::x, y: desktop pixels
+inline constexpr int NM_RCLICK = -5;          // list and tree: right button; Message::x, y: desktop pixels
 inline constexpr int LVN_COLUMNCLICK = -108;  // a header click; Message::param = column (1-based)
 inline constexpr int LVN_ITEMCHANGED = -101;
 inline constexpr int TVN_SELCHANGED = -402;
@@ -98,7 +98,7 @@ inline constexpr unsigned MB_ICONERROR = 0x10;
 inline constexpr unsigned MB_ICONQUESTION = 0x20;
 inline constexpr unsigned MB_ICONEXCLAMATION = 0x30;
 inline constexpr unsigned MB_ICONINFORMATION = 0x40;
-inline constexpr unsigned MB_TASKMODAL = 0x2000;      // accepted; every box here is modal to the program
+inline constexpr unsigned MB_TASKMODAL = 0x2000;       // accepted; every box here is modal to the program
 inline constexpr unsigned MB_SETFOREGROUND = 0x10000;  // accepted; a box always comes to the front
 
 // File dialog flags (recorded and honoured where they mean something here).
@@ -121,7 +121,7 @@ inline constexpr int VK_UP = 0x26;
 inline constexpr int VK_RIGHT = 0x27;
 inline constexpr int VK_DOWN = 0x28;
 inline constexpr int VK_DELETE = 0x2E;
-inline constexpr int VK_0 = 0x30;  // '0'..'9' are 0x30..0x39, 'A'..'Z' are 0x41..0x5A
+inline constexpr int VK_0 = 0x30;        // '0'..'9' are 0x30..0x39, 'A'..'Z' are 0x41..0x5A
 inline constexpr int VK_NUMPAD0 = 0x60;  // ..0x69
 inline constexpr int VK_DECIMAL = 0x6E;
 inline constexpr int VK_F1 = 0x70;
@@ -175,17 +175,28 @@ inline constexpr int kDefaultPosition = -32768;  // x, y: centre in the desktop 
 
 // Pixel dialogs: width and height are the client area; the frame is added. The menu bar, when one is
 // attached, lies outside that client area (the window grows by its height); a status bar lies inside.
-Window createDialog(Window owner, std::string_view title, int x, int y, int width, int height,
-                    unsigned style = 0, unsigned exStyle = 0, Units units = Units::Pixels);
+Window createDialog(Window owner, std::string_view title, int x, int y, int width, int height, unsigned style = 0,
+                    unsigned exStyle = 0, Units units = Units::Pixels);
 
 enum class Control {
-    PushButton, CheckBox, GroupFrame, Label, EtchedLine, OptionButton, TextBox, StaticImage, ImageButton,
-    ListView, TreeView, StatusBar, ComboBox
+    PushButton,
+    CheckBox,
+    GroupFrame,
+    Label,
+    EtchedLine,
+    OptionButton,
+    TextBox,
+    StaticImage,
+    ImageButton,
+    ListView,
+    TreeView,
+    StatusBar,
+    ComboBox
 };
 // A ComboBox is a drop-down list (no typing); its height is the height of the opened list.
 // A non-zero style adds the given bits to the kind's class; option buttons with WS_GROUP start a group.
-void addControl(Window dialog, Control kind, int id, std::string_view caption, int x, int y, int width,
-                int height, unsigned style = 0, unsigned exStyle = 0);
+void addControl(Window dialog, Control kind, int id, std::string_view caption, int x, int y, int width, int height,
+                unsigned style = 0, unsigned exStyle = 0);
 
 // Modal: the callback gets WM_INITDIALOG, then WM_SIZE; the window is shown, its owner disabled, and a
 // nested loop runs until endDialog. Returns the code given to endDialog.
@@ -210,8 +221,8 @@ void requestClose(Window window);
 void setTitle(Window window, std::string_view title);
 std::string title(Window window);
 void showWindow(Window window, bool visible);
-bool isWindowVisible(Window window);  // shown now; false when hidden or gone
-void moveWindow(Window window, int x, int y);        // outer position on the desktop
+bool isWindowVisible(Window window);           // shown now; false when hidden or gone
+void moveWindow(Window window, int x, int y);  // outer position on the desktop
 void clientSize(Window window, int& width, int& height);
 void outerSize(Window window, int& width, int& height);
 void setBackground(Window window, std::uint32_t rgb);  // 0xRRGGBB
@@ -246,10 +257,10 @@ void setCursorResource(Window window, int id, std::string_view resourceName);  /
 void showWaitCursor(bool on);
 
 struct FontSpec {
-    std::string face;        // "Arial", "Courier New", "MS Sans Serif" ... requested by name
-    int points = 0;          // either points ...
-    int pixelHeight = 0;     // ... or a character height in pixels (used when points is 0)
-    int weight = 400;        // 400 regular, 700 bold
+    std::string face;     // "Arial", "Courier New", "MS Sans Serif" ... requested by name
+    int points = 0;       // either points ...
+    int pixelHeight = 0;  // ... or a character height in pixels (used when points is 0)
+    int weight = 400;     // 400 regular, 700 bold
     bool italic = false;
     bool underline = false;
     bool fixedPitch = false;  // ask for a fixed-pitch face when the named one does not exist
@@ -290,8 +301,8 @@ enum class Align { Left, Center, Right };
 void listAddColumn(Window window, int id, std::string_view caption, int width, Align align);
 int listColumnCount(Window window, int id);
 
-// A cell's text (up to 65,535 bytes are kept). With pad != 0 the shown (and text-read) value is padText(window, id, text, pad),
-// measured only when first needed and cached per distinct text; listCellRaw gives the text unpadded.
+// A cell's text (up to 65,535 bytes are kept). With pad != 0 the shown (and text-read) value is padText(window, id,
+// text, pad), measured only when first needed and cached per distinct text; listCellRaw gives the text unpadded.
 struct Cell {
     std::string text;
     int pad = 0;
@@ -312,7 +323,7 @@ std::string_view listCellRawView(Window window, int id, int row, int column);
 // An integer carried by each row through sorts (the array position, for instance).
 void listSetRowData(Window window, int id, int row, long long data);
 long long listRowData(Window window, int id, int row);
-int listSelectedRow(Window window, int id);  // 0 for none
+int listSelectedRow(Window window, int id);          // 0 for none
 void listSelectRow(Window window, int id, int row);  // 0 clears
 void listDeselectRow(Window window, int id, int row);
 void listEnsureVisible(Window window, int id, int row);
@@ -395,21 +406,19 @@ struct FileFilter {
 };
 // Return the chosen path, or the empty text when cancelled.
 std::string openFileDialog(Window owner, std::string_view title, std::string_view initialFolder,
-                           const std::vector<FileFilter>& filters, std::string_view defaultExtension,
-                           unsigned flags);
+                           const std::vector<FileFilter>& filters, std::string_view defaultExtension, unsigned flags);
 std::string saveFileDialog(Window owner, std::string_view title, std::string_view initialFolder,
-                           const std::vector<FileFilter>& filters, std::string_view defaultExtension,
-                           unsigned flags);
+                           const std::vector<FileFilter>& filters, std::string_view defaultExtension, unsigned flags);
 
 // ---- Painting (only inside the window's WM_PAINT handler) ----------------------------------------------
 
 // Draws text with its top-left at (x, y) in client pixels; backgroundRgb < 0 draws no background.
-void paintText(Window window, int x, int y, std::string_view text, const FontSpec& font,
-               std::uint32_t textRgb, long long backgroundRgb = -1);
+void paintText(Window window, int x, int y, std::string_view text, const FontSpec& font, std::uint32_t textRgb,
+               long long backgroundRgb = -1);
 void paintFillRect(Window window, int x, int y, int width, int height, std::uint32_t rgb);
 // Combines part of a bitmap resource with what is drawn by a bitwise AND of the colours.
-void paintBitmapAnd(Window window, std::string_view resourceName, int sourceX, int sourceY, int width,
-                    int height, int x, int y);
+void paintBitmapAnd(Window window, std::string_view resourceName, int sourceX, int sourceY, int width, int height,
+                    int x, int y);
 void paintBitmap(Window window, std::string_view resourceName, int x, int y);
 
 // ---- Text conversion (the one place besides the printer backend) ---------------------------------------
