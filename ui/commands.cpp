@@ -7,6 +7,9 @@
 #ifdef PURSELY_HAVE_ENTRY
 #include "entry/entry_dialog.h"
 #endif
+#ifdef PURSELY_HAVE_HELP
+#include "help/help_window.h"
+#endif
 
 static_assert(kCmdDeleteTransaction == kDeleteCommand);
 
@@ -153,6 +156,11 @@ void runCommand(int command) {
     case kDeleteCommand:
     case kDeleteButton: commandDelete(); break;
     case kExitButton: commandExitOrBack(); break;
+    case kCmdHelp:
+#ifdef PURSELY_HAVE_HELP
+        openHelpWindow(ledger.helpPath, "");
+#endif
+        break;
     case kCmdEnter:
         if (searchWindow != 0 && tk::isWindow(searchWindow)) tk::sendCommand(searchWindow, kSearchButtonOfSearchWindow);
         break;

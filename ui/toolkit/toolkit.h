@@ -421,6 +421,47 @@ void paintBitmapAnd(Window window, std::string_view resourceName, int sourceX, i
                     int x, int y);
 void paintBitmap(Window window, std::string_view resourceName, int x, int y);
 
+// ---- Panes and pointer: focus and context-menu reports, the set-cursor message, reading panes, tree
+// ---- looks, window placement (used by the help window) ---------------------------------------------
+
+inline constexpr unsigned WM_SETCURSOR = 0x0020;
+inline constexpr unsigned WM_CONTEXTMENU = 0x007B;
+inline constexpr int EN_SETFOCUS = 0x0100;
+inline constexpr int EN_KILLFOCUS = 0x0200;
+// Tree styles for treeSetStyle.
+inline constexpr unsigned TVS_HASBUTTONS = 0x1;
+inline constexpr unsigned TVS_HASLINES = 0x2;
+inline constexpr unsigned TVS_LINESATROOT = 0x4;
+inline constexpr unsigned TVS_SHOWSELALWAYS = 0x20;
+
+// The control sends WM_COMMAND with EN_SETFOCUS when it gains the keyboard focus and EN_KILLFOCUS when
+// it loses it (opt-in, so that callbacks that take every command as a click never see them).
+void reportFocus(Window window, int id);
+// The control's own context menu is replaced by WM_CONTEXTMENU to the window (Message::id the control,
+// x and y desktop pixels of the pointer).
+void takeOverContextMenu(Window window, int id);
+// From now on every pointer move, left press and left release over the window's client area and its
+// controls reaches the callback first as WM_SETCURSOR: Message::id the control under the pointer (the
+// one that took the press while the button is held; 0 for the background), Message::code WM_MOUSEMOVE,
+// WM_LBUTTONDOWN or WM_LBUTTONUP, x and y the pointer in the window's client pixels. A handler that
+// calls setPointer and returns nonzero shows that pointer there; zero leaves the control's own pointer.
+void reportPointer(Window window);
+void setPointer(std::string_view name);  // "ARROW", "SIZEWE", "IBEAM", "HAND" ...
+// A multi-line text box as a reading pane: no border, the given margins left and right of the text,
+// and the caret keys move through a read-only text too.
+void setTextPane(Window window, int id, int leftMargin, int rightMargin);
+// No lines or buttons unless asked for; TVS_SHOWSELALWAYS keeps the selection coloured without focus.
+void treeSetStyle(Window window, int id, unsigned style);
+bool treeIsExpanded(Window window, int id, TreeItem item);
+// The window's outer top-left corner on the desktop.
+void windowPosition(Window window, int& x, int& y);
+// Desktop pixels to a control's client pixels (id 0: the window's client area).
+void screenToClient(Window window, int id, int& x, int& y);
+// Shows a minimized window again, raises it and gives it the keyboard.
+void bringToFront(Window window);
+// The window's icon from a resource ("pursely"); false when there is none (the program's icon stays).
+bool setWindowIcon(Window window, std::string_view resourceName);
+
 // ---- Text conversion (the one place besides the printer backend) ---------------------------------------
 
 // Windows-1252 bytes <-> UTF-8, for the few places that need a UTF-8 text (CSV export uses its own).
