@@ -94,8 +94,12 @@ TEST_F(HelpWindowTest, F1InTheMainWindowOpensTheHelpOnTheFirstChapter) {
             EXPECT_EQ(currentTopic, 1);
             // The fonts ask for "MS Sans Serif"; the machine's metric look-alike draws them.
             EXPECT_EQ(tk::testing::fontFamilyOf(w, kHelpTree), "Liberation Sans");
-            // The main window stays usable: nothing refuses its input while the help is open.
-            EXPECT_TRUE(tk::isWindowVisible(main));
+            // The main window stays usable with its own keys: F1 there brings this window forward, and
+            // Escape there is the main window's, not this window's.
+            tk::testing::pressKey(main, kMainList, tk::VK_F1);
+            tk::testing::pressKey(main, kMainList, tk::VK_ESCAPE);
+            EXPECT_TRUE(tk::isWindow(w));
+            EXPECT_EQ(tk::testing::openWindows().size(), 2u);
             tk::testing::pressKey(w, kHelpTree, tk::VK_ESCAPE);
             EXPECT_FALSE(tk::isWindow(w));
         });
