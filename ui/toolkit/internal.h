@@ -143,6 +143,11 @@ void windowShown(Window window);                      // runs the open hooks que
 QAction* findMenuAction(Window window, int command);  // runs the open hooks queued for its title
 
 int virtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers);
+
+// Dialog units (dialog_units.cpp) and the desktop seam (desktop.cpp).
+void baseUnitsOf(const QFont& font, int& baseX, int& baseY);
+void endBusyCursor();
+void resetDesktopSeam();
 int qtKeyOf(int virtualKey);
 
 }  // namespace tk::detail

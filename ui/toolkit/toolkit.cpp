@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QEventLoop>
 #include <QFrame>
@@ -863,7 +862,7 @@ std::string commandLineTail() {
 }
 
 bool openUrl(std::string_view url) {
-    return QDesktopServices::openUrl(QUrl(toQt(url)));
+    return openWithDesktop(url);
 }
 
 int screenDpiY() {
@@ -875,10 +874,7 @@ int screenDpiY() {
 
 // Dialog units: the classic rule over the dialog font's average character width and height.
 static void baseUnits(const QFont& font, int& bx, int& by) {
-    QFontMetrics fm(font);
-    int w = fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    bx = (w / 26 + 1) / 2;
-    by = fm.height();
+    detail::baseUnitsOf(font, bx, by);
 }
 static int mulDiv(int v, int num, int den) {
     return static_cast<int>(std::lround(static_cast<double>(v) * num / den));
