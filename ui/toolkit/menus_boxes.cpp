@@ -8,7 +8,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "ui/toolkit/internal.h"
+#include "ui/toolkit/registry.h"
+#include "ui/toolkit/scripting.h"
 
 namespace tk {
 
