@@ -26,6 +26,23 @@ int rowHeightFor(QTableView* t) {
     return t->verticalHeader()->defaultSectionSize();
 }
 
+ControlData* treeControl(Window window, int id) {
+    ControlData* c = findControl(window, id);
+    return c && c->tree ? c : nullptr;
+}
+
+QTreeWidgetItem* itemOf(ControlData* c, TreeItem item) {
+    auto it = c->treeItems.find(item);
+    return it == c->treeItems.end() ? nullptr : it->second;
+}
+
+constexpr int kHandleRole = Qt::UserRole + 1;
+constexpr int kDataRole = Qt::UserRole + 2;
+
+TreeItem handleOf(const QTreeWidgetItem* item) {
+    return item ? item->data(0, kHandleRole).toLongLong() : 0;
+}
+
 }  // namespace
 
 void listAddColumn(Window window, int id, std::string_view caption, int width, Align align) {
@@ -228,27 +245,6 @@ std::string padText(Window window, int id, std::string_view text, int width) {
 }
 
 // ---- Tree view -----------------------------------------------------------------------------------------
-
-namespace {
-
-ControlData* treeControl(Window window, int id) {
-    ControlData* c = findControl(window, id);
-    return c && c->tree ? c : nullptr;
-}
-
-QTreeWidgetItem* itemOf(ControlData* c, TreeItem item) {
-    auto it = c->treeItems.find(item);
-    return it == c->treeItems.end() ? nullptr : it->second;
-}
-
-constexpr int kHandleRole = Qt::UserRole + 1;
-constexpr int kDataRole = Qt::UserRole + 2;
-
-TreeItem handleOf(const QTreeWidgetItem* item) {
-    return item ? item->data(0, kHandleRole).toLongLong() : 0;
-}
-
-}  // namespace
 
 void treeClear(Window window, int id) {
     ControlData* c = treeControl(window, id);
