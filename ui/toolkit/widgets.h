@@ -1,42 +1,29 @@
 // The Qt widget classes the toolkit builds its windows and controls from.
 #pragma once
 
-#include <QApplication>
-#include <QCloseEvent>
 #include <QDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMimeData>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
-#include <QStyle>
-#include <QStyleOption>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTimer>
-#include <QTreeWidget>
 #include <QValidator>
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 
-#include "ui/toolkit/input_blocking.h"
-#include "ui/toolkit/list_model.h"
-#include "ui/toolkit/messages.h"
 #include "ui/toolkit/registry.h"
 #include "ui/toolkit/windows.h"
 
 namespace tk::detail {
 
 // A bitmap or pointer of the program's resources by its base name.
-inline QPixmap resourcePixmap(std::string_view name) {
-    return QPixmap(":/" + toQt(name));
-}
+QPixmap resourcePixmap(std::string_view name);
+// A list cell's text as the list draws it: padding dropped to fit, an ellipsis when the text does not fit.
+std::string drawnCellText(ControlData* control, int row, int column);
 
 // Follows the size of a window the user may resize.
 class ResizeWatcher : public QObject {
@@ -53,23 +40,12 @@ class ResizeWatcher : public QObject {
     Window handle_;
 };
 
-inline QPoint listClientOrigin(QTableView* table) {
-    // A list's client area holds its header; the rows start below it.
-    return table->viewport()->mapTo(table, QPoint(0, 0)) - table->contentsRect().topLeft();
-}
-
 class Dialog : public QDialog {
   public:
     Dialog(QWidget* parent, Window handle) : QDialog(parent), handle_(handle) {}
 
   protected:
-    void closeEvent(QCloseEvent* e) override {
-        e->ignore();
-        if (!isEnabled() || inputBlocked(handle_)) return;
-        // Deferred: the close box must not end the window from inside the window system's handler.
-        Window h = handle_;
-        QTimer::singleShot(0, qApp, [h] { requestClose(h); });
-    }
+    void closeEvent(QCloseEvent* e) override;
     void reject() override {}  // Escape never closes by itself; the key becomes IDCANCEL.
     void keyPressEvent(QKeyEvent* e) override { e->accept(); }
 
@@ -85,50 +61,12 @@ class ClientArea : public QWidget {
     }
 
   protected:
-    void paintEvent(QPaintEvent*) override {
-        auto wd = findData(handle_);
-        if (!wd) return;
-        QPainter p(this);
-        if (wd->background >= 0) p.fillRect(rect(), QColor::fromRgb(static_cast<QRgb>(wd->background)));
-        wd->lastPaint = testing::PaintRecord{};
-        wd->painter = &p;
-        dispatch(wd, plainMessage(WM_PAINT));
-        if (auto again = findData(handle_)) again->painter = nullptr;
-    }
-    void mouse(QMouseEvent* e, unsigned message) {
-        auto wd = findData(handle_);
-        if (!wd) return;
-        dispatch(wd,
-                 mouseMessage(message, 0, static_cast<int>(e->position().x()), static_cast<int>(e->position().y())));
-    }
-    void mousePressEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton)
-            mouse(e, WM_LBUTTONDOWN);
-        else if (e->button() == Qt::RightButton)
-            mouse(e, WM_RBUTTONDOWN);
-    }
-    void mouseDoubleClickEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton) mouse(e, WM_LBUTTONDBLCLK);
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        auto wd = findData(handle_);
-        if (wd) wd->dragging = false;
-        if (e->button() == Qt::LeftButton)
-            mouse(e, WM_LBUTTONUP);
-        else if (e->button() == Qt::RightButton)
-            mouse(e, WM_RBUTTONUP);
-    }
-    void mouseMoveEvent(QMouseEvent* e) override {
-        auto wd = findData(handle_);
-        if (!wd) return;
-        if (wd->dragging && (e->buttons() & Qt::LeftButton)) {
-            QPoint g = e->globalPosition().toPoint();
-            wd->dialog->move(wd->dialog->pos() + QPoint(g.x() - wd->dragX, g.y() - wd->dragY));
-            wd->dragX = g.x();
-            wd->dragY = g.y();
-        }
-        mouse(e, WM_MOUSEMOVE);
-    }
+    void paintEvent(QPaintEvent*) override;
+    void mouse(QMouseEvent* e, unsigned message);
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
 
   private:
     Window handle_;
@@ -140,20 +78,8 @@ class NotifyLabel : public QLabel {
         : QLabel(parent), handle_(handle), id_(id), notify_(notify) {}
 
   protected:
-    void mousePressEvent(QMouseEvent* e) override {
-        if (notify_ && e->button() == Qt::LeftButton)
-            pressed_ = true;
-        else
-            QLabel::mousePressEvent(e);
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (notify_ && pressed_ && e->button() == Qt::LeftButton) {
-            pressed_ = false;
-            dispatch(handle_, command(id_, STN_CLICKED));
-        } else {
-            QLabel::mouseReleaseEvent(e);
-        }
-    }
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
 
   private:
     Window handle_;
@@ -169,18 +95,7 @@ class EtchedLine : public QWidget {
     using QWidget::QWidget;
 
   protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        bool vertical = height() > width();
-        QColor shadow(0xA0, 0xA0, 0xA0), light(0xFF, 0xFF, 0xFF);
-        if (vertical) {
-            p.fillRect(0, 0, 1, height(), shadow);
-            if (width() >= 2) p.fillRect(1, 0, 1, height(), light);
-        } else {
-            p.fillRect(0, 0, width(), 1, shadow);
-            if (height() >= 2) p.fillRect(0, 1, width(), 1, light);
-        }
-    }
+    void paintEvent(QPaintEvent*) override;
 };
 
 // A group box as the original draws one: an etched frame whose top line runs through the middle of the
@@ -190,23 +105,7 @@ class GroupFrame : public QGroupBox {
     using QGroupBox::QGroupBox;
 
   protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        const QFontMetrics fm(font());
-        const int top = fm.height() / 2;
-        const int w = width(), h = height();
-        QColor shadow(0xA0, 0xA0, 0xA0), light(0xFF, 0xFF, 0xFF);
-        p.setPen(light);
-        p.drawRect(1, top + 1, w - 2, h - top - 2);
-        p.setPen(shadow);
-        p.drawRect(0, top, w - 2, h - top - 2);
-        if (title().isEmpty()) return;
-        const int textX = 8;
-        const int textW = fm.horizontalAdvance(title());
-        p.fillRect(textX - 2, top - 1, textW + 4, 3, palette().color(backgroundRole()));
-        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-        p.drawText(QRect(textX, 0, std::max(0, w - textX - 2), fm.height()), Qt::AlignLeft | Qt::AlignTop, title());
-    }
+    void paintEvent(QPaintEvent*) override;
 };
 
 // The indicator and gap of option buttons and check boxes as on the original platform (13 px and 4 px),
@@ -214,35 +113,12 @@ class GroupFrame : public QGroupBox {
 // give them.
 class CompactStyle : public QProxyStyle {
   public:
-    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
-        switch (metric) {
-        case PM_ExclusiveIndicatorWidth:
-        case PM_ExclusiveIndicatorHeight:
-        case PM_IndicatorWidth:
-        case PM_IndicatorHeight: return 13;
-        case PM_RadioButtonLabelSpacing:
-        case PM_CheckBoxLabelSpacing: return 4;
-        default: return QProxyStyle::pixelMetric(metric, option, widget);
-        }
-    }
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override;
     // Message box buttons carry only their captions.
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override {
-        if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 0;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
+                  QStyleHintReturn* returnData) const override;
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                     const QWidget* widget) const override {
-        if ((element == CE_RadioButtonLabel || element == CE_CheckBoxLabel) && widget) {
-            if (auto* b = qstyleoption_cast<const QStyleOptionButton*>(option)) {
-                QStyleOptionButton wide = *b;
-                wide.rect.setRight(widget->rect().right());
-                QProxyStyle::drawControl(element, &wide, painter, widget);
-                return;
-            }
-        }
-        QProxyStyle::drawControl(element, option, painter, widget);
-    }
+                     const QWidget* widget) const override;
 };
 
 class StatusBarWidget : public QWidget {
@@ -250,27 +126,7 @@ class StatusBarWidget : public QWidget {
     StatusBarWidget(QWidget* parent, ControlData* control) : QWidget(parent), control_(control) {}
 
   protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), palette().window());
-        int left = 0;
-        auto& parts = control_->parts;
-        for (std::size_t i = 0; i < parts.size(); ++i) {
-            int right = parts[i].rightEdge < 0 ? width() : std::min(parts[i].rightEdge, width());
-            if (i + 1 == parts.size() && parts[i].rightEdge < 0) right = width();
-            QRect r(left, 2, std::max(0, right - left - 2), height() - 3);
-            p.setPen(palette().color(QPalette::Mid));
-            p.drawLine(r.topLeft(), r.topRight());
-            p.drawLine(r.topLeft(), r.bottomLeft());
-            p.setPen(palette().color(QPalette::Light));
-            p.drawLine(r.bottomLeft(), r.bottomRight());
-            p.drawLine(r.topRight(), r.bottomRight());
-            p.setPen(palette().color(QPalette::WindowText));
-            p.drawText(r.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                       toQt(parts[i].text));
-            left = right;
-        }
-    }
+    void paintEvent(QPaintEvent*) override;
 
   private:
     ControlData* control_;
@@ -280,11 +136,7 @@ class StatusBarWidget : public QWidget {
 class AnsiValidator : public QValidator {
   public:
     using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        for (QChar c : input)
-            if (!isAnsiRepresentable(c.unicode()) || c.isSurrogate()) return Invalid;
-        return Acceptable;
-    }
+    State validate(QString& input, int&) const override;
 };
 
 class PlainText : public QPlainTextEdit {
@@ -292,18 +144,8 @@ class PlainText : public QPlainTextEdit {
     using QPlainTextEdit::QPlainTextEdit;
 
   protected:
-    void keyPressEvent(QKeyEvent* e) override {
-        for (QChar c : e->text())
-            if (c.isPrint() && !isAnsiRepresentable(c.unicode())) return;
-        QPlainTextEdit::keyPressEvent(e);
-    }
-    void insertFromMimeData(const QMimeData* source) override {
-        // A pasted text that the code page cannot hold is refused whole, as a typed character would be.
-        if (source && source->hasText())
-            for (QChar c : source->text())
-                if (c.isSurrogate() || !isAnsiRepresentable(c.unicode())) return;
-        QPlainTextEdit::insertFromMimeData(source);
-    }
+    void keyPressEvent(QKeyEvent* e) override;
+    void insertFromMimeData(const QMimeData* source) override;
 };
 
 // Cells of a list: a padded text wider than its column loses padding blanks, never its own characters
@@ -313,59 +155,12 @@ class CellDelegate : public QStyledItemDelegate {
     using QStyledItemDelegate::QStyledItemDelegate;
 
     // The text as drawn: padding dropped to fit, and an ellipsis only when the text itself does not fit.
-    QString shownText(QTableView* view, const QModelIndex& index) const {
-        QStyleOptionViewItem option;
-        option.initFrom(view);
-        option.widget = view;
-        option.rect = view->visualRect(index);
-        option.font = view->font();
-        option.fontMetrics = QFontMetrics(view->font());
-        initStyleOption(&option, index);
-        int room = textRoom(option);
-        if (option.fontMetrics.horizontalAdvance(option.text) <= room) return option.text;
-        return option.fontMetrics.elidedText(option.text, Qt::ElideRight, room);
-    }
+    QString shownText(QTableView* view, const QModelIndex& index) const;
 
   protected:
-    static int textRoom(const QStyleOptionViewItem& option) {
-        const QWidget* w = option.widget;
-        QStyle* style = w ? w->style() : QApplication::style();
-        int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
-        // The whole cell (the lists show no check boxes or icons); one pixel spare, as the style lays the
-        // text out with fractional advances.
-        return option.rect.width() - 2 * margin - 1;
-    }
+    static int textRoom(const QStyleOptionViewItem& option);
 
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->state &= ~QStyle::State_HasFocus;
-        QString& t = option->text;
-        if (t.isEmpty() || (t.front() != ' ' && t.back() != ' ')) return;
-        int room = textRoom(*option);
-        const QFontMetrics& fm = option->fontMetrics;
-        if (fm.horizontalAdvance(t) <= room) return;
-        qsizetype first = 0, last = t.size();
-        while (first < last && t[first] == ' ') ++first;
-        while (last > first && t[last - 1] == ' ') --last;
-        int blank = std::max(fm.horizontalAdvance(' '), 1);
-        int textW = fm.horizontalAdvance(t.mid(first, last - first));
-        qsizetype keep = std::max<qsizetype>(0, (room - textW) / blank);
-        qsizetype lead = first, trail = t.size() - last;
-        // Keep the blanks on the side that carries them, as many as fit.
-        if (trail > 0 && lead == 0)
-            t = t.mid(0, last) + QString(std::min(trail, keep), ' ');
-        else if (lead > 0 && trail == 0)
-            t = QString(std::min(lead, keep), ' ') + t.mid(first);
-        else
-            t = t.mid(first, last - first);
-        // Widths of pieces do not quite add up; drop blanks until the whole really fits.
-        while (fm.horizontalAdvance(t) > room && t.size() > 1 && (t.front() == ' ' || t.back() == ' ')) {
-            if (t.back() == ' ')
-                t.chop(1);
-            else
-                t.remove(0, 1);
-        }
-    }
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
 
 // A removed selected row takes its selection with it; Qt would pass it on to a neighbour, where the next
@@ -375,22 +170,8 @@ class ListTable : public QTableView {
     using QTableView::QTableView;
 
   protected:
-    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override {
-        bool selectedGoes = false;
-        for (const QModelIndex& i : selectionModel()->selectedRows())
-            if (i.row() >= start && i.row() <= end) selectedGoes = true;
-        QTableView::rowsAboutToBeRemoved(parent, start, end);
-        if (selectedGoes) selectionModel()->clearSelection();
-    }
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 };
-
-inline std::string drawnCellText(ControlData* c, int row, int column) {
-    if (!c || !c->table || !c->model) return {};
-    auto* d = dynamic_cast<CellDelegate*>(c->table->itemDelegate());
-    QModelIndex index = c->model->index(row - 1, column - 1);
-    if (!d || !index.isValid()) return {};
-    return fromQt(d->shownText(c->table, index));
-}
 
 // Mouse (and, for lists, notifications) of one control.
 class ControlFilter : public QObject {
@@ -398,50 +179,7 @@ class ControlFilter : public QObject {
     ControlFilter(QObject* parent, Window handle, int id, bool takeover)
         : QObject(parent), handle_(handle), id_(id), takeover_(takeover) {}
 
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        auto t = e->type();
-        if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonDblClick && t != QEvent::MouseButtonRelease)
-            return false;
-        auto* me = static_cast<QMouseEvent*>(e);
-        ControlData* c = findControl(handle_, id_);
-        if (!c || !c->widget) return false;
-        QPoint pos = me->position().toPoint();
-        if (c->table && watched == c->table->viewport()) pos += listClientOrigin(c->table);
-        if (takeover_) {
-            if (!c->takenOver) return false;
-            unsigned msg = 0;
-            if (t == QEvent::MouseButtonPress && me->button() == Qt::LeftButton)
-                msg = WM_LBUTTONDOWN;
-            else if (t == QEvent::MouseButtonDblClick && me->button() == Qt::LeftButton)
-                msg = WM_LBUTTONDBLCLK;
-            else if (t == QEvent::MouseButtonPress && me->button() == Qt::RightButton)
-                msg = WM_RBUTTONDOWN;
-            if (!msg) return false;
-            return dispatch(handle_, mouseMessage(msg, id_, pos.x(), pos.y())) != 0;
-        }
-        // Notifications of lists and trees, sent only for clicks the control itself saw.
-        if (t == QEvent::MouseButtonPress) {
-            pressed_ = me->button();
-            if (me->button() == Qt::RightButton) {
-                if (c->tree) {
-                    QTreeWidgetItem* item = c->tree->itemAt(me->position().toPoint());
-                    if (item) c->tree->setCurrentItem(item);
-                }
-                QPoint g = me->globalPosition().toPoint();
-                dispatch(handle_, notifyAt(id_, NM_RCLICK, g.x(), g.y()));
-            }
-        } else if (t == QEvent::MouseButtonRelease) {
-            if (pressed_ == Qt::LeftButton && me->button() == Qt::LeftButton) {
-                Message m = notifyAt(id_, NM_CLICK, pos.x(), pos.y());
-                QTimer::singleShot(0, qApp, [h = handle_, m] { dispatch(h, m); });
-            }
-            pressed_ = Qt::NoButton;
-        } else if (t == QEvent::MouseButtonDblClick && me->button() == Qt::LeftButton) {
-            Message m = notifyAt(id_, NM_DBLCLK, pos.x(), pos.y());
-            QTimer::singleShot(0, qApp, [h = handle_, m] { dispatch(h, m); });
-        }
-        return false;
-    }
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
     Window handle_;
