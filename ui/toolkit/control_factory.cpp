@@ -40,13 +40,11 @@ static Qt::Alignment labelAlign(unsigned style) {
 static void wireText(Window h, int id, QWidget* w) {
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
         QObject::connect(e, &QLineEdit::textChanged, e, [h, id] {
-            ControlData* c = findControl(h, id);
-            if (c && !c->quiet) dispatch(h, command(id, EN_CHANGE));
+            if (notifies(h, id)) dispatch(h, command(id, EN_CHANGE));
         });
     } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
         QObject::connect(p, &QPlainTextEdit::textChanged, p, [h, id] {
-            ControlData* c = findControl(h, id);
-            if (c && !c->quiet) dispatch(h, command(id, EN_CHANGE));
+            if (notifies(h, id)) dispatch(h, command(id, EN_CHANGE));
         });
     }
 }
@@ -196,9 +194,7 @@ struct ControlMaker {
         c->table = t;
         c->model = model;
         QObject::connect(t->selectionModel(), &QItemSelectionModel::selectionChanged, t, [h = h, id = id] {
-            ControlData* cc = findControl(h, id);
-            if (!cc || cc->quiet) return;
-            dispatch(h, notify(id, LVN_ITEMCHANGED, listSelectedRow(h, id)));
+            if (notifies(h, id)) dispatch(h, notify(id, LVN_ITEMCHANGED, listSelectedRow(h, id)));
         });
         QObject::connect(t->horizontalHeader(), &QHeaderView::sectionClicked, t,
                          [h = h, id = id](int section) { dispatch(h, notify(id, LVN_COLUMNCLICK, section + 1)); });
@@ -214,9 +210,7 @@ struct ControlMaker {
         t->setEditTriggers(QAbstractItemView::NoEditTriggers);
         c->tree = t;
         QObject::connect(t, &QTreeWidget::currentItemChanged, t, [h = h, id = id] {
-            ControlData* cc = findControl(h, id);
-            if (!cc || cc->quiet) return;
-            dispatch(h, notify(id, TVN_SELCHANGED, treeSelected(h, id)));
+            if (notifies(h, id)) dispatch(h, notify(id, TVN_SELCHANGED, treeSelected(h, id)));
         });
         t->viewport()->installEventFilter(new ControlFilter(t, h, id, false));
         return t;

@@ -110,7 +110,7 @@ void forgetCachedControl();
 std::shared_ptr<WindowData> dataOfWidget(const QWidget* widget);  // the window a widget sits in
 
 // Changes the toolkit makes itself (a sort, a refill, a text set by the program) send no notification
-// while one of these lives; handlers that notify check `quiet`.
+// while one of these lives; handlers ask `notifies` before they notify.
 class QuietChange {
   public:
     explicit QuietChange(ControlData* control) : control_(control), was_(control->quiet) { control_->quiet = true; }
@@ -122,5 +122,11 @@ class QuietChange {
     ControlData* control_;
     bool was_;
 };
+
+// Whether a change of the control is the user's, to be told to its window.
+inline bool notifies(Window window, int id) {
+    ControlData* c = findControl(window, id);
+    return c && !c->quiet;
+}
 
 }  // namespace tk::detail
