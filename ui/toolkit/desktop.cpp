@@ -4,7 +4,9 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-#include "ui/toolkit/internal.h"
+#include "ui/toolkit/qt_text.h"
+#include "ui/toolkit/scripting.h"
+#include "ui/toolkit/testing.h"
 
 namespace tk {
 

@@ -2,7 +2,8 @@
 #include <QFontMetrics>
 #include <QWidget>
 
-#include "ui/toolkit/internal.h"
+#include "ui/toolkit/fonts.h"
+#include "ui/toolkit/registry.h"
 
 namespace tk {
 

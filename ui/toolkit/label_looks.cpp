@@ -6,7 +6,8 @@
 #include <QPalette>
 #include <QPixmap>
 
-#include "ui/toolkit/internal.h"
+#include "ui/toolkit/qt_text.h"
+#include "ui/toolkit/registry.h"
 
 namespace tk {
 
