@@ -20,6 +20,7 @@
 #include "ui/toolkit/toolkit.h"
 
 class QAction;
+class QComboBox;
 class QEventLoop;
 class QMenuBar;
 class QPainter;
@@ -98,6 +99,7 @@ struct WindowData {
     testing::PaintRecord lastPaint;
     bool dragging = false;
     int dragX = 0, dragY = 0;
+    int defaultCommand = IDOK;  // what Enter gives (default_button.cpp)
 };
 
 // Windows by handle; shared so that a window ended inside one of its own handlers stays valid
@@ -141,6 +143,9 @@ bool scriptedFileDialog(bool save, std::string_view title, std::string_view init
 bool scriptedPopupMenu(const std::vector<MenuEntry>& entries, int& answer);
 void windowShown(Window window);                      // runs the open hooks queued for its title
 QAction* findMenuAction(Window window, int command);  // runs the open hooks queued for its title
+
+// Editable combo boxes (edit_combo.cpp).
+void makeComboEditable(QComboBox* combo);
 
 int virtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers);
 int qtKeyOf(int virtualKey);

@@ -717,7 +717,7 @@ static bool routeKey(QWidget* receiver, QKeyEvent* ke) {
     // Dialog navigation.
     if (vk == VK_TAB) return false;  // Qt moves the focus
     if (vk == VK_RETURN) {
-        int id = IDOK;
+        int id = wd->defaultCommand;
         if (auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget())) {
             WindowData* owner = nullptr;
             ControlData* c = controlOfWidget(button, &owner);
@@ -1203,6 +1203,7 @@ void addControl(Window dialog, Control kind, int id, std::string_view caption, i
     case Control::ComboBox: {
         auto* cb = new QComboBox(parent);
         cb->setEditable(false);
+        if ((style & 0x3u) == CBS_DROPDOWN) makeComboEditable(cb);
         // A list popup below the box, as tall as the height given, instead of one laid over it with
         // every item.
         cb->setStyleSheet("QComboBox { combobox-popup: 0; }");
