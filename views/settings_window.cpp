@@ -1,5 +1,6 @@
 #include "views/settings_window.h"
 
+#include <algorithm>
 #include <string>
 
 #include "ledger/ledger.h"
@@ -335,6 +336,10 @@ void openSettingsWindow() {
     addControl(w, Control::OptionButton, kOptExpenses, "Expenses", 20, 30, 75, 15, WS_GROUP | WS_TABSTOP | BS_NOTIFY);
     addControl(w, Control::OptionButton, kOptIncomes, "Incomes", 20, 50, 75, 15, BS_NOTIFY);
     addControl(w, Control::Label, kCatalogLabel, "Expenses:", 150, 35, 50, 15);
+    // 50 pixels cut "Expenses:" short in the dialog font; the label grows to the right, where nothing is.
+    const int labelWidth =
+        std::max({50, textWidth(w, kCatalogLabel, "Expenses:") + 4, textWidth(w, kCatalogLabel, "Incomes:") + 4});
+    moveControl(w, kCatalogLabel, 150, 35, labelWidth, 15);
     addControl(w, Control::ComboBox, kNameBox, "", 150, 50, 180, 200, WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWN);
     addControl(w, Control::PushButton, kAddCategory, "Add", 197, 80, 50, 25);
     addControl(w, Control::PushButton, kChangeCategory, "Chg", 249, 80, 50, 25);

@@ -147,6 +147,10 @@ TEST_F(SettingsTest, OpensOnTheExpenseCatalogWithItsCaptionsAndCells) {
         EXPECT_EQ(h, 400);
         EXPECT_TRUE(isChecked(s, Expenses));
         EXPECT_EQ(text(s, CatalogLabel), "Expenses:");
+        int lx = 0, ly = 0, lw = 0, lh = 0;
+        controlRect(s, CatalogLabel, lx, ly, lw, lh);
+        EXPECT_EQ(lx, 150);
+        EXPECT_GE(lw, textWidth(s, CatalogLabel, "Expenses:"));  // the caption is not cut short
         std::vector<std::string> captions;
         for (int c = 1; c <= 5; ++c) captions.push_back(listColumnCaption(s, Cells, c));
         EXPECT_THAT(captions, ElementsAre("Expense", "Goal", "Essen", "Fixed", "Auto "));
