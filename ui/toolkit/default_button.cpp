@@ -1,7 +1,7 @@
 // The dialog's default command: what Enter gives when the focus is on no push button.
 #include <QPushButton>
 
-#include "ui/toolkit/internal.h"
+#include "ui/toolkit/registry.h"
 
 namespace tk {
 

@@ -3,7 +3,8 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
-#include "ui/toolkit/internal.h"
+#include "ui/toolkit/edit_combo.h"
+#include "ui/toolkit/registry.h"
 
 namespace tk {
 

@@ -1,5 +1,5 @@
 // List column captions changed after the columns were made (one list shows either of two catalogs).
-#include "ui/toolkit/internal.h"
+#include "ui/toolkit/registry.h"
 #include "ui/toolkit/list_model.h"
 
 namespace tk {

@@ -19,11 +19,6 @@ class QTableView;
 
 namespace tk::detail {
 
-// Width of a text in a font, cached per distinct text (measuring costs microseconds a call).
-int cachedTextWidth(const QFont& font, std::string_view text);
-std::string padWithFont(const QFont& font, std::string_view text, int width);
-QFont negativePadFont();
-
 class ListModel : public QAbstractTableModel {
   public:
     ListModel(QObject* parent, QTableView* view);

@@ -2,7 +2,7 @@
 #include <QString>
 #include <QTableView>
 
-#include "ui/toolkit/internal.h"
+#include "ui/toolkit/registry.h"
 #include "ui/toolkit/list_model.h"
 
 namespace tk {
