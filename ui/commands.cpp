@@ -6,6 +6,7 @@
 #include "views/about_window.h"
 #include "views/category_view.h"
 #include "views/funds_view.h"
+#include "views/settings_window.h"
 
 #ifdef PURSELY_HAVE_ENTRY
 #include "entry/entry_dialog.h"
@@ -156,6 +157,7 @@ void runCommand(int command) {
     case kDeleteCommand:
     case kDeleteButton: commandDelete(); break;
     case kExitButton: commandExitOrBack(); break;
+    case kCmdSettings: openSettingsWindow(); break;
     case kCmdShowCategories:
     case kShowCatgsButton:
         if (selected != 0) openCategoryView(selected);
@@ -166,8 +168,8 @@ void runCommand(int command) {
     case kCmdEnter:
         if (searchWindow != 0 && tk::isWindow(searchWindow)) tk::sendCommand(searchWindow, kSearchButtonOfSearchWindow);
         break;
-    // The settings, search, filters and help windows come with their own modules; Print, Truncate,
-    // Analysis and Yearly summary do nothing.
+    // The search, filters and help windows come with their own modules; Print, Truncate, Analysis and
+    // Yearly summary do nothing.
     default: break;
     }
 }

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "ui/toolkit/edit_combo.h"
 #include "ui/toolkit/list_model.h"
 #include "ui/toolkit/messages.h"
 #include "ui/toolkit/registry.h"
@@ -230,6 +231,7 @@ struct ControlMaker {
     QWidget* comboBox() {
         auto* cb = new QComboBox(parent);
         cb->setEditable(false);
+        if ((style & 0x3u) == CBS_DROPDOWN) makeComboEditable(cb);
         // A list popup below the box, as tall as the height given, instead of one laid over it with
         // every item.
         cb->setStyleSheet("QComboBox { combobox-popup: 0; }");

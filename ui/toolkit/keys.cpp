@@ -121,7 +121,7 @@ bool routeKey(QWidget* receiver, QKeyEvent* ke) {
     // Dialog navigation.
     if (vk == VK_TAB) return false;  // Qt moves the focus
     if (vk == VK_RETURN) {
-        int id = IDOK;
+        int id = wd->defaultCommand;
         if (auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget())) {
             WindowData* owner = nullptr;
             ControlData* c = controlOfWidget(button, &owner);

@@ -38,6 +38,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
         int storage = order_[index.row()];
         const Column& col = columns_[index.column()];
         if (storage >= static_cast<int>(col.cells.size())) return QString();
+        if (!col.wide.empty() && !col.wide[storage].isNull()) return col.wide[storage];
         const CellRef& ref = col.cells[storage];
         std::string_view text(col.arena.data() + ref.offset, ref.length);
         if (ref.pad != 0) return padded(text, ref.pad);
@@ -98,6 +99,7 @@ void ListModel::storeRow(const std::vector<Cell>& cells, long long data) {
             col.cells.push_back(store(col, cells[c].text, cells[c].pad));
         else
             col.cells.push_back(CellRef{});
+        if (!col.wide.empty()) col.wide.emplace_back();
     }
     data_.push_back(data);
 }
@@ -107,6 +109,7 @@ void ListModel::clear() {
     for (Column& c : columns_) {
         std::vector<char>().swap(c.arena);
         std::vector<CellRef>().swap(c.cells);
+        std::vector<QString>().swap(c.wide);
         c.garbage = 0;
     }
     std::vector<long long>().swap(data_);
@@ -131,6 +134,7 @@ void ListModel::deleteRow(int row) {
     for (Column& c : columns_) {
         c.garbage += c.cells[storage].length;
         c.cells[storage] = CellRef{};
+        if (!c.wide.empty()) c.wide[storage] = QString();
     }
     order_.erase(order_.begin() + row);
     endRemoveRows();
@@ -147,6 +151,11 @@ void ListModel::deleteRow(int row) {
             std::vector<CellRef> cells(order_.size());
             for (std::size_t r = 0; r < order_.size(); ++r) cells[r] = c.cells[order_[r]];
             c.cells.swap(cells);
+            if (!c.wide.empty()) {
+                std::vector<QString> wide(order_.size());
+                for (std::size_t r = 0; r < order_.size(); ++r) wide[r] = c.wide[order_[r]];
+                c.wide.swap(wide);
+            }
             compact(c);
         }
         data_.swap(data);
@@ -160,6 +169,7 @@ void ListModel::setRows(int count, const std::function<void(int, std::vector<Cel
         std::vector<char>().swap(c.arena);
         std::vector<CellRef>().swap(c.cells);
         c.cells.reserve(static_cast<std::size_t>(std::max(count, 0)));
+        std::vector<QString>().swap(c.wide);
         c.garbage = 0;
     }
     std::vector<long long>().swap(data_);
@@ -190,6 +200,10 @@ void ListModel::setCell(int row, int column, std::string_view text, int pad) {
     if (row < 0 || row >= rows() || column < 0 || column >= columns()) return;
     Column& col = columns_[column];
     CellRef& ref = col.cells[order_[row]];
+    if (!col.wide.empty() && !col.wide[order_[row]].isNull()) {
+        col.wide[order_[row]] = QString();
+        scheduleRepaint();
+    }
     if (ref.length == text.size() && ref.pad == pad &&
         (text.empty() || std::memcmp(col.arena.data() + ref.offset, text.data(), text.size()) == 0))
         return;
@@ -285,6 +299,11 @@ int ListModel::applyOrder(const std::vector<std::int32_t>& sorted, int track) {
         c.cells.swap(cells);
         c.arena.swap(arena);
         c.garbage = 0;
+        if (!c.wide.empty()) {
+            std::vector<QString> wide(n);
+            for (std::size_t i = 0; i < n; ++i) wide[i] = c.wide[sorted[i]];
+            c.wide.swap(wide);
+        }
     }
     std::vector<long long> data(n);
     for (std::size_t i = 0; i < n; ++i) {

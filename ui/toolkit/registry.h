@@ -90,6 +90,7 @@ struct WindowData {
     testing::PaintRecord lastPaint;
     bool dragging = false;
     int dragX = 0, dragY = 0;
+    int defaultCommand = IDOK;  // what Enter gives (default_button.cpp)
 };
 
 // Windows by handle; shared so that a window ended inside one of its own handlers stays valid
