@@ -1,5 +1,6 @@
 #include "views/about_window.h"
 
+#include <cstdint>
 #include <string>
 
 #include "ledger/ledger.h"

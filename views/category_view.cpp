@@ -1,5 +1,7 @@
 #include "views/category_view.h"
 
+#include <algorithm>
+
 #include "ledger/ledger.h"
 #include "ui/main_window.h"
 #include "ui/toolkit/toolkit.h"

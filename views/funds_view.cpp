@@ -1,7 +1,6 @@
 #include "views/funds_view.h"
 
 #include <algorithm>
-#include <numeric>
 #include <string>
 #include <vector>
 
