@@ -498,8 +498,9 @@ WriteResult writeBudgetFile(LedgerState& st, const std::string& givenPath) {
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp = folder + (folder == "/" ? "" : "/") + "." + leaf + ".saving-" + std::to_string(::getpid()) + "-" +
                std::to_string(attempt);
-        // 0666 less the umask, as any new file gets; an old file's mode is put back below.
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // A household's money is private: a new file is its owner's alone (in the shared data folder too);
+        // an old file's mode is put back below.
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) return failure(describeError(errno, path, folder));
     }
     if (fd < 0) return failure("Could not create a temporary file in the folder " + folder + ".");

@@ -60,13 +60,13 @@ TEST_F(SafeSave, WritesTheBytesAndClearsDirty) {
     EXPECT_EQ(entriesIn(folder), 1);  // no temporary file left behind
 }
 
-TEST_F(SafeSave, NewFileGetsTheUmaskModeAndOldFileKeepsItsMode) {
-    const mode_t old = umask(027);
+TEST_F(SafeSave, NewFileIsTheOwnersOnlyAndOldFileKeepsItsMode) {
+    const mode_t old = umask(022);
     ASSERT_TRUE(writeBudgetFile(st, target).ok);
     umask(old);
     struct stat s {};
     ASSERT_EQ(stat(target.c_str(), &s), 0);
-    EXPECT_EQ(s.st_mode & 07777, 0640u);
+    EXPECT_EQ(s.st_mode & 07777, 0600u);
     ASSERT_EQ(chmod(target.c_str(), 0604), 0);
     ASSERT_TRUE(writeBudgetFile(st, target).ok);
     ASSERT_EQ(stat(target.c_str(), &s), 0);
