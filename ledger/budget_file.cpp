@@ -492,6 +492,12 @@ WriteResult writeBudgetFile(LedgerState& st, const std::string& givenPath) {
     const bool hadOld = ::stat(path.c_str(), &old) == 0;
     if (hadOld && S_ISDIR(old.st_mode)) return failure(path + " is a folder, not a file.");
     if (hadOld && !S_ISREG(old.st_mode)) return failure(path + " is not a plain file.");
+    // A shared (sticky) folder lets only a file's owner, the folder's owner or root replace it; the rename
+    // would be refused in the end, so say why before writing anything.
+    const uid_t me = ::geteuid();
+    if (hadOld && (fst.st_mode & S_ISVTX) && me != 0 && old.st_uid != me && fst.st_uid != me)
+        return failure(path + " belongs to another user, and in the shared folder " + folder +
+                       " each user may replace only their own files.");
 
     std::string temp;
     int fd = -1;
