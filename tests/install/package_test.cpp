@@ -94,6 +94,7 @@ TEST_F(Package, FieldsAndComputedDependencies) {
             EXPECT_THAT(fields, HasSubstr(library));
     }
     EXPECT_THAT(fields, HasSubstr("fonts-liberation2"));
+    EXPECT_THAT(fields, HasSubstr("fonts-dejavu-core"));
 }
 
 TEST_F(Package, HoldsEveryFileWithItsMode) {
