@@ -144,6 +144,30 @@ TEST_F(Package, HoldsEveryFileWithItsMode) {
     }
 }
 
+// dpkg drops an empty folder with the last package that lists it; /opt and /var/opt are the system's.
+TEST_F(Package, RemovalPutsBackTheSystemFoldersItEmptied) {
+    const std::string control = unpacked + "/control";
+    ASSERT_EQ(runCommand("dpkg-deb -e " + shellQuoted(deb) + " " + shellQuoted(control)).status, 0);
+    struct Case {
+        std::string action;
+        bool restores;
+    };
+    const Case cases[] = {{"remove", true}, {"purge", true}, {"upgrade", false}};
+    for (const Case& c : cases) {
+        const std::string root = unpacked + "/root-" + c.action;
+        fs::create_directories(root);
+        const CommandResult r = runCommand("DPKG_ROOT=" + shellQuoted(root) + " " + shellQuoted(control + "/postrm") +
+                                           " " + c.action + " 2>&1");
+        EXPECT_EQ(r.status, 0) << c.action << ": " << r.output;
+        for (const char* folder : {"/opt", "/var/opt"}) {
+            struct stat st {};
+            const bool there = ::stat((root + folder).c_str(), &st) == 0;
+            EXPECT_EQ(there, c.restores) << c.action << " " << folder;
+            if (there) EXPECT_EQ(st.st_mode & 07777, 0755u) << folder;
+        }
+    }
+}
+
 TEST_F(Package, DesktopFilesPassTheirValidators) {
     bool ran = false;
     if (haveTool("desktop-file-validate")) {
