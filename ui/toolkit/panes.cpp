@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-#include "ui/toolkit/internal.h"
+#include "ui/toolkit/registry.h"
 
 namespace tk {
 

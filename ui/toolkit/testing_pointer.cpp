@@ -7,7 +7,7 @@
 #include <QTreeWidget>
 #include <QWidget>
 
-#include "ui/toolkit/internal.h"
+#include "ui/toolkit/registry.h"
 
 namespace tk::testing {
 
