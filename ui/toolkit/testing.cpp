@@ -301,7 +301,7 @@ void typeUtf8(Window window, int id, std::string_view utf8) {
     pumpStep();
 }
 
-void pressKey(Window window, int id, int virtualKey) {
+void pressKey(Window window, int id, int virtualKey, int modifiers) {
     QWidget* w = id ? widgetOf(window, id) : nullptr;
     if (!w) {
         auto wd = findData(window);
@@ -314,11 +314,14 @@ void pressKey(Window window, int id, int virtualKey) {
     Qt::KeyboardModifiers mods = Qt::NoModifier;
     if ((virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD0 + 9) || virtualKey == VK_DECIMAL)
         mods |= Qt::KeypadModifier;
+    if (modifiers & FSHIFT) mods |= Qt::ShiftModifier;
+    if (modifiers & FCONTROL) mods |= Qt::ControlModifier;
+    if (modifiers & FALT) mods |= Qt::AltModifier;
     QString text;
     if (virtualKey >= '0' && virtualKey <= '9')
         text = QChar(virtualKey);
-    else if (virtualKey >= 'A' && virtualKey <= 'Z')
-        text = QChar(virtualKey + 32);
+    else if (virtualKey >= 'A' && virtualKey <= 'Z' && (modifiers & (FCONTROL | FALT)) == 0)
+        text = QChar((modifiers & FSHIFT) ? virtualKey : virtualKey + 32);
     else if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD0 + 9)
         text = QChar('0' + virtualKey - VK_NUMPAD0);
     else if (virtualKey == VK_DECIMAL || virtualKey == VK_OEM_PERIOD)
