@@ -11,7 +11,8 @@
 
 #include <algorithm>
 
-#include "ui/toolkit/internal.h"
+#include "ui/toolkit/messages.h"
+#include "ui/toolkit/registry.h"
 
 namespace tk {
 

@@ -7,7 +7,8 @@
 #include <QTreeWidget>
 #include <QWidget>
 
-#include "ui/toolkit/internal.h"
+#include "ui/toolkit/messages.h"
+#include "ui/toolkit/registry.h"
 
 namespace tk::testing {
 
