@@ -276,6 +276,29 @@ TEST_F(HelpWindowTest, TheSplitterDragsTheTreeAndTheTextApart) {
     });
 }
 
+TEST_F(HelpWindowTest, TheCatalogEditorsQuestionMarkOpensHelpForPursely) {
+    writeHelp(kTopics);
+    run("", [&](tk::Window main) {
+        bool helped = false;
+        tk::testing::onWindowOpen("Settings", [&](tk::Window settings) {
+            tk::testing::onWindowOpen("Help for Pursely", [&](tk::Window w) {
+                helped = true;
+                int x = 0, y = 0;
+                tk::windowPosition(w, x, y);
+                EXPECT_EQ(x, 100);  // no owner: placed on the desktop, not over the Settings window
+                EXPECT_EQ(y, 80);
+                EXPECT_EQ(tk::text(w, kHelpHeading), "     Intro");
+                tk::testing::closeBox(w);
+            });
+            tk::testing::click(settings, 178);  // "?"
+            EXPECT_TRUE(tk::isWindow(settings));
+            tk::endDialog(settings);
+        });
+        tk::testing::menuCommand(main, kCmdSettings);
+        EXPECT_TRUE(helped);
+    });
+}
+
 TEST_F(HelpWindowTest, ASecondOpeningBringsTheOpenWindowForward) {
     writeHelp(kTopics);
     openHelp(

@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QDialog>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -216,7 +217,7 @@ void bringToFront(Window window) {
     auto wd = findData(window);
     if (!wd || !wd->dialog) return;
     if (wd->dialog->isMinimized()) wd->dialog->showNormal();
-    wd->dialog->raise();
+    if (QGuiApplication::platformName() != "offscreen") wd->dialog->raise();  // that platform has no stacking
     wd->dialog->activateWindow();
 }
 
