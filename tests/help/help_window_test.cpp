@@ -123,6 +123,20 @@ TEST_F(HelpWindowTest, ChoosingATopicShowsItsTextHeadingAndPath) {
     });
 }
 
+TEST_F(HelpWindowTest, HeadingBandAndTextPaneHaveTheirColoursAndMargins) {
+    writeHelp({{"Intro", std::string(400, 'W'), 0}});
+    openHelp([&](tk::Window w) {
+        EXPECT_EQ(tk::testing::pixelAt(w, 600, 8), 0xD3D3D3u);   // heading, right of its text
+        EXPECT_EQ(tk::testing::pixelAt(w, 400, 35), 0xFFFACDu);  // the band
+        // The 12-pixel margins of the text pane hold no text; the text starts right after the left one.
+        const int top = 40, rows = 40;
+        for (std::uint32_t px : tk::testing::pixelBlock(w, 250, top, 12, rows)) EXPECT_EQ(px, 0xFFFACDu);
+        bool ink = false;
+        for (std::uint32_t px : tk::testing::pixelBlock(w, 262, top, 20, rows)) ink = ink || px != 0xFFFACDu;
+        EXPECT_TRUE(ink);
+    });
+}
+
 TEST_F(HelpWindowTest, TheTreeHasTwoLevelsWhateverTheLevels) {
     writeHelp(
         {{"Lone", "a", 1}, {"One", "b", 0}, {"Two", "c", 2}, {"Minus", "d", -1}, {"Other", "e", 0}, {"Deep", "f", 7}});
