@@ -130,7 +130,9 @@ TEST_F(HelpWindowTest, HeadingBandAndTextPaneHaveTheirColoursAndMargins) {
         EXPECT_EQ(tk::testing::pixelAt(w, 400, 35), 0xFFFACDu);  // the band
         // The 12-pixel margins of the text pane hold no text; the text starts right after the left one.
         const int top = 40, rows = 40;
-        for (std::uint32_t px : tk::testing::pixelBlock(w, 250, top, 12, rows)) EXPECT_EQ(px, 0xFFFACDu);
+        int inkInMargin = 0;
+        for (std::uint32_t px : tk::testing::pixelBlock(w, 250, top, 12, rows)) inkInMargin += px != 0xFFFACDu;
+        EXPECT_EQ(inkInMargin, 0);
         bool ink = false;
         for (std::uint32_t px : tk::testing::pixelBlock(w, 262, top, 20, rows)) ink = ink || px != 0xFFFACDu;
         EXPECT_TRUE(ink);
