@@ -677,7 +677,10 @@ WriteResult writeBudgetFile(LedgerState& st, const std::string& givenPath) {
     }
     if (!wrote) return abandon(err);
     // Private until complete; only then the old file's group and mode (a chown clears set-id bits, so first).
-    if (hadOld && old.st_gid != ::getegid()) (void)::fchown(temp.fd, static_cast<uid_t>(-1), old.st_gid);
+    if (hadOld && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
+        // Only root may give the file back to its owner; anyone else keeps at least its group if allowed.
+        if (::fchown(temp.fd, old.st_uid, old.st_gid) != 0) (void)::fchown(temp.fd, static_cast<uid_t>(-1), old.st_gid);
+    }
     const mode_t mode = hadOld ? old.st_mode & 07777 : 0666 & ~currentUmask();
     if (::fchmod(temp.fd, mode) != 0) return abandon(errno);
     if (::fsync(temp.fd) != 0) return abandon(errno);
