@@ -123,6 +123,7 @@ std::string openError(int err) {
 }
 
 std::string megabytes(long long bytes) {
+    if (bytes >= 10ll << 30) return std::to_string(bytes >> 30) + " GB";
     return std::to_string(bytes >> 20) + " MB";
 }
 
