@@ -463,6 +463,7 @@ std::string budgetFileBytes(const LedgerState& st) {
 namespace {
 
 long long g_failAfterBytes = -1;
+bool g_unnamedTemp = true;
 
 std::string describeError(int err, const std::string& path, const std::string& folder) {
     switch (err) {
@@ -572,9 +573,9 @@ struct TempFile {
 };
 
 int openTemp(int dirFd, TempFile& t) {
-    t.fd = ::openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    t.fd = g_unnamedTemp ? ::openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
     if (t.fd >= 0) return 0;
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) return errno;
+    if (g_unnamedTemp && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) return errno;
     for (int attempt = 0; attempt < 16; ++attempt) {
         const std::string name = randomName();
         t.fd = ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -606,6 +607,10 @@ int nameTemp(int dirFd, TempFile& t) {
 
 void setWriteFaultForTesting(long long failAfterBytes) {
     g_failAfterBytes = failAfterBytes;
+}
+
+void setUnnamedTempForTesting(bool allowed) {
+    g_unnamedTemp = allowed;
 }
 
 FileStamp fileStampOf(const std::string& path) {

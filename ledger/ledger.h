@@ -205,6 +205,8 @@ bool changedOnDisk(const std::string& path, const FileStamp& stamp);
 WriteResult writeBudgetFile(LedgerState& state, const std::string& path);
 // Fault injection for tests: the next writes fail once this many bytes have been written (-1: off).
 void setWriteFaultForTesting(long long failAfterBytes);
+// For tests: false makes saves take the random-named temporary file, as on a file system without unnamed ones.
+void setUnnamedTempForTesting(bool allowed);
 
 // ---- Category template ---------------------------------------------------------------------------------
 
