@@ -17,7 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "ledger/internal.h"
+#include "ledger/file_fields.h"
 
 using namespace ledger_detail;
 
@@ -531,25 +531,6 @@ int resolveLinks(std::string& path) {
     return ELOOP;
 }
 
-// The umask without changing it: the kernel tells it; the old way only when it does not.
-mode_t currentUmask() {
-    if (FILE* f = std::fopen("/proc/self/status", "re")) {
-        char line[256];
-        unsigned mask = 0;
-        bool found = false;
-        while (std::fgets(line, sizeof line, f))
-            if (std::sscanf(line, "Umask: %o", &mask) == 1) {
-                found = true;
-                break;
-            }
-        std::fclose(f);
-        if (found) return static_cast<mode_t>(mask);
-    }
-    const mode_t mask = ::umask(077);
-    ::umask(mask);
-    return mask;
-}
-
 // A short random name: it never passes the file system's name limit and cannot be guessed.
 std::string randomName() {
     unsigned char raw[9];
@@ -650,6 +631,12 @@ WriteResult writeBudgetFile(LedgerState& st, const std::string& givenPath) {
     if (hadOld && old.st_nlink > 1)
         return failure(path + " has " + std::to_string(old.st_nlink) +
                        " names (hard links); saving would part it from the others. Save it under another name.");
+    // A shared (sticky) folder lets only a file's owner, the folder's owner or root replace it; the rename
+    // would be refused in the end, so say why before writing anything.
+    const uid_t me = ::geteuid();
+    if (hadOld && (fst.st_mode & S_ISVTX) && me != 0 && old.st_uid != me && fst.st_uid != me)
+        return failure(path + " is read-only for you: it belongs to another user, and in the shared folder " + folder +
+                       " each user may replace only their own files.");
     // Replacing goes through the folder, so the file's own permission must be asked for explicitly.
     if (hadOld && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
         return failure(
@@ -686,7 +673,8 @@ WriteResult writeBudgetFile(LedgerState& st, const std::string& givenPath) {
         // Only root may give the file back to its owner; anyone else keeps at least its group if allowed.
         if (::fchown(temp.fd, old.st_uid, old.st_gid) != 0) (void)::fchown(temp.fd, static_cast<uid_t>(-1), old.st_gid);
     }
-    const mode_t mode = hadOld ? old.st_mode & 07777 : 0666 & ~currentUmask();
+    // A household's money is private: a new file is its owner's alone (in the shared data folder too).
+    const mode_t mode = hadOld ? old.st_mode & 07777 : 0600;
     if (::fchmod(temp.fd, mode) != 0) return abandon(errno);
     if (::fsync(temp.fd) != 0) return abandon(errno);
     if (const int e = nameTemp(dirFd, temp); e != 0) return abandon(e);

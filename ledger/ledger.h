@@ -197,7 +197,7 @@ FileStamp fileStampOf(const std::string& path);
 bool changedOnDisk(const std::string& path, const FileStamp& stamp);
 // Safe save: an unnamed temporary file in the target's folder (a random-named one where the file system
 // cannot do that), private from its first byte, flushed, fsynced, linked and renamed over the target, then
-// the folder fsynced. The old file's mode and group are kept; a new file gets 0666 less the umask. A
+// the folder fsynced. The old file's mode and group are kept; a new file is its owner's alone (0600). A
 // symbolic link is saved through to the file it names, also when that does not exist yet. A file with
 // other hard links, a read-only file and a file of another user that may not be written are refused. An
 // empty or relative path is refused. On success dirty becomes 0 and budgetStamp describes the new file; on
