@@ -104,6 +104,7 @@ struct WindowData {
 // until that handler returns.
 std::shared_ptr<WindowData> findData(Window window);
 ControlData* findControl(Window window, int id);
+void forgetCachedControl();  // after a control is removed from its window
 ControlData* controlOfWidget(const QWidget* widget, WindowData** windowOut = nullptr);
 int dispatch(const std::shared_ptr<WindowData>& wd, const Message& message);
 int dispatch(Window window, const Message& message);

@@ -85,11 +85,12 @@ namespace {
 Window cachedWindow = 0;
 int cachedId = 0;
 ControlData* cachedControl = nullptr;
+}  // namespace
+
 void forgetCachedControl() {
     cachedWindow = 0;
     cachedControl = nullptr;
 }
-}  // namespace
 
 ControlData* findControl(Window window, int id) {
     if (cachedControl && cachedWindow == window && cachedId == id) return cachedControl;
