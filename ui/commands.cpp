@@ -10,9 +10,6 @@
 
 static_assert(kCmdDeleteTransaction == kDeleteCommand);
 
-tk::Window searchWindow = 0;
-tk::Window filtersWindow = 0;
-
 namespace {
 
 void openEntryDialog([[maybe_unused]] int row) {
