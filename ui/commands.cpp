@@ -3,6 +3,8 @@
 #include "ledger/ledger.h"
 #include "ui/main_window.h"
 #include "ui/startup.h"
+#include "views/filters.h"
+#include "views/search.h"
 
 #ifdef PURSELY_HAVE_ENTRY
 #include "entry/entry_dialog.h"
@@ -150,11 +152,13 @@ void runCommand(int command) {
     case kDeleteCommand:
     case kDeleteButton: commandDelete(); break;
     case kExitButton: commandExitOrBack(); break;
+    case kCmdSearch: openSearchWindow(); break;
+    case kCmdFilters: openFiltersWindow(); break;
     case kCmdEnter:
         if (searchWindow != 0 && tk::isWindow(searchWindow)) tk::sendCommand(searchWindow, kSearchButtonOfSearchWindow);
         break;
-    // The category view, funds view, settings, search, filters, help and About windows come with
-    // their own modules; Print, Truncate, Analysis and Yearly summary do nothing.
+    // The category view, funds view, settings, help and About windows come with their own modules; Print, Truncate,
+    // Analysis and Yearly summary do nothing.
     default: break;
     }
 }
