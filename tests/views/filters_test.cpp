@@ -331,26 +331,47 @@ TEST_F(FiltersTest, MoreThanFiftySevenCategoriesFilterAndStayReachable) {
                 tk::testing::click(f, c.box);
                 EXPECT_THAT(showAndBack(w, f), ElementsAreArray(c.shown)) << c.box;
             }
-
-            // Every box and button can be brought into view, inside a window no taller than the work area.
-            int ax, ay, aw, ah, cw, ch, fw, fh, x, y, width, height;
-            tk::workArea(ax, ay, aw, ah);
-            tk::clientSize(f, cw, ch);
-            tk::frameExtents(f, fw, fh);
-            EXPECT_LE(ch + fh, ah);
-            tk::controlRectInClient(f, kFiltersStatusBar, x, y, width, height);
-            const int statusTop = y;
-            std::vector<int> ids = {kClearButton, tk::IDCANCEL, kShowButton};
-            for (int bit = 0; bit <= 66; ++bit) ids.push_back(filterBoxId(bit));
-            for (int id : ids) {
-                tk::scrollIntoView(f, id);
-                tk::controlRectInClient(f, id, x, y, width, height);
-                EXPECT_GE(y, 0) << id;
-                EXPECT_LE(y + height, statusTop) << id;
-                EXPECT_LE(x + width, cw) << id;
-            }
         });
     });
+}
+
+struct CatalogSize {
+    int expenses, incomes;
+    bool scrolls;
+};
+
+// Every box and button can be brought into view, in a window no taller than the work area (800 pixels high
+// offscreen), whatever the catalogs' sizes.
+TEST_F(FiltersTest, EveryBoxAndButtonIsReachable) {
+    const CatalogSize sizes[] = {{2, 1, false}, {1, 20, false}, {30, 30, false}, {60, 10, true}, {5, 80, true}};
+    for (const CatalogSize& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.expenses) + " + " + std::to_string(size.incomes));
+        std::vector<Category> expenses(static_cast<std::size_t>(size.expenses), Category{"Spent"});
+        std::vector<Category> incomes(static_cast<std::size_t>(size.incomes), Category{"Earned"});
+        run("", [&](tk::Window w) {
+            loadLedger(expenses, incomes, {});
+            inFilters(w, [&](tk::Window f) {
+                int ax, ay, aw, ah, cw, ch, fw, fh, x, y, width, height;
+                tk::workArea(ax, ay, aw, ah);
+                tk::clientSize(f, cw, ch);
+                tk::frameExtents(f, fw, fh);
+                EXPECT_LE(ch + fh, ah);
+                EXPECT_EQ(cw > 620, size.scrolls);  // room for the scroll bar
+                tk::controlRectInClient(f, kFiltersStatusBar, x, y, width, height);
+                const int statusTop = y;
+                EXPECT_EQ(y + height, ch);
+                std::vector<int> ids = {kClearButton, tk::IDCANCEL, kShowButton, kAllTimeOption};
+                for (int bit = 0; bit < 7 + size.expenses + size.incomes; ++bit) ids.push_back(filterBoxId(bit));
+                for (int id : ids) {
+                    tk::scrollIntoView(f, id);
+                    tk::controlRectInClient(f, id, x, y, width, height);
+                    EXPECT_GE(y, 0) << id;
+                    EXPECT_LE(y + height, statusTop) << id;
+                    EXPECT_LE(x + width, cw) << id;
+                }
+            });
+        });
+    }
 }
 
 TEST(TransactionFlags, WideSetsKeepEachCategorysBit) {

@@ -28,6 +28,8 @@ void frameExtents(Window window, int& width, int& height) {
     width = height = 0;
     auto wd = findData(window);
     if (!wd || !wd->dialog) return;
+    // The native window, so that a platform that knows its frame before showing can tell it.
+    if (!wd->shown) wd->dialog->winId();
     const QRect outer = wd->dialog->frameGeometry(), inner = wd->dialog->geometry();
     const int menuH = wd->menuBar ? wd->menuBar->height() : 0;
     width = outer.width() - inner.width() + 2 * wd->border;
