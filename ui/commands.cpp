@@ -3,8 +3,12 @@
 #include "ledger/ledger.h"
 #include "ui/main_window.h"
 #include "ui/startup.h"
+#include "views/about_window.h"
+#include "views/category_view.h"
 #include "views/filters.h"
+#include "views/funds_view.h"
 #include "views/search.h"
+#include "views/settings_window.h"
 
 #ifdef PURSELY_HAVE_ENTRY
 #include "entry/entry_dialog.h"
@@ -152,13 +156,20 @@ void runCommand(int command) {
     case kDeleteCommand:
     case kDeleteButton: commandDelete(); break;
     case kExitButton: commandExitOrBack(); break;
+    case kCmdSettings: openSettingsWindow(); break;
+    case kCmdShowCategories:
+    case kShowCatgsButton:
+        if (selected != 0) openCategoryView(selected);
+        break;
+    case kCmdShowFunds:
+    case kShowFundsButton: openFundsView(); break;
+    case kCmdAbout: openAboutWindow(); break;
     case kCmdSearch: openSearchWindow(); break;
     case kCmdFilters: openFiltersWindow(); break;
     case kCmdEnter:
         if (searchWindow != 0 && tk::isWindow(searchWindow)) tk::sendCommand(searchWindow, kSearchButtonOfSearchWindow);
         break;
-    // The category view, funds view, settings, help and About windows come with their own modules; Print, Truncate,
-    // Analysis and Yearly summary do nothing.
+    // The help window comes with its own module; Print, Truncate, Analysis and Yearly summary do nothing.
     default: break;
     }
 }
@@ -185,7 +196,10 @@ int mainCallback(tk::Window window, const tk::Message& message) {
     case tk::WM_INITDIALOG: initializeMainWindow(); return 0;
     case kStartupMessage: handleStartupMessage(); return 0;
     case tk::WM_NOTIFY:
-        // A double click on a row opens its category view, which comes with the views module.
+        if (message.id == kMainList && message.code == tk::NM_DBLCLK) {
+            const int row = tk::listSelectedRow(mainWindow, kMainList);
+            if (row != 0) openCategoryView(row);
+        }
         return 0;
     case tk::WM_COMMAND:
         runCommand(message.id);

@@ -1,9 +1,10 @@
 // How long controls and modeless windows live: destroying one control, waiting until a window is gone.
 #include <QEventLoop>
+#include <QWidget>
 
 #include <algorithm>
 
-#include "ui/toolkit/internal.h"
+#include "ui/toolkit/registry.h"
 
 namespace tk {
 

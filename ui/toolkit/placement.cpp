@@ -1,5 +1,6 @@
 // Where windows and controls are: the work area, frame extents, client sizes and scrolling panes.
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
@@ -9,7 +10,8 @@
 
 #include <algorithm>
 
-#include "ui/toolkit/internal.h"
+#include "ui/toolkit/registry.h"
+#include "ui/toolkit/windows.h"
 
 namespace tk {
 

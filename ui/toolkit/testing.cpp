@@ -13,8 +13,12 @@
 
 #include <deque>
 
-#include "ui/toolkit/internal.h"
+#include "ui/toolkit/input_blocking.h"
+#include "ui/toolkit/keys.h"
 #include "ui/toolkit/list_model.h"
+#include "ui/toolkit/registry.h"
+#include "ui/toolkit/scripting.h"
+#include "ui/toolkit/widgets.h"
 
 namespace tk::detail {
 
@@ -133,6 +137,7 @@ void reset() {
     bool on = s.scripting;
     s = Seam{};
     s.scripting = on;
+    detail::resetDesktopSeam();
 }
 
 void queueMessageBoxAnswer(int answer) {

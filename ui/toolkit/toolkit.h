@@ -38,7 +38,8 @@ inline constexpr unsigned WS_EX_CLIENTEDGE = 0x200u;
 // Control styles the windows ask for.
 inline constexpr unsigned SS_RIGHT = 0x2u;
 inline constexpr unsigned SS_CENTER = 0x1u;
-inline constexpr unsigned SS_NOTIFY = 0x100u;  // a label that reports clicks (WM_COMMAND, STN_CLICKED)
+inline constexpr unsigned SS_NOTIFY = 0x100u;   // a label that reports clicks (WM_COMMAND, STN_CLICKED)
+inline constexpr unsigned SS_NOPREFIX = 0x80u;  // accepted; labels never treat "&" as a mnemonic here
 inline constexpr unsigned BS_PUSHLIKE = 0x1000u;
 inline constexpr unsigned BS_NOTIFY = 0x4000u;
 inline constexpr unsigned ES_READONLY = 0x800u;
@@ -46,6 +47,7 @@ inline constexpr unsigned ES_RIGHT = 0x2u;
 inline constexpr unsigned ES_MULTILINE = 0x4u;
 inline constexpr unsigned ES_PASSWORD = 0x20u;
 inline constexpr unsigned CBS_SORT = 0x100u;
+inline constexpr unsigned CBS_DROPDOWN = 0x2u;  // a combo box with an edit field (see comboEditText)
 inline constexpr unsigned LVS_SINGLESEL = 0x4u;
 inline constexpr unsigned LVS_NOSORTHEADER = 0x8000u;
 inline constexpr unsigned LVS_EX_GRIDLINES = 0x1u;  // list extended styles, passed as exStyle
@@ -168,6 +170,13 @@ std::string commandLineTail();
 // Opens an address (https:, mailto:, file:) with the desktop's handler.
 bool openUrl(std::string_view url);
 
+// -- Desktop opens (desktop.cpp) --
+// How the caller would like the started program to show; the desktop has the last word.
+enum class ShowMode { Normal, Maximized };
+// Hands an address to the desktop's handler (mail program, browser) and does not wait for it. In scripted
+// mode nothing is started: the open is recorded (tk::testing::desktopOpens). openUrl goes through here too.
+bool openWithDesktop(std::string_view target, ShowMode mode = ShowMode::Normal);
+
 // ---- Dialogs ---------------------------------------------------------------------------------------------
 
 enum class Units { Pixels, DialogUnits };
@@ -208,6 +217,16 @@ void endDialog(Window dialog, int result = 0);
 // One pass of the message loop (handles what is queued, then returns).
 void pumpStep();
 bool isWindow(Window window);  // still exists
+
+// -- Dialog units (dialog_units.cpp) --
+// The base units of the default dialog font, as the dialog manager takes them: the average width of the
+// 52 letters ((extent / 26 + 1) / 2) and the character height. Four horizontal units are one average
+// width, eight vertical units one character height.
+void dialogBaseUnits(int& baseX, int& baseY);
+int dialogUnitsToPixelsX(int units, int baseX);  // rounded as MulDiv(units, baseX, 4)
+int dialogUnitsToPixelsY(int units, int baseY);  // rounded as MulDiv(units, baseY, 8)
+// Desktop pixels of the top-left corner of a window's client area (where owned windows are placed from).
+void clientOrigin(Window window, int& x, int& y);
 
 // Posts WM_USER + n style private messages: delivered after the window is shown.
 void postMessage(Window window, unsigned message, long long param = 0);
@@ -267,6 +286,15 @@ void setCursorResource(Window window, int id, std::string_view resourceName);  /
 // The hourglass over the whole program until turned off.
 void showWaitCursor(bool on);
 
+// -- Label looks (label_looks.cpp, desktop.cpp) --
+// The text colour alone; the background stays the system's.
+void setTextColor(Window window, int id, std::uint32_t textRgb);
+// Shows a picture resource in a static image, scaled down (keeping its shape) when it is larger than the
+// control. False when the control or the resource does not exist.
+bool setControlPicture(Window window, int id, std::string_view resourceName);
+// The hourglass over the whole program until the pointer next moves.
+void showBusyCursor();
+
 struct FontSpec {
     std::string face;     // "Arial", "Courier New", "MS Sans Serif" ... requested by name
     int points = 0;       // either points ...
@@ -289,6 +317,11 @@ int lineHeight(Window window, int id);
 // the window's callback first (Message::id = the control's id); the dialog still takes Tab and Enter
 // before them. Given back when the window is destroyed.
 void takeOverControl(Window window, int id);
+
+// The dialog's default command: Enter gives it while the focus is on no push button (IDOK until set;
+// 0 or IDOK restores IDOK). A push button of that id wears the default-button frame.
+void setDefaultButton(Window window, int id);
+int defaultButton(Window window);
 
 // Destroying a control and scrolling part of a window (lifetime.cpp, placement.cpp).
 // The control goes; its id is free for a new one.
@@ -317,12 +350,19 @@ void comboSelect(Window window, int id, int position);        // 0 clears the se
 int comboSelected(Window window, int id);                     // 0 for none
 int comboCount(Window window, int id);
 std::string comboItem(Window window, int id, int position);
+// Combo boxes made with CBS_DROPDOWN have an edit field. Once the user types into it, comboSelected
+// reports 0 until an item is chosen again (from the list, or by comboSelect).
+std::string comboEditText(Window window, int id);
+void comboSetEditText(Window window, int id, std::string_view text);  // no notification
 
 // ---- List views ----------------------------------------------------------------------------------------
 
 enum class Align { Left, Center, Right };
 void listAddColumn(Window window, int id, std::string_view caption, int width, Align align);
 int listColumnCount(Window window, int id);
+// A column's caption (column 1-based), changed after the column was added.
+void listSetColumnCaption(Window window, int id, int column, std::string_view caption);
+std::string listColumnCaption(Window window, int id, int column);
 
 // A cell's text (up to 65,535 bytes are kept). With pad != 0 the shown (and text-read) value is padText(window, id,
 // text, pad), measured only when first needed and cached per distinct text; listCellRaw gives the text unpadded.
@@ -357,6 +397,12 @@ void listHitTest(Window window, int id, int x, int y, int& row, int& column);
 // Stable sorts. By date: the column's MM-DD-YYYY texts compared as YYYYMMDD.
 void listSortByDate(Window window, int id, int column, bool descending);
 void listSortByText(Window window, int id, int column, bool descending);
+
+// The one honest way to a cell outside Windows-1252 (a check mark): set and read as UTF-16. Such a cell
+// is shown as set, unpadded; listCell and listCellRaw read it as Windows-1252 ('?' for what it lacks).
+// listSetCell makes it a plain cell again. listCellUtf16 reads a plain cell as it is shown.
+void listSetCellUtf16(Window window, int id, int row, int column, std::u16string_view text);
+std::u16string listCellUtf16(Window window, int id, int row, int column);
 
 // padCell's measuring rule: for width > 0 the control's font, for width < 0 a 9-point font of the
 // default face, for 0 the empty text; n = (|width| - textWidth) / blankWidth, halves to even, n >= 0;
