@@ -1,5 +1,7 @@
 #include "views/search.h"
 
+#include <array>
+
 #include "ui/commands.h"
 #include "ui/main_window.h"
 #include "ui/toolkit/toolkit.h"
@@ -16,10 +18,21 @@ struct PaymentTexts {
     }
 };
 
-void appendLower(std::string& out, const char* bytes, std::size_t n) {
+// lowerAnsi as a table at hand: it runs for every byte of the ledger's names.
+const std::array<char, 256>& lowerTable() {
+    static const std::array<char, 256> table = [] {
+        std::array<char, 256> t{};
+        for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = lowerAnsi(static_cast<char>(c));
+        return t;
+    }();
+    return table;
+}
+
+void appendLower(std::string& out, const std::array<char, 256>& lower, const char* bytes, std::size_t n) {
     const std::size_t at = out.size();
-    out.append(bytes, n);
-    for (std::size_t i = at; i < out.size(); ++i) out[i] = lowerAnsi(out[i]);
+    out.resize(at + n);
+    char* to = out.data() + at;
+    for (std::size_t i = 0; i < n; ++i) to[i] = lower[static_cast<unsigned char>(bytes[i])];
 }
 
 // MM-DD-YYYY without a temporary for the usual eight-digit dates; dateText's own rule for the rest.
@@ -42,14 +55,15 @@ void appendSearchText(const LedgerState& state, const PaymentTexts& payments, co
     std::size_t first = 0, last = name.size();
     while (first < last && name[first] == ' ') ++first;
     while (last > first && name[last - 1] == ' ') --last;
-    appendLower(out, name.data() + first, last - first);
+    const std::array<char, 256>& lower = lowerTable();
+    appendLower(out, lower, name.data() + first, last - first);
     out += moneyText(t.amount);
     out += payments.lower[t.payment];
     const int splits = t.splitCount < 4 ? t.splitCount : 4;
     for (int j = 1; j <= splits; ++j) {
         // A split whose category has no map entry still contributes its amount.
         if (const CategoryRecord* c = splitCategoryRecord(state, t, j))
-            appendLower(out, c->name.bytes.data(), c->name.bytes.size());
+            appendLower(out, lower, c->name.bytes.data(), c->name.bytes.size());
         out += moneyText(t.splitAmt(j));
     }
 }
