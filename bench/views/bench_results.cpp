@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <new>
 #include <string>
 
 #include "ledger/ledger.h"
@@ -17,6 +18,22 @@
 #include "ui/toolkit/toolkit.h"
 #include "views/filters.h"
 #include "views/search.h"
+
+// Every allocation of the program is counted, so the scan can show it makes none per transaction.
+namespace {
+std::size_t allocations = 0;
+}
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -98,9 +115,14 @@ void BM_FilterShowToFilledList(benchmark::State& state) {
 // The parts on their own: the scan of the search texts, and the flags Show rebuilds each time.
 void BM_SearchScanOnly(benchmark::State& state) {
     const LedgerState& s = generated(static_cast<int>(state.range(0)));
-    std::size_t found = 0;
-    for (auto _ : state) found = findMatchingTransactions(s, kKeys[state.range(1)]).size();
+    std::size_t found = 0, made = 0;
+    for (auto _ : state) {
+        const std::size_t before = allocations;
+        found = findMatchingTransactions(s, kKeys[state.range(1)]).size();
+        made = allocations - before;
+    }
     state.counters["rows"] = static_cast<double>(found);
+    state.counters["allocations"] = static_cast<double>(made);
 }
 
 void BM_FlagsBuildOnly(benchmark::State& state) {
