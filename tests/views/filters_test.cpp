@@ -215,6 +215,21 @@ TEST_F(FiltersTest, CancelAndTheCloseBoxCloseTheWindowAndRestoreExit) {
     }
 }
 
+TEST_F(FiltersTest, ClosingTheMainWindowEndsTheFiltersWindowAndItsLoop) {
+    bool closed = false;
+    run("", [&](tk::Window w) {
+        loadLedger(kExpenses, kIncomes, kLedger);
+        inFilters(w, [&](tk::Window f) {
+            tk::testing::closeBox(w);
+            tk::testing::pump();
+            EXPECT_FALSE(tk::isWindow(f));
+            EXPECT_FALSE(tk::isWindow(w));
+            closed = true;
+        });
+    });
+    EXPECT_TRUE(closed);
+}
+
 TEST_F(FiltersTest, EditAndDeleteFromAFilterResultChangeTheRightTransaction) {
     run("", [&](tk::Window w) {
         loadLedger(kExpenses, kIncomes, kLedger);
