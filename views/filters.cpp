@@ -26,7 +26,7 @@ std::int32_t filterStartDate(int option, std::int32_t today) {
             y = year - 1;
         }
         break;
-    case kOneYearOption:  // thirteen months back, as users of the window know it
+    case kOneYearOption:  // the month before this one, a year earlier: thirteen months back
         m = month == 1 ? 12 : month - 1;
         y = month == 1 ? year - 2 : year - 1;
         break;
@@ -120,10 +120,10 @@ namespace {
 
 constexpr int kWidth = 620;
 constexpr int kCreatedHeight = 550;
+// Left of the "Expenses/Incomes" frame, which scrolls when the screen is too short for it.
 constexpr int kCategoryPaneX = 225;
 // The frames have no id of their own; these keep them apart in the window.
-constexpr int kDatesFrame = -1, kFlagsFrame = -2,
-              kCategoryFrame = -3;  // left of the "Expenses/Incomes" frame, which scrolls when it must
+constexpr int kDatesFrame = -1, kFlagsFrame = -2, kCategoryFrame = -3;
 
 struct FiltersState {
     int expenseBoxes = 0;
