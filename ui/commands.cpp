@@ -5,7 +5,9 @@
 #include "ui/startup.h"
 #include "views/about_window.h"
 #include "views/category_view.h"
+#include "views/filters.h"
 #include "views/funds_view.h"
+#include "views/search.h"
 #include "views/settings_window.h"
 
 #ifdef PURSELY_HAVE_ENTRY
@@ -13,9 +15,6 @@
 #endif
 
 static_assert(kCmdDeleteTransaction == kDeleteCommand);
-
-tk::Window searchWindow = 0;
-tk::Window filtersWindow = 0;
 
 namespace {
 
@@ -191,11 +190,12 @@ void runCommand(int command) {
     case kCmdShowFunds:
     case kShowFundsButton: openFundsView(); break;
     case kCmdAbout: openAboutWindow(); break;
+    case kCmdSearch: openSearchWindow(); break;
+    case kCmdFilters: openFiltersWindow(); break;
     case kCmdEnter:
         if (searchWindow != 0 && tk::isWindow(searchWindow)) tk::sendCommand(searchWindow, kSearchButtonOfSearchWindow);
         break;
-    // The search, filters and help windows come with their own modules; Print, Truncate, Analysis and
-    // Yearly summary do nothing.
+    // The help window comes with its own module; Print, Truncate, Analysis and Yearly summary do nothing.
     default: break;
     }
 }
