@@ -9,6 +9,7 @@
 #include "help/help_file.h"
 #include "help/help_window.h"
 #include "tests/ui/ui_test_support.h"
+#include "views/search.h"
 
 namespace {
 
@@ -312,6 +313,23 @@ TEST_F(HelpWindowTest, TheCatalogEditorsQuestionMarkOpensHelpForPursely) {
         });
         tk::testing::menuCommand(main, kCmdSettings);
         EXPECT_TRUE(helped);
+    });
+}
+
+TEST_F(HelpWindowTest, F1InTheSearchWindowOpensTheHelpToo) {
+    writeHelp(kTopics);
+    run("", [&](tk::Window main) {
+        tk::testing::menuCommand(main, kCmdSearch);
+        const tk::Window search = tk::testing::findWindow(kSearchTitle);
+        ASSERT_NE(search, 0);
+        bool opened = false;
+        tk::testing::onWindowOpen(kDefaultHelpTitle, [&](tk::Window w) {
+            opened = true;
+            tk::testing::pressKey(w, kHelpTree, tk::VK_ESCAPE);
+        });
+        tk::testing::pressKey(search, kSearchTextBox, tk::VK_F1);
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(tk::isWindow(search));  // Escape in the help closed only the help
     });
 }
 
