@@ -23,16 +23,23 @@ class Cursor {
     std::string text(std::size_t length) {
         std::string out(length, ' ');
         const std::size_t have = std::min(length, remaining());
+        if (have < length) short_ = true;
         if (have > 0) std::memcpy(out.data(), bytes_.data() + pos_, have);
         pos_ += have;
         return out;
     }
     std::size_t remaining() const { return bytes_.size() - pos_; }
+    bool ranShort() const { return short_; }
 
   private:
-    unsigned char byte() { return pos_ < bytes_.size() ? static_cast<unsigned char>(bytes_[pos_++]) : 0; }
+    unsigned char byte() {
+        if (pos_ < bytes_.size()) return static_cast<unsigned char>(bytes_[pos_++]);
+        short_ = true;
+        return 0;
+    }
     std::string_view bytes_;
     std::size_t pos_ = 0;
+    bool short_ = false;
 };
 
 void putNumber(std::string& out, std::uint32_t value, int width) {
@@ -71,9 +78,10 @@ bool loadPlainFile(const std::string& path, std::string& out) {
 
 }  // namespace
 
-bool readHelpBuffer(std::string_view bytes, Array1<HelpTopic>& topics, std::int32_t& count) {
+bool readHelpBuffer(std::string_view bytes, Array1<HelpTopic>& topics, std::int32_t& count, bool* complete) {
     Cursor in(bytes);
     const auto stated = static_cast<std::int32_t>(in.number(4));
+    if (complete) *complete = !in.ranShort();
     if (stated <= 0) {
         topics.recreate(0);
         count = 0;
@@ -85,17 +93,19 @@ bool readHelpBuffer(std::string_view bytes, Array1<HelpTopic>& topics, std::int3
     for (int i = 1; i <= count; ++i) topics(i).text = in.text(in.number(2));
     for (int i = 1; i <= count; ++i) topics(i).title = in.text(in.number(2));
     for (int i = 1; i <= count; ++i) topics(i).level = static_cast<std::int32_t>(in.number(4));
+    if (complete) *complete = !in.ranShort() && count == stated;
     return true;
 }
 
-bool readHelpFile(const std::string& path, Array1<HelpTopic>& topics, std::int32_t& count) {
+bool readHelpFile(const std::string& path, Array1<HelpTopic>& topics, std::int32_t& count, bool* complete) {
     std::string bytes;
     if (!loadPlainFile(path, bytes)) {
         topics.recreate(0);
         count = 0;
+        if (complete) *complete = false;
         return false;
     }
-    return readHelpBuffer(bytes, topics, count);
+    return readHelpBuffer(bytes, topics, count, complete);
 }
 
 Array1<std::int32_t> topicTreeParents(const Array1<HelpTopic>& topics, std::int32_t count) {

@@ -23,8 +23,10 @@ inline constexpr std::size_t kMaxHelpFileSize = 64u << 20;
 // A file shorter than its blocks reads missing bytes as 0, so texts past the end come out blank or empty
 // and levels 0. A count above what the bytes could hold is cut to one topic per 8 bytes after the count,
 // plus one, so a huge count in a small file allocates nothing large.
-bool readHelpFile(const std::string& path, Array1<HelpTopic>& topics, std::int32_t& count);
-bool readHelpBuffer(std::string_view bytes, Array1<HelpTopic>& topics, std::int32_t& count);
+// `complete`, when given, tells whether every byte the blocks promise was there (the window takes a short
+// file as it is; the listing tool reports it).
+bool readHelpFile(const std::string& path, Array1<HelpTopic>& topics, std::int32_t& count, bool* complete = nullptr);
+bool readHelpBuffer(std::string_view bytes, Array1<HelpTopic>& topics, std::int32_t& count, bool* complete = nullptr);
 
 // The tree's shape: for each topic its chapter (0 for a top-level item). A level-0 topic is a chapter;
 // any other level nests under the last chapter, or stands at the top before the first chapter.

@@ -41,7 +41,8 @@ bool writeAll(const std::string& path, const std::string& bytes) {
 int list(const char* path) {
     Array1<HelpTopic> topics;
     std::int32_t count = 0;
-    if (!readHelpFile(path, topics, count)) {
+    bool complete = false;
+    if (!readHelpFile(path, topics, count, &complete)) {
         std::fprintf(stderr, "pursely-helpc: %s has no help topics (or is not a readable file)\n", path);
         return 1;
     }
@@ -50,6 +51,12 @@ int list(const char* path) {
         const HelpTopic& t = topics(i);
         std::printf("%4d  %s%s  (%zu bytes)\n", i, parents(i) != 0 ? "    " : "", utf8FromAnsi(t.title).c_str(),
                     t.text.size());
+    }
+    if (!complete) {
+        // The help window shows such a file as it reads; say that it is damaged.
+        std::fprintf(stderr,
+                     "pursely-helpc: %s is shorter than its counts promise: the texts past its end read blank\n", path);
+        return 1;
     }
     return 0;
 }

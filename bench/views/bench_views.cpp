@@ -34,7 +34,8 @@ void makeLedger(int count) {
                  static_cast<int>(random() % 28);
         t.name.set("Shop " + std::to_string(random() % 500));
         t.amount = static_cast<float>(random() % 100000) / 100.0f;
-        t.kind = i % 10 == 0 ? static_cast<std::uint8_t>(ToFund + random() % 2) : Expense;
+        t.kind = static_cast<std::uint8_t>(i % 10 == 0 ? ToFund + static_cast<int>(random() % 2)
+                                                       : static_cast<int>(Expense));
         t.payment = 1;
         t.splitCount = 1;
         t.splitCat(1) = static_cast<std::uint8_t>(1 + random() % 5);

@@ -110,6 +110,10 @@ TEST(HelpCompiler, TheToolCompilesAndListsTopics) {
     while (std::fgets(buf, sizeof buf, p)) listing += buf;
     EXPECT_EQ(pclose(p), 0);
     EXPECT_EQ(listing, "   1  Intro  (2 bytes)\n   2      Use  (4 bytes)\n");
+    // A damaged file is listed as it reads, and said to be damaged.
+    const std::string cut = dir + "/cut.ahp";
+    { std::ofstream(cut, std::ios::binary) << fileBytes(out).substr(0, 20); }
+    EXPECT_NE(std::system((std::string(PURSELY_HELPC) + " --list " + cut + " >/dev/null 2>&1").c_str()), 0);
     // A source it cannot compile fails the run and leaves the old file alone.
     { std::ofstream(source, std::ios::binary) << "@chapter Intro\n\xE4\xB8\xAD\n"; }
     EXPECT_NE(std::system((std::string(PURSELY_HELPC) + " " + source + " " + out + " 2>/dev/null").c_str()), 0);

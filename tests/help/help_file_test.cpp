@@ -31,7 +31,9 @@ std::string le32(std::int32_t v) {
 TEST(HelpFile, ReadsTheExample) {
     Array1<HelpTopic> topics;
     std::int32_t count = -1;
-    ASSERT_TRUE(readHelpBuffer(kExample, topics, count));
+    bool complete = false;
+    ASSERT_TRUE(readHelpBuffer(kExample, topics, count, &complete));
+    EXPECT_TRUE(complete);
     ASSERT_EQ(count, 2);
     EXPECT_EQ(topics(1).title, "Intro");
     EXPECT_EQ(topics(1).text, "Hi");
@@ -74,7 +76,9 @@ TEST(HelpFile, AShortFileReadsTheRestAsBlankOrEmptyAndLevelZero) {
                                             8);
     Array1<HelpTopic> topics;
     std::int32_t count = 0;
-    ASSERT_TRUE(readHelpBuffer(bytes, topics, count));
+    bool complete = true;
+    ASSERT_TRUE(readHelpBuffer(bytes, topics, count, &complete));
+    EXPECT_FALSE(complete);
     ASSERT_EQ(count, 2);
     EXPECT_EQ(topics(1).text, "Hi");
     EXPECT_EQ(topics(2).text, "ab   ");  // filled with blanks before the bytes were read
@@ -88,7 +92,9 @@ TEST(HelpFile, AHugeCountInASmallFileAllocatesNothingLarge) {
     const std::string bytes = le32(2000000000) + std::string("\x01\x00Z\x00\x00\x00", 6);
     Array1<HelpTopic> topics;
     std::int32_t count = 0;
-    ASSERT_TRUE(readHelpBuffer(bytes, topics, count));
+    bool complete = true;
+    ASSERT_TRUE(readHelpBuffer(bytes, topics, count, &complete));
+    EXPECT_FALSE(complete);
     EXPECT_LE(count, 2);  // one topic per 8 bytes after the count, plus one
     EXPECT_EQ(topics.size(), count);
     EXPECT_EQ(topics(1).text, "Z");

@@ -9,6 +9,7 @@
 #include "help/help_file.h"
 #include "help/help_window.h"
 #include "tests/ui/ui_test_support.h"
+#include "views/search.h"
 
 namespace {
 
@@ -120,6 +121,22 @@ TEST_F(HelpWindowTest, ChoosingATopicShowsItsTextHeadingAndPath) {
         clickItem(w, item(3));
         EXPECT_EQ(tk::text(w, kHelpText), "F1\thelp");
         EXPECT_EQ(tk::statusText(w, kHelpStatus, 2), "Keys");
+    });
+}
+
+TEST_F(HelpWindowTest, HeadingBandAndTextPaneHaveTheirColoursAndMargins) {
+    writeHelp({{"Intro", std::string(400, 'W'), 0}});
+    openHelp([&](tk::Window w) {
+        EXPECT_EQ(tk::testing::pixelAt(w, 600, 8), 0xD3D3D3u);   // heading, right of its text
+        EXPECT_EQ(tk::testing::pixelAt(w, 400, 35), 0xFFFACDu);  // the band
+        // The 12-pixel margins of the text pane hold no text; the text starts right after the left one.
+        const int top = 40, rows = 40;
+        int inkInMargin = 0;
+        for (std::uint32_t px : tk::testing::pixelBlock(w, 250, top, 12, rows)) inkInMargin += px != 0xFFFACDu;
+        EXPECT_EQ(inkInMargin, 0);
+        bool ink = false;
+        for (std::uint32_t px : tk::testing::pixelBlock(w, 262, top, 20, rows)) ink = ink || px != 0xFFFACDu;
+        EXPECT_TRUE(ink);
     });
 }
 
@@ -273,6 +290,46 @@ TEST_F(HelpWindowTest, TheSplitterDragsTheTreeAndTheTextApart) {
         EXPECT_EQ(rect(w, kHelpText), (std::vector<int>{150, 40, cw - 145 - 20, ch - 65}));
         EXPECT_EQ(rect(w, kHelpTree), (std::vector<int>{10, 5, 135, ch - 40}));
         EXPECT_EQ(rect(w, kHelpSplitter), (std::vector<int>{145, 5, 5, ch - 40}));
+    });
+}
+
+TEST_F(HelpWindowTest, TheCatalogEditorsQuestionMarkOpensHelpForPursely) {
+    writeHelp(kTopics);
+    run("", [&](tk::Window main) {
+        bool helped = false;
+        tk::testing::onWindowOpen("Settings", [&](tk::Window settings) {
+            tk::testing::onWindowOpen("Help for Pursely", [&](tk::Window w) {
+                helped = true;
+                int x = 0, y = 0;
+                tk::windowPosition(w, x, y);
+                EXPECT_EQ(x, 100);  // no owner: placed on the desktop, not over the Settings window
+                EXPECT_EQ(y, 80);
+                EXPECT_EQ(tk::text(w, kHelpHeading), "     Intro");
+                tk::testing::closeBox(w);
+            });
+            tk::testing::click(settings, 178);  // "?"
+            EXPECT_TRUE(tk::isWindow(settings));
+            tk::endDialog(settings);
+        });
+        tk::testing::menuCommand(main, kCmdSettings);
+        EXPECT_TRUE(helped);
+    });
+}
+
+TEST_F(HelpWindowTest, F1InTheSearchWindowOpensTheHelpToo) {
+    writeHelp(kTopics);
+    run("", [&](tk::Window main) {
+        tk::testing::menuCommand(main, kCmdSearch);
+        const tk::Window search = tk::testing::findWindow(kSearchTitle);
+        ASSERT_NE(search, 0);
+        bool opened = false;
+        tk::testing::onWindowOpen(kDefaultHelpTitle, [&](tk::Window w) {
+            opened = true;
+            tk::testing::pressKey(w, kHelpTree, tk::VK_ESCAPE);
+        });
+        tk::testing::pressKey(search, kSearchTextBox, tk::VK_F1);
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(tk::isWindow(search));  // Escape in the help closed only the help
     });
 }
 

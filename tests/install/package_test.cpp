@@ -163,7 +163,9 @@ TEST_F(Package, RemovalPutsBackTheSystemFoldersItEmptied) {
             struct stat st {};
             const bool there = ::stat((root + folder).c_str(), &st) == 0;
             EXPECT_EQ(there, c.restores) << c.action << " " << folder;
-            if (there) EXPECT_EQ(st.st_mode & 07777, 0755u) << folder;
+            if (there) {
+                EXPECT_EQ(st.st_mode & 07777, 0755u) << folder;
+            }
         }
     }
 }

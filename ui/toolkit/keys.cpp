@@ -101,23 +101,9 @@ bool routeKey(QWidget* receiver, QKeyEvent* ke) {
         requestClose(wd->handle);
         return true;
     }
-    // The accelerators of the window whose loop runs come first, whichever window of its family has the
-    // key. A window without owner that runs a loop of its own (the help window) is a family of its own:
-    // its keys go to its table, and the other windows keep theirs while it is open.
-    auto familyOf = [](std::shared_ptr<WindowData> w) {
-        for (int depth = 0; w && w->owner && depth < 32; ++depth) {
-            auto owner = findData(w->owner);
-            if (!owner) break;
-            w = owner;
-        }
-        return w ? w->handle : 0;
-    };
-    const Window running = innermostModal();
-    const std::vector<Window>& loops = runningModals();
-    std::shared_ptr<WindowData> holder = running == 0 ? wd : nullptr;
-    for (auto it = loops.rbegin(); it != loops.rend() && !holder; ++it)
-        if (familyOf(findData(*it)) == familyOf(wd)) holder = findData(*it);
-    if (!holder && running != 0) holder = findData(running);
+    // The accelerators of the window whose loop runs come first, whichever window of its family has the key.
+    const Window running = innermostModalFor(wd->handle);
+    std::shared_ptr<WindowData> holder = running == 0 ? wd : findData(running);
     if (running == 0) {
         // No loop of ours runs (a test pumping by hand): the window's own table, else its owner's, as the
         // owner's loop would apply it.

@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QDialog>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -11,7 +12,9 @@
 
 #include <algorithm>
 
+#include "ui/toolkit/messages.h"
 #include "ui/toolkit/registry.h"
+#include "ui/toolkit/widgets.h"
 
 namespace tk {
 
@@ -151,10 +154,8 @@ void setTextPane(Window window, int id, int leftMargin, int rightMargin) {
     if (!p) return;
     p->setFrameShape(QFrame::NoFrame);
     p->document()->setDocumentMargin(0);
-    // Padding of a scroll area becomes its viewport's margins, drawn in the box's own background.
-    p->setStyleSheet(QString("QPlainTextEdit { border: none; padding: 0px %2px 0px %1px; }")
-                         .arg(std::max(leftMargin, 0))
-                         .arg(std::max(rightMargin, 0)));
+    if (auto* pane = dynamic_cast<PlainText*>(p))
+        pane->setSideMargins(std::max(leftMargin, 0), std::max(rightMargin, 0));
     p->setAutoFillBackground(true);
     p->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     p->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -215,7 +216,7 @@ void bringToFront(Window window) {
     auto wd = findData(window);
     if (!wd || !wd->dialog) return;
     if (wd->dialog->isMinimized()) wd->dialog->showNormal();
-    wd->dialog->raise();
+    if (QGuiApplication::platformName() != "offscreen") wd->dialog->raise();  // that platform has no stacking
     wd->dialog->activateWindow();
 }
 

@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 #include <QWidget>
 
+#include "ui/toolkit/messages.h"
 #include "ui/toolkit/registry.h"
 
 namespace tk::testing {

@@ -249,6 +249,17 @@ void setBackground(Window window, std::uint32_t rgb);  // 0xRRGGBB
 void beginWindowDrag(Window window);
 void invalidate(Window window);  // repaint the whole window (WM_PAINT follows)
 
+// Sizes, the work area and waiting for a modeless window (placement.cpp, lifetime.cpp).
+// The desktop work area (the screen less its panels), in desktop pixels.
+void workArea(int& x, int& y, int& width, int& height);
+// What the frame adds to the client area (caption and borders), estimated from the style until shown.
+void frameExtents(Window window, int& width, int& height);
+// A new client size; the top-left corner stays. WM_SIZE follows.
+void setClientSize(Window window, int width, int height);
+// Runs the program's event loop, waiting for events, until the window is destroyed; commands of every
+// other window keep working meanwhile. Returns at once for a window that is gone.
+void waitUntilDestroyed(Window window);
+
 // ---- Controls --------------------------------------------------------------------------------------------
 
 void setText(Window window, int id, std::string_view text);  // a text box fires EN_CHANGE, as typing does
@@ -311,6 +322,18 @@ void takeOverControl(Window window, int id);
 // 0 or IDOK restores IDOK). A push button of that id wears the default-button frame.
 void setDefaultButton(Window window, int id);
 int defaultButton(Window window);
+
+// Destroying a control and scrolling part of a window (lifetime.cpp, placement.cpp).
+// The control goes; its id is free for a new one.
+void destroyControl(Window window, int id);
+// A pane at (x, y, width, height) of the client area whose content scrolls vertically: the controls named
+// move into it and keep their places while it is scrolled to the top; the content reaches the lowest.
+void addScrollPane(Window window, int x, int y, int width, int height, const std::vector<int>& controls);
+// Scrolls the pane holding the control, if any, until the control is in view.
+void scrollIntoView(Window window, int id);
+// Where the control is now, in client pixels of the window (after any scrolling of its pane).
+void controlRectInClient(Window window, int id, int& x, int& y, int& width, int& height);
+int scrollBarWidth();
 
 // ---- Check boxes and option buttons ---------------------------------------------------------------------
 
