@@ -87,7 +87,16 @@ void enableControl(Window window, int id, bool enabled) {
 
 void setFocus(Window window, int id) {
     ControlData* c = findControl(window, id);
-    if (c && c->widget) c->widget->setFocus(Qt::OtherFocusReason);
+    if (!c || !c->widget) return;
+    QWidget* w = c->widget;
+    const bool had = w->hasFocus();
+    w->setFocus(Qt::OtherFocusReason);
+    // A window that is not active yet gets its focus later from the window system. A control that
+    // reports its focus is told now, as the caller expects before it goes on, and not again then.
+    if (!had && !w->hasFocus() && w->property(kReportsFocus).toBool()) {
+        w->setProperty(kFocusToldEarly, true);
+        dispatch(window, command(id, EN_SETFOCUS));
+    }
 }
 
 int focusedControl(Window window) {
