@@ -67,8 +67,11 @@ class PointerReporter : public QObject {
     }
     bool eventFilter(QObject*, QEvent* e) override {
         unsigned mouse = 0;
+        const QEvent::Type type = e->type();
+        if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease)
+            return false;
         auto* me = static_cast<QMouseEvent*>(e);
-        if (e->type() == QEvent::MouseMove)
+        if (type == QEvent::MouseMove)
             mouse = WM_MOUSEMOVE;
         else if (e->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton)
             mouse = WM_LBUTTONDOWN;
