@@ -11,7 +11,6 @@ namespace {
 
 constexpr unsigned kFindBoxStyle = tk::MB_OK | tk::MB_TASKMODAL | tk::MB_SETFOREGROUND;
 
-tk::Window findDialog = 0;
 std::string findDialogResult;
 
 int findDialogCallback(tk::Window w, const tk::Message& m) {
@@ -121,15 +120,14 @@ std::string showFindDialog() {
     findDialogResult.clear();
     // The dialog belongs to the help window, so the help window's keys wait while it shows; the text
     // pane under it takes no input.
-    findDialog = tk::createDialog(help, kFindDialogTitle, tk::kDefaultPosition, tk::kDefaultPosition, 250, 110,
-                                  tk::WS_POPUP | tk::WS_CAPTION | tk::WS_SYSMENU | tk::DS_MODALFRAME);
-    tk::addControl(findDialog, tk::Control::Label, -1, "Enter text: ", 5, 10, 70, 15);
-    tk::addControl(findDialog, tk::Control::TextBox, kFindTextBox, "", 75, 10, 160, 20, tk::WS_TABSTOP);
-    tk::addControl(findDialog, tk::Control::CheckBox, kFindWholeWord, "Whole word", 10, 45, 100, 15, tk::WS_TABSTOP);
-    tk::addControl(findDialog, tk::Control::PushButton, tk::IDOK, "Ok", 140, 70, 60, 30, tk::WS_TABSTOP);
+    const tk::Window dialog = tk::createDialog(help, kFindDialogTitle, tk::kDefaultPosition, tk::kDefaultPosition, 250,
+                                               110, tk::WS_POPUP | tk::WS_CAPTION | tk::WS_SYSMENU | tk::DS_MODALFRAME);
+    tk::addControl(dialog, tk::Control::Label, -1, "Enter text: ", 5, 10, 70, 15);
+    tk::addControl(dialog, tk::Control::TextBox, kFindTextBox, "", 75, 10, 160, 20, tk::WS_TABSTOP);
+    tk::addControl(dialog, tk::Control::CheckBox, kFindWholeWord, "Whole word", 10, 45, 100, 15, tk::WS_TABSTOP);
+    tk::addControl(dialog, tk::Control::PushButton, tk::IDOK, "Ok", 140, 70, 60, 30, tk::WS_TABSTOP);
     if (help != 0) tk::enableControl(help, kHelpText, false);
-    tk::showModal(findDialog, findDialogCallback);
-    findDialog = 0;
+    tk::showModal(dialog, findDialogCallback);
     if (help != 0 && tk::isWindow(help)) tk::enableControl(help, kHelpText, true);
     return trimBlanks(findDialogResult);
 }

@@ -205,6 +205,7 @@ TEST_F(HelpFindTest, TheSearchOutlivesTheWindowAndStaysWithinAShorterFile) {
 
 TEST_F(HelpFindTest, TheDialogLooksAsItShouldAndItsPaneTakesNoInput) {
     openOn({"sword"}, [&](tk::Window w) {
+        tk::setTextSelection(w, kHelpText, 3, 3);
         bool shownDialog = false;
         tk::testing::onWindowOpen(kFindDialogTitle, [&](tk::Window d) {
             shownDialog = true;
@@ -214,9 +215,15 @@ TEST_F(HelpFindTest, TheDialogLooksAsItShouldAndItsPaneTakesNoInput) {
             EXPECT_EQ(ch, 110);
             EXPECT_EQ(tk::text(d, kFindWholeWord), "Whole word");
             EXPECT_EQ(tk::text(d, tk::IDOK), "Ok");
-            // The help window's keys wait while the dialog shows.
+            // The help window's keys wait while the dialog shows, and a click in the pane moves no caret.
             tk::testing::pressKey(w, kHelpText, tk::VK_F3);
             EXPECT_TRUE(messageBoxes().empty());
+            tk::testing::pointerPress(w, 300, 60);
+            tk::testing::pointerRelease(w, 300, 60);
+            int start = 0, end = 0;
+            tk::textSelection(w, kHelpText, start, end);
+            EXPECT_EQ(start, 3);
+            EXPECT_EQ(end, 3);
             tk::testing::typeText(d, kFindTextBox, "  Sword  ");
             tk::testing::click(d, kFindWholeWord);
             tk::testing::click(d, tk::IDOK);
