@@ -23,7 +23,7 @@ std::string rowName(int i) {
 }
 
 TEST(HelpPrintPdf, EveryLineOfAThreePageTopicIsOnItsPageInOrderInsideTheMargins) {
-    if (std::string(PDFTOTEXT).empty()) GTEST_SKIP() << "pdftotext is not installed";
+    ASSERT_EQ(std::string(PDFTOTEXT).find("NOTFOUND"), std::string::npos) << "needs pdftotext (poppler-utils)";
     const std::string pdf = (std::filesystem::current_path() / "help_topic.pdf").string();
     std::filesystem::remove(pdf);
     // A sheet of 8.5 x 10.54 inches: counted from the top margin, its pages would hold one line more than
