@@ -39,6 +39,10 @@ class Application : public QApplication {
         if (e->type() == QEvent::KeyPress && receiver->isWidgetType()) {
             if (routeKey(static_cast<QWidget*>(receiver), static_cast<QKeyEvent*>(e))) return true;
         }
+        if (e->type() == QEvent::KeyRelease && receiver->isWidgetType()) {
+            if (routeKeyRelease(static_cast<QWidget*>(receiver), static_cast<QKeyEvent*>(e))) return true;
+        }
+        if (e->type() == QEvent::MouseButtonPress) cancelAltAlone();
         return QApplication::notify(receiver, e);
     }
 };

@@ -48,6 +48,7 @@ void fillQtMenu(QWidget* target, Menu menu, Window window, int depth) {
         QString caption = toQt(item.caption);
         if (item.submenu) {
             auto* sub = new QMenu(caption, target);
+            sub->setSeparatorsCollapsible(false);  // a separator at the end shows, as the menu has it
             fillQtMenu(sub, item.submenu, window, depth + 1);
             if (auto* m = qobject_cast<QMenu*>(target))
                 m->addMenu(sub);
@@ -131,6 +132,18 @@ QAction* detail::findMenuAction(Window window, int command) {
     return nullptr;
 }
 
+bool detail::openMenuBar(Window window) {
+    auto wd = findData(window);
+    if (!wd || !wd->menuBar || !wd->menuBar->isVisible()) return false;
+    for (QAction* a : wd->menuBar->actions()) {
+        if (!a->menu() || !a->isVisible() || !a->isEnabled()) continue;
+        wd->menuBar->setFocus(Qt::MenuBarFocusReason);
+        wd->menuBar->setActiveAction(a);
+        return true;
+    }
+    return false;
+}
+
 Menu createMenuBar() {
     Menu m = nextMenu++;
     menus()[m].bar = true;
@@ -175,6 +188,7 @@ int trackPopupMenu(Window window, Menu popup, int x, int y) {
     if (!menus().count(popup)) return 0;
     auto wd = findData(window);
     QMenu menu(wd ? wd->dialog : nullptr);
+    menu.setSeparatorsCollapsible(false);
     fillQtMenu(&menu, popup, 0, 0);
     if (scripting()) {
         int answer = 0;

@@ -19,5 +19,7 @@ bool scriptedFileDialog(bool save, std::string_view title, std::string_view init
 bool scriptedPopupMenu(const std::vector<MenuEntry>& entries, int& answer);
 void windowShown(Window window);                      // runs the open hooks queued for its title
 QAction* findMenuAction(Window window, int command);  // the menu item of a command, or null
+// Opens the first popup of the window's menu bar, as F10 or Alt alone does; false without a bar.
+bool openMenuBar(Window window);
 
 }  // namespace tk::detail

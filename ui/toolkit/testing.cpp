@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -300,8 +302,8 @@ void typeUtf8(Window window, int id, std::string_view utf8) {
     pumpStep();
 }
 
-void pressKey(Window window, int id, int virtualKey) {
-    QWidget* w = id ? widgetOf(window, id) : nullptr;
+void pressKey(Window window, int id, int virtualKey, int modifiers) {
+    QWidget* w = id ? widgetOf(window, id) : QApplication::activePopupWidget();
     if (!w) {
         auto wd = findData(window);
         if (!wd) return;
@@ -309,15 +311,33 @@ void pressKey(Window window, int id, int virtualKey) {
     } else {
         focusOn(w);
     }
-    int key = qtKeyOf(virtualKey);
     Qt::KeyboardModifiers mods = Qt::NoModifier;
+    if (modifiers & FSHIFT) mods |= Qt::ShiftModifier;
+    if (modifiers & FCONTROL) mods |= Qt::ControlModifier;
+    if (modifiers & FALT) mods |= Qt::AltModifier;
+    if (virtualKey == VK_MENU || virtualKey == VK_SHIFT || virtualKey == VK_CONTROL) {
+        const int key = virtualKey == VK_MENU ? Qt::Key_Alt : virtualKey == VK_SHIFT ? Qt::Key_Shift : Qt::Key_Control;
+        const Qt::KeyboardModifier held = virtualKey == VK_MENU    ? Qt::AltModifier
+                                          : virtualKey == VK_SHIFT ? Qt::ShiftModifier
+                                                                   : Qt::ControlModifier;
+        QKeyEvent press(QEvent::KeyPress, key, mods | held);
+        QCoreApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, mods);
+        QCoreApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : w, &release);
+        pumpStep();
+        return;
+    }
+    int key = qtKeyOf(virtualKey);
+    if (key == Qt::Key_Tab && (mods & Qt::ShiftModifier)) key = Qt::Key_Backtab;
     if ((virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD0 + 9) || virtualKey == VK_DECIMAL)
         mods |= Qt::KeypadModifier;
     QString text;
-    if (virtualKey >= '0' && virtualKey <= '9')
+    if (mods & (Qt::ControlModifier | Qt::AltModifier))
+        ;  // no character with Ctrl or Alt held
+    else if (virtualKey >= '0' && virtualKey <= '9')
         text = QChar(virtualKey);
     else if (virtualKey >= 'A' && virtualKey <= 'Z')
-        text = QChar(virtualKey + 32);
+        text = QChar((mods & Qt::ShiftModifier) ? virtualKey : virtualKey + 32);
     else if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD0 + 9)
         text = QChar('0' + virtualKey - VK_NUMPAD0);
     else if (virtualKey == VK_DECIMAL || virtualKey == VK_OEM_PERIOD)
@@ -334,6 +354,22 @@ void pressKey(Window window, int id, int virtualKey) {
         text = "\t";
     sendKey(w, key, mods, text);
     pumpStep();
+}
+
+OpenMenu openMenu(Window window) {
+    OpenMenu out;
+    auto wd = findData(window);
+    if (!wd || !wd->menuBar) return out;
+    for (QAction* a : wd->menuBar->actions()) {
+        QMenu* m = a->menu();
+        if (!m || !m->isVisible()) continue;
+        out.caption = fromQt(a->text());
+        for (QAction* item : m->actions())
+            if (!m->actionGeometry(item).isEmpty())
+                out.shown.push_back(item->isSeparator() ? "" : fromQt(item->text()));
+        break;
+    }
+    return out;
 }
 
 void chooseComboItem(Window window, int id, int position) {

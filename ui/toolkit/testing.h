@@ -62,7 +62,9 @@ void click(Window window, int id);                            // a button, check
 void typeText(Window window, int id, std::string_view text);  // character by character, EN_CHANGE each
 // The same with UTF-8 text, for characters the code page may not hold (a text box refuses those).
 void typeUtf8(Window window, int id, std::string_view utf8);
-void pressKey(Window window, int id, int virtualKey);        // key down (and its character) at the control
+// Key down (and its character) at the control, id 0: at the focus; modifiers FSHIFT | FCONTROL | FALT held.
+// VK_MENU, VK_SHIFT or VK_CONTROL alone are pressed and let go with nothing between.
+void pressKey(Window window, int id, int virtualKey, int modifiers = 0);
 void chooseComboItem(Window window, int id, int position);   // as a user choice: CBN_SELENDOK
 void listClick(Window window, int id, int row, int column);  // left button in that cell
 void listDoubleClick(Window window, int id, int row);
@@ -71,7 +73,14 @@ void doubleClick(Window window, int x, int y);                      // on the wi
 void closeBox(Window window);                                       // the close box of the caption
 void resizeWindow(Window window, int outerWidth, int outerHeight);  // the user drags the frame
 void menuCommand(Window window, int command);                       // choose a menu item by its command
-void pump();                                                        // handle everything queued
+// The popup of the window's menu bar that is open now: its caption and its items as drawn, top to bottom
+// (a separator as ""); an empty caption when none is open. Keys pressed with id 0 go to an open popup.
+struct OpenMenu {
+    std::string caption;
+    std::vector<std::string> shown;
+};
+OpenMenu openMenu(Window window);
+void pump();  // handle everything queued
 // Destroys every window left open without calling its callback again (the test's captures are gone).
 void destroyAllWindows();
 

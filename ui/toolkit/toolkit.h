@@ -112,6 +112,9 @@ inline constexpr unsigned OFN_LONGNAMES = 0x200000;
 inline constexpr int VK_BACK = 0x08;
 inline constexpr int VK_TAB = 0x09;
 inline constexpr int VK_RETURN = 0x0D;
+inline constexpr int VK_SHIFT = 0x10;
+inline constexpr int VK_CONTROL = 0x11;
+inline constexpr int VK_MENU = 0x12;  // Alt
 inline constexpr int VK_ESCAPE = 0x1B;
 inline constexpr int VK_PRIOR = 0x21;
 inline constexpr int VK_NEXT = 0x22;
@@ -127,6 +130,7 @@ inline constexpr int VK_NUMPAD0 = 0x60;  // ..0x69
 inline constexpr int VK_DECIMAL = 0x6E;
 inline constexpr int VK_F1 = 0x70;
 inline constexpr int VK_F3 = 0x72;
+inline constexpr int VK_F10 = 0x79;
 inline constexpr int VK_OEM_PERIOD = 0xBE;
 
 // ---- Messages and callbacks --------------------------------------------------------------------------
