@@ -492,14 +492,21 @@ WriteResult writeBudgetFile(LedgerState& st, const std::string& givenPath) {
     const bool hadOld = ::stat(path.c_str(), &old) == 0;
     if (hadOld && S_ISDIR(old.st_mode)) return failure(path + " is a folder, not a file.");
     if (hadOld && !S_ISREG(old.st_mode)) return failure(path + " is not a plain file.");
+    // A shared (sticky) folder lets only a file's owner, the folder's owner or root replace it; the rename
+    // would be refused in the end, so say why before writing anything.
+    const uid_t me = ::geteuid();
+    if (hadOld && (fst.st_mode & S_ISVTX) && me != 0 && old.st_uid != me && fst.st_uid != me)
+        return failure(path + " belongs to another user, and in the shared folder " + folder +
+                       " each user may replace only their own files.");
 
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp = folder + (folder == "/" ? "" : "/") + "." + leaf + ".saving-" + std::to_string(::getpid()) + "-" +
                std::to_string(attempt);
-        // 0666 less the umask, as any new file gets; an old file's mode is put back below.
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // A household's money is private: a new file is its owner's alone (in the shared data folder too);
+        // an old file's mode is put back below.
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) return failure(describeError(errno, path, folder));
     }
     if (fd < 0) return failure("Could not create a temporary file in the folder " + folder + ".");

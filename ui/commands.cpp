@@ -3,6 +3,9 @@
 #include "ledger/ledger.h"
 #include "ui/main_window.h"
 #include "ui/startup.h"
+#include "views/about_window.h"
+#include "views/category_view.h"
+#include "views/funds_view.h"
 #include "views/settings_window.h"
 
 #ifdef PURSELY_HAVE_ENTRY
@@ -155,11 +158,18 @@ void runCommand(int command) {
     case kDeleteButton: commandDelete(); break;
     case kExitButton: commandExitOrBack(); break;
     case kCmdSettings: openSettingsWindow(); break;
+    case kCmdShowCategories:
+    case kShowCatgsButton:
+        if (selected != 0) openCategoryView(selected);
+        break;
+    case kCmdShowFunds:
+    case kShowFundsButton: openFundsView(); break;
+    case kCmdAbout: openAboutWindow(); break;
     case kCmdEnter:
         if (searchWindow != 0 && tk::isWindow(searchWindow)) tk::sendCommand(searchWindow, kSearchButtonOfSearchWindow);
         break;
-    // The category view, funds view, search, filters, help and About windows come with
-    // their own modules; Print, Truncate, Analysis and Yearly summary do nothing.
+    // The search, filters and help windows come with their own modules; Print, Truncate, Analysis and
+    // Yearly summary do nothing.
     default: break;
     }
 }
@@ -186,7 +196,10 @@ int mainCallback(tk::Window window, const tk::Message& message) {
     case tk::WM_INITDIALOG: initializeMainWindow(); return 0;
     case kStartupMessage: handleStartupMessage(); return 0;
     case tk::WM_NOTIFY:
-        // A double click on a row opens its category view, which comes with the views module.
+        if (message.id == kMainList && message.code == tk::NM_DBLCLK) {
+            const int row = tk::listSelectedRow(mainWindow, kMainList);
+            if (row != 0) openCategoryView(row);
+        }
         return 0;
     case tk::WM_COMMAND:
         runCommand(message.id);

@@ -12,6 +12,7 @@ namespace {
 
 std::string g_commandLineTail;
 std::string g_programPath;
+std::string g_systemFolderRoot;
 // Repairs of the file read during initialisation, told once the window shows.
 std::vector<std::string> g_pendingRepairs;
 std::string g_pendingRepairPath;
@@ -22,10 +23,15 @@ constexpr std::size_t kMaxRepairLines = 12;
 
 std::string specialFolderPath(int folderId) {
     switch (folderId) {
-    case CSIDL_PROGRAM_FILES: return "/opt";
-    case CSIDL_COMMON_APPDATA: return "/var/opt";
+    case CSIDL_PROGRAM_FILES: return g_systemFolderRoot + "/opt";
+    case CSIDL_COMMON_APPDATA: return g_systemFolderRoot + "/var/opt";
     default: return std::string();
     }
+}
+
+void setSystemFolderRoot(std::string root) {
+    while (!root.empty() && root.back() == '/') root.pop_back();
+    g_systemFolderRoot = std::move(root);
 }
 
 void setStartupInputs(std::string commandLineTail, std::string programPath) {
@@ -91,6 +97,11 @@ std::string chooseDataFolder(std::string_view exeFolder, std::string_view progra
     return std::string(commonAppDataFolder) + kDataSuffix;
 }
 
+std::string dataFolderOfProgram(std::string_view programPath) {
+    return chooseDataFolder(folderOf(programPath), specialFolderPath(CSIDL_PROGRAM_FILES),
+                            specialFolderPath(CSIDL_COMMON_APPDATA));
+}
+
 std::string repairMessageText(const std::string& path, const std::vector<std::string>& repairs) {
     if (repairs.empty()) return std::string();
     std::string text = "The file " + path + " was damaged and has been repaired while it was read:\r\n";
@@ -107,9 +118,7 @@ void tellRepairs(const std::string& path, const std::vector<std::string>& repair
 }
 
 void initializeMainWindow() {
-    const std::string exeFolder = folderOf(g_programPath);
-    ledger.dataFolder =
-        chooseDataFolder(exeFolder, specialFolderPath(CSIDL_PROGRAM_FILES), specialFolderPath(CSIDL_COMMON_APPDATA));
+    ledger.dataFolder = dataFolderOfProgram(g_programPath);
     if (!ledger.dataFolder.empty() && !isExistingFolder(ledger.dataFolder)) {
         // Parents too: on a fresh install the folder above the data folder is usually missing as well.
         std::error_code ec;

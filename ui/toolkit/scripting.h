@@ -21,5 +21,8 @@ void windowShown(Window window);                      // runs the open hooks que
 QAction* findMenuAction(Window window, int command);  // the menu item of a command, or null
 // Opens the first popup of the window's menu bar, as F10 or Alt alone does; false without a bar.
 bool openMenuBar(Window window);
+// The desktop seam (desktop.cpp): forget recorded opens and take a busy pointer away.
+void resetDesktopSeam();
+void endBusyCursor();
 
 }  // namespace tk::detail

@@ -139,6 +139,7 @@ void reset() {
     bool on = s.scripting;
     s = Seam{};
     s.scripting = on;
+    detail::resetDesktopSeam();
 }
 
 void queueMessageBoxAnswer(int answer) {

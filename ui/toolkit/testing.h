@@ -120,4 +120,16 @@ std::vector<std::uint32_t> pixelBlock(Window window, int x, int y, int width, in
 // Saves what the window shows now as a PNG (for looking at it).
 bool grabWindow(Window window, const std::string& pngPath);
 
+// -- Desktop opens and pointers (desktop.cpp, label_looks.cpp) --
+// Every address handed to the desktop in scripted mode, in order; nothing was started for them.
+struct DesktopOpen {
+    std::string target;
+    ShowMode mode = ShowMode::Normal;
+    bool busyPointer = false;  // the hourglass was showing when it was handed over
+};
+const std::vector<DesktopOpen>& desktopOpens();
+// The pointer the window shows over a client point: "ARROW", "HAND", "WAIT", "IBEAM", "SIZEWE", or the
+// resource name set for the control there.
+std::string cursorAt(Window window, int x, int y);
+
 }  // namespace tk::testing

@@ -38,7 +38,8 @@ inline constexpr unsigned WS_EX_CLIENTEDGE = 0x200u;
 // Control styles the windows ask for.
 inline constexpr unsigned SS_RIGHT = 0x2u;
 inline constexpr unsigned SS_CENTER = 0x1u;
-inline constexpr unsigned SS_NOTIFY = 0x100u;  // a label that reports clicks (WM_COMMAND, STN_CLICKED)
+inline constexpr unsigned SS_NOTIFY = 0x100u;   // a label that reports clicks (WM_COMMAND, STN_CLICKED)
+inline constexpr unsigned SS_NOPREFIX = 0x80u;  // accepted; labels never treat "&" as a mnemonic here
 inline constexpr unsigned BS_PUSHLIKE = 0x1000u;
 inline constexpr unsigned BS_NOTIFY = 0x4000u;
 inline constexpr unsigned ES_READONLY = 0x800u;
@@ -173,6 +174,13 @@ std::string commandLineTail();
 // Opens an address (https:, mailto:, file:) with the desktop's handler.
 bool openUrl(std::string_view url);
 
+// -- Desktop opens (desktop.cpp) --
+// How the caller would like the started program to show; the desktop has the last word.
+enum class ShowMode { Normal, Maximized };
+// Hands an address to the desktop's handler (mail program, browser) and does not wait for it. In scripted
+// mode nothing is started: the open is recorded (tk::testing::desktopOpens). openUrl goes through here too.
+bool openWithDesktop(std::string_view target, ShowMode mode = ShowMode::Normal);
+
 // ---- Dialogs ---------------------------------------------------------------------------------------------
 
 enum class Units { Pixels, DialogUnits };
@@ -213,6 +221,16 @@ void endDialog(Window dialog, int result = 0);
 // One pass of the message loop (handles what is queued, then returns).
 void pumpStep();
 bool isWindow(Window window);  // still exists
+
+// -- Dialog units (dialog_units.cpp) --
+// The base units of the default dialog font, as the dialog manager takes them: the average width of the
+// 52 letters ((extent / 26 + 1) / 2) and the character height. Four horizontal units are one average
+// width, eight vertical units one character height.
+void dialogBaseUnits(int& baseX, int& baseY);
+int dialogUnitsToPixelsX(int units, int baseX);  // rounded as MulDiv(units, baseX, 4)
+int dialogUnitsToPixelsY(int units, int baseY);  // rounded as MulDiv(units, baseY, 8)
+// Desktop pixels of the top-left corner of a window's client area (where owned windows are placed from).
+void clientOrigin(Window window, int& x, int& y);
 
 // Posts WM_USER + n style private messages: delivered after the window is shown.
 void postMessage(Window window, unsigned message, long long param = 0);
@@ -260,6 +278,15 @@ void setControlImage(Window window, int id, std::string_view resourceName);  // 
 void setCursorResource(Window window, int id, std::string_view resourceName);  // "HAND"
 // The hourglass over the whole program until turned off.
 void showWaitCursor(bool on);
+
+// -- Label looks (label_looks.cpp, desktop.cpp) --
+// The text colour alone; the background stays the system's.
+void setTextColor(Window window, int id, std::uint32_t textRgb);
+// Shows a picture resource in a static image, scaled down (keeping its shape) when it is larger than the
+// control. False when the control or the resource does not exist.
+bool setControlPicture(Window window, int id, std::string_view resourceName);
+// The hourglass over the whole program until the pointer next moves.
+void showBusyCursor();
 
 struct FontSpec {
     std::string face;     // "Arial", "Courier New", "MS Sans Serif" ... requested by name
