@@ -83,10 +83,7 @@ void setControlFont(Window window, int id, const FontSpec& font) {
     ControlData* c = findControl(window, id);
     if (!c || !c->widget) return;
     c->widget->setFont(f);
-    if (c->table) {
-        c->table->verticalHeader()->setDefaultSectionSize(QFontMetrics(f).height() + 3);
-        c->model->fontChanged();
-    }
+    if (c->table) c->model->fontChanged();  // the rows follow the font by themselves
 }
 
 static QFont fontOf(Window window, int id) {

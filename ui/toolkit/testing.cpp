@@ -11,6 +11,9 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QHeaderView>
+#include <QLayout>
+#include <QScrollBar>
 #include <QTableView>
 
 #include <deque>
@@ -355,6 +358,23 @@ void pressKey(Window window, int id, int virtualKey, int modifiers) {
         text = "\t";
     sendKey(w, key, mods, text);
     pumpStep();
+}
+
+ListLayout listLayout(Window window, int id) {
+    ListLayout out;
+    ControlData* c = findControl(window, id);
+    if (!c || !c->table) return out;
+    QTableView* t = c->table;
+    t->ensurePolished();
+    if (QLayout* l = t->layout()) l->activate();
+    QCoreApplication::sendPostedEvents(t, QEvent::LayoutRequest);
+    t->updateGeometry();
+    out.vertical = t->verticalScrollBar()->isVisibleTo(t);
+    out.horizontal = t->horizontalScrollBar()->isVisibleTo(t);
+    out.rowHeight = t->verticalHeader()->defaultSectionSize();
+    out.headerHeight = t->horizontalHeader()->isHidden() ? 0 : t->horizontalHeader()->height();
+    out.clientHeight = t->height() - 2 * t->frameWidth();
+    return out;
 }
 
 OpenMenu openMenu(Window window) {

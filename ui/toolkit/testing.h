@@ -112,6 +112,13 @@ PaintRecord paint(Window window);
 // still does not fit ends in an ellipsis.
 std::string listCellDrawn(Window window, int id, int row, int column);
 
+// Which scroll bars a list shows now, laid out as it is drawn; and its rows' and header's heights.
+struct ListLayout {
+    bool vertical = false, horizontal = false;
+    int rowHeight = 0, headerHeight = 0, clientHeight = 0;  // client: inside the frame
+};
+ListLayout listLayout(Window window, int id);
+
 // The colour (0xRRGGBB) of a client pixel as the window draws itself now.
 std::uint32_t pixelAt(Window window, int x, int y);
 // The colours of a client rectangle, row by row, from one drawing (0 outside the client area).

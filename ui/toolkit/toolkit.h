@@ -266,6 +266,9 @@ void setColors(Window window, int id, std::uint32_t textRgb, std::uint32_t backg
 void moveControl(Window window, int id, int x, int y, int width, int height);
 void controlRect(Window window, int id, int& x, int& y, int& width, int& height);
 void selectAllText(Window window, int id);  // text box
+// A one-line text box holds at most this many characters: typing past it is refused, a longer text set
+// or pasted is cut (0: no limit of the program's own).
+void setTextLimit(Window window, int id, int maxChars);
 // Character positions (0-based, end excluded) of a text box's selection; setting it also moves the caret
 // there and scrolls it into view.
 void setTextSelection(Window window, int id, int start, int end);

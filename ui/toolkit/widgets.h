@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
@@ -165,12 +166,24 @@ class CellDelegate : public QStyledItemDelegate {
 
 // A removed selected row takes its selection with it; Qt would pass it on to a neighbour, where the next
 // Delete or Edit would act on a row the user never chose.
+//
+// Rows and header are as tall as the list's font makes them: a row one pixel more than a line, the header
+// four more, so that a list shows the rows its height was chosen for.
 class ListTable : public QTableView {
   public:
-    using QTableView::QTableView;
+    explicit ListTable(QWidget* parent);
+    static int rowHeight(const QFont& font);
+    static int headerHeight(const QFont& font);
 
   protected:
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+    void changeEvent(QEvent* e) override;
+};
+
+class ListHeader : public QHeaderView {
+  public:
+    using QHeaderView::QHeaderView;
+    QSize sizeHint() const override;
 };
 
 // Mouse (and, for lists, notifications) of one control.
