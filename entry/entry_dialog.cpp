@@ -28,6 +28,7 @@ constexpr int kRemoveButton = 158;
 constexpr int kSplitList = 142;
 constexpr int kContinueButton = 157;
 constexpr unsigned kLoadMessage = WM_USER + 500;
+constexpr int kNameLength = static_cast<int>(sizeof(TransactionRecord::name.bytes));
 
 constexpr const char* kFullListTitle = "Pursely - Ver 1.11";
 
@@ -43,6 +44,9 @@ struct EntryDialog {
     std::string typedAmount;
     bool amountPending = false;
     std::vector<std::string> committed;  // per split row
+    // Per split row: the category id of a loaded split that no catalog entry names, kept as it was
+    // (with the amount its cell shows) until the row is removed; -1 for every other row.
+    std::vector<int> keptIds;
 };
 
 EntryDialog dlg;
@@ -99,6 +103,8 @@ void addSplit(const std::string& categoryName) {
     listInsertRow(dlg.window, kSplitList, dlg.splitRows, {{trimBlanks(categoryName), 0}, {"", 0}});
     dlg.committed.resize(static_cast<std::size_t>(dlg.splitRows));
     dlg.committed.back().clear();
+    dlg.keptIds.resize(static_cast<std::size_t>(dlg.splitRows));
+    dlg.keptIds.back() = -1;
 }
 
 void removeSplit() {
@@ -106,6 +112,7 @@ void removeSplit() {
     if (row < 1 || row > dlg.splitRows) return;
     listDeleteRow(dlg.window, kSplitList, row);
     dlg.committed.erase(dlg.committed.begin() + (row - 1));
+    dlg.keptIds.erase(dlg.keptIds.begin() + (row - 1));
     --dlg.splitRows;
     // The current cell may have been this row or moved up with the rows below it.
     resetAmountEditing();
@@ -134,14 +141,18 @@ void loadRecord() {
     comboSelect(dlg.window, kPaidBy, (t.payment >= 1 && t.payment <= 6) ? t.payment : 0);
     listClear(dlg.window, kSplitList);
     dlg.committed.clear();
+    dlg.keptIds.clear();
     const int splits = std::min<int>(t.splitCount, 4);
     dlg.splitRows = splits;
     for (int j = 1; j <= splits; ++j) {
-        // A split whose id is in no catalog shows without a category; Continue then keeps it as id 0.
+        // A split whose id no catalog entry names shows its id in brackets and is saved as it came,
+        // so that an edit never loses a split the user did not touch.
         const CategoryRecord* c = splitCategoryRecord(ledger, t, j);
         const std::string amount = t.splitAmt(j) == 0 ? std::string() : moneyText(t.splitAmt(j));
-        listInsertRow(dlg.window, kSplitList, j, {{c ? c->name.trimmed() : std::string(), 0}, {amount, 0}});
+        const std::string category = c ? c->name.trimmed() : "[" + std::to_string(t.splitCat(j)) + "]";
+        listInsertRow(dlg.window, kSplitList, j, {{category, 0}, {amount, 0}});
         dlg.committed.push_back(amount);
+        dlg.keptIds.push_back(c ? -1 : t.splitCat(j));
     }
     dlg.editRow = std::abs(dlg.editRow);
 }
@@ -343,6 +354,11 @@ void continuePressed() {
     for (int i = 1; i <= dlg.splitRows; ++i) {
         const std::string category = trimBlanks(listCell(w, kSplitList, i, 1));
         const float amount = singleAmount(numberFromText(listCell(w, kSplitList, i, 2)));
+        if (const int kept = dlg.keptIds[static_cast<std::size_t>(i - 1)]; kept >= 0) {
+            t.splitCat(i) = static_cast<std::uint8_t>(kept);
+            t.splitAmt(i) = amount;
+            continue;
+        }
         for (int p = 1; p <= catalogCount; ++p) {
             if (catalog(p).name.trimmed() != category) continue;
             // A split holds one byte; an id it cannot hold would point at another category.
@@ -473,6 +489,7 @@ void buildDialog() {
     addControl(w, Control::ImageButton, kCalendarButton, "", 180, 80, 20, 20);
     setControlImage(w, kCalendarButton, "calendarBM");
     addControl(w, Control::TextBox, kNameBox, "", 90, 110, 240, 20);
+    setTextLimit(w, kNameBox, kNameLength);  // what the record's name field holds
     addControl(w, Control::TextBox, kSuggestionBox, "", 90, 85, 240, 20);
     setColors(w, kSuggestionBox, 0x808080, 0xFFFFFF);
     showControl(w, kSuggestionBox, false);

@@ -333,20 +333,50 @@ TEST_F(EntryTest, NameBoxRefusesADoubleQuote) {
     });
 }
 
-TEST_F(EntryTest, SplitWithoutCatalogEntryLoadsWithoutCategoryAndStaysIdZero) {
-    loadLedger({{20240101, "Odd", 10.0f, ::Expense, 1, {{9, 4.0f}, {2, 6.0f}}}});
+TEST_F(EntryTest, SplitWithoutCatalogEntryKeepsItsIdAndAmountUntilRemoved) {
+    // Ids 9 and 0 name no category; 2 is Rent.
+    loadLedger({{20240101, "Odd", 10.0f, ::Expense, 1, {{9, 4.0f}, {2, 6.0f}, {0, 1.5f}}}});
     inDialog(1, [](tk::Window w) {
-        ASSERT_EQ(tk::listRowCount(w, SplitList), 2);
-        EXPECT_EQ(splitCell(w, 1, 1), "");
+        ASSERT_EQ(tk::listRowCount(w, SplitList), 3);
+        EXPECT_EQ(splitCell(w, 1, 1), "[9]");
         EXPECT_EQ(splitCell(w, 1, 2), "4.00");
         EXPECT_EQ(splitCell(w, 2, 1), "Rent");
+        EXPECT_EQ(splitCell(w, 3, 1), "[0]");
+        tk::testing::click(w, Continue);
+    });
+    {
+        const TransactionRecord& t = ledger.transactions(1);
+        ASSERT_EQ(t.splitCount, 3);
+        EXPECT_EQ(t.splitCat(1), 9);
+        EXPECT_FLOAT_EQ(t.splitAmt(1), 4.0f);
+        EXPECT_EQ(t.splitCat(2), 2);
+        EXPECT_FLOAT_EQ(t.splitAmt(2), 6.0f);
+        EXPECT_EQ(t.splitCat(3), 0);
+        EXPECT_FLOAT_EQ(t.splitAmt(3), 1.5f);
+    }
+    // A new amount typed into the kept split is saved with its id; removing it drops it, and the row
+    // that moves up into its place is matched by its name again.
+    inDialog(1, [](tk::Window w) {
+        tk::testing::listClick(w, SplitList, 1, 2);
+        for (int key : {int('7'), tk::VK_RETURN}) tk::testing::pressKey(w, SplitList, key);
+        tk::testing::listClick(w, SplitList, 3, 1);
+        tk::testing::click(w, Remove);
         tk::testing::click(w, Continue);
     });
     const TransactionRecord& t = ledger.transactions(1);
     ASSERT_EQ(t.splitCount, 2);
-    EXPECT_EQ(t.splitCat(1), 0);
+    EXPECT_EQ(t.splitCat(1), 9);
+    EXPECT_FLOAT_EQ(t.splitAmt(1), 7.0f);
     EXPECT_EQ(t.splitCat(2), 2);
-    EXPECT_FLOAT_EQ(t.splitAmt(2), 6.0f);
+    inDialog(1, [](tk::Window w) {
+        tk::testing::listClick(w, SplitList, 1, 1);
+        tk::testing::click(w, Remove);
+        EXPECT_EQ(splitCell(w, 1, 1), "Rent");
+        tk::testing::click(w, Continue);
+    });
+    ASSERT_EQ(ledger.transactions(1).splitCount, 1);
+    EXPECT_EQ(ledger.transactions(1).splitCat(1), 2);
+    EXPECT_FLOAT_EQ(ledger.transactions(1).splitAmt(1), 6.0f);
 }
 
 TEST_F(EntryTest, ContinueWhileAResultIsShownGoesBackToTheFullList) {
