@@ -177,3 +177,30 @@ TEST(Windows, EnterGivesIdOkAndEscapeIdCancelWithoutClosing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WindowPlace, ADefaultPlacedWindowIsCentredWithItsMenuBarCounted) {
+    Window w = createDialog(0, "Centred", kDefaultPosition, kDefaultPosition, 300, 200,
+                            WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
+    Menu bar = createMenuBar(), file = createPopupMenu();
+    appendMenuItem(file, "New", 901);
+    appendSubmenu(bar, file, "File");
+    attachMenu(w, bar);
+    Window placed = createDialog(0, "Placed", 40, 30, 100, 100);
+    attachMenu(placed, createMenuBar());
+    int ax = 0, ay = 0, aw = 0, ah = 0, x = 0, y = 0, ow = 0, oh = 0;
+    workArea(ax, ay, aw, ah);
+    windowPosition(w, x, y);
+    outerSize(w, ow, oh);
+    ASSERT_GT(oh, 200);  // the bar is part of the window
+    EXPECT_EQ(x, ax + (aw - ow) / 2);
+    EXPECT_EQ(y, ay + (ah - oh) / 2);
+    windowPosition(placed, x, y);
+    EXPECT_EQ(x, 40);
+    EXPECT_EQ(y, 30);
+    endDialog(w);
+    endDialog(placed);
+}
+
+}  // namespace

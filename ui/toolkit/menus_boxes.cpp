@@ -10,6 +10,7 @@
 
 #include "ui/toolkit/registry.h"
 #include "ui/toolkit/scripting.h"
+#include "ui/toolkit/windows.h"
 
 namespace tk {
 
@@ -100,6 +101,7 @@ void rebuildBar(WindowData& wd) {
             wd.dialog->resize(wd.clientWidth + 2 * b, wd.clientHeight + h + 2 * b);
         else
             wd.dialog->setFixedSize(wd.clientWidth + 2 * b, wd.clientHeight + h + 2 * b);
+        if (!wd.shown) centreInWorkArea(wd);
     }
 }
 
