@@ -284,6 +284,10 @@ TEST_F(EntryTest, CalendarTitleIsCentredInTheBand) {
         EXPECT_EQ(p.texts[1].text, "May");
         const int width = tk::textWidth(p.texts[1].font, "May");
         EXPECT_EQ(p.texts[1].x, 20 + static_cast<int>(roundHalfEven((120 - width) / 2.0)));
+        // The band runs from 20 (under the "<" label) to 140, up to the ">" label, with no gap before it.
+        EXPECT_EQ(tk::textWidth(p.texts[0].font, p.texts[0].text), 120);
+        for (int x : {22, 100, 139}) EXPECT_EQ(tk::testing::pixelAt(w, x, 4), 0x0000FFu) << x;
+        EXPECT_NE(tk::testing::pixelAt(w, 140, 4), 0x0000FFu);
         int cells = 0, blanks = 0;
         for (const auto& t : p.texts) {
             if (t.y < 43) continue;

@@ -40,6 +40,8 @@ QFont detail::makeFont(const FontSpec& spec) {
     if (spec.fixedPitch) {
         f.setStyleHint(QFont::TypeWriter);
         f.setFixedPitch(true);
+        // Whole-pixel cells, as a screen draws a fixed-pitch face: twelve blanks are twelve cells wide.
+        f.setHintingPreference(QFont::PreferFullHinting);
     }
     return f;
 }
