@@ -2,8 +2,10 @@
 // the menus. Command dispatch and the file commands live in commands.h; start-up and paths in startup.h.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/toolkit/toolkit.h"
 
@@ -28,6 +30,9 @@ inline constexpr const char* kBackCaption = "Back";
 inline constexpr int kNamePad = 220;
 inline constexpr int kAmountPad = -70;
 inline constexpr int kBalancePad = -75;
+// The pads of search and filter result rows.
+inline constexpr int kResultNamePad = 187;
+inline constexpr int kResultAmountPad = -68;
 
 extern tk::Window mainWindow;
 
@@ -38,6 +43,9 @@ tk::Window buildMainWindow();
 void buildMenus();
 void addStatusBar();
 void fillMainList();
+// The main list shows only the given transactions (array positions): in that order, or sorted newest
+// first; rowToRecord maps the rows, the Balance column stays empty. One reset of the list, as fillMainList.
+void showResultRows(const std::vector<std::int32_t>& records, bool newestFirst);
 void computeRunningBalance();
 
 // 640 pixels wide while every row fits on one page, 656 (room for the vertical scroll bar) otherwise.

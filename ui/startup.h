@@ -43,6 +43,10 @@ std::string dataFolderOfProgram(std::string_view programPath);
 // The text told once after a file that needed repairs was read (empty when there were none).
 std::string repairMessageText(const std::string& path, const std::vector<std::string>& repairs);
 inline constexpr const char* kRepairCaption = "File Repaired";
+// The text told when an existing file cannot be read, with its path and the reason.
+std::string openErrorText(const std::string& path, const std::string& reason);
+inline constexpr const char* kOpenCaption = "Open File";
+void tellOpenError(const std::string& path, const std::string& reason);
 // Tells the user about repairs made while reading path (nothing when there were none).
 void tellRepairs(const std::string& path, const std::vector<std::string>& repairs);
 

@@ -46,6 +46,7 @@ class SafeSave : public ::testing::Test {
     }
     void TearDown() override {
         setWriteFaultForTesting(-1);
+        setUnnamedTempForTesting(true);
         std::system(("rm -rf '" + folder + "'").c_str());
     }
     std::string folder, target;
@@ -148,23 +149,39 @@ TEST_F(SafeSave, ReadOnlyFolderIsRefused) {
     EXPECT_EQ(slurp(target), "the old budget");
 }
 
+// Both kinds of temporary file: the unnamed one, and the named one of file systems without it.
 TEST_F(SafeSave, DiskFullMidwayKeepsTheOldFile) {
-    spit(target, "the old budget");
-    const long long size = static_cast<long long>(std::string(kLunchFile).size());
-    for (long long after : {0LL, 1LL, 50LL, size - 1}) {
-        setWriteFaultForTesting(after);
-        const WriteResult r = writeBudgetFile(st, target);
-        EXPECT_FALSE(r.ok) << after;
-        EXPECT_NE(r.reason.find("Disk full"), std::string::npos) << r.reason;
-        EXPECT_NE(r.reason.find(target), std::string::npos) << r.reason;
-        EXPECT_EQ(st.dirty, 1);
-        EXPECT_EQ(slurp(target), "the old budget");
-        EXPECT_EQ(entriesIn(folder), 1) << "temporary file left behind";
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporary file" : "named temporary file");
+        setUnnamedTempForTesting(unnamed);
+        spit(target, "the old budget");
+        const long long size = static_cast<long long>(std::string(kLunchFile).size());
+        for (long long after : {0LL, 1LL, 50LL, size - 1}) {
+            setWriteFaultForTesting(after);
+            const WriteResult r = writeBudgetFile(st, target);
+            EXPECT_FALSE(r.ok) << after;
+            EXPECT_NE(r.reason.find("Disk full"), std::string::npos) << r.reason;
+            EXPECT_NE(r.reason.find(target), std::string::npos) << r.reason;
+            EXPECT_EQ(st.dirty, 1);
+            EXPECT_EQ(slurp(target), "the old budget");
+            EXPECT_EQ(entriesIn(folder), 1) << "temporary file left behind";
+        }
+        setWriteFaultForTesting(size);
+        EXPECT_TRUE(writeBudgetFile(st, target).ok);  // exactly enough room
+        EXPECT_EQ(slurp(target), kLunchFile);
+        EXPECT_EQ(entriesIn(folder), 1);
+        setWriteFaultForTesting(-1);
+        // A long name still leaves room for the temporary one, and an old 0600 file stays 0600.
+        const std::string longTarget = folder + "/" + std::string(250, 'x') + ".bgt";
+        spit(longTarget, "old");
+        ASSERT_EQ(chmod(longTarget.c_str(), 0600), 0);
+        ASSERT_TRUE(writeBudgetFile(st, longTarget).ok);
+        struct stat s {};
+        ASSERT_EQ(stat(longTarget.c_str(), &s), 0);
+        EXPECT_EQ(s.st_mode & 07777, 0600u);
+        ASSERT_EQ(unlink(longTarget.c_str()), 0);
+        st.dirty = 1;
     }
-    setWriteFaultForTesting(size);
-    EXPECT_TRUE(writeBudgetFile(st, target).ok);  // exactly enough room
-    EXPECT_EQ(slurp(target), kLunchFile);
-    setWriteFaultForTesting(-1);
 }
 
 }  // namespace
