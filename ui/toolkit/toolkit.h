@@ -246,9 +246,6 @@ std::string title(Window window);
 void showWindow(Window window, bool visible);
 bool isWindowVisible(Window window);           // shown now; false when hidden or gone
 void moveWindow(Window window, int x, int y);  // outer position on the desktop
-void windowPosition(Window window, int& x, int& y);
-// The desktop's work area (the desktop without its panels), in desktop pixels.
-void workArea(int& x, int& y, int& width, int& height);
 void clientSize(Window window, int& width, int& height);
 void outerSize(Window window, int& width, int& height);
 void setBackground(Window window, std::uint32_t rgb);  // 0xRRGGBB

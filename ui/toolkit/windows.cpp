@@ -126,20 +126,6 @@ void detail::centreInWorkArea(WindowData& wd) {
     wd.dialog->move(x, y);
 }
 
-void workArea(int& x, int& y, int& width, int& height) {
-    const QRect a = availableArea();
-    x = a.x();
-    y = a.y();
-    width = a.width();
-    height = a.height();
-}
-
-void windowPosition(Window window, int& x, int& y) {
-    auto wd = findData(window);
-    x = wd ? wd->dialog->x() : 0;
-    y = wd ? wd->dialog->y() : 0;
-}
-
 static void placeStatusBars(WindowData& wd) {
     for (auto& [id, c] : wd.controls) {
         if (c->kind != Control::StatusBar || !c->widget) continue;
