@@ -62,7 +62,7 @@ bool saveToCurrentFile() {
     if (changed) {
         const int answer = tk::messageBox(
             mainWindow,
-            "The file " + path +
+            "The file " + tk::pathText(path) +
                 " has been changed on disk since it was opened or last saved.\r\nDo you want to overwrite it?\r\n"
                 "Choose No to keep both and save under another name.",
             kSaveCaption, tk::MB_YESNO | tk::MB_ICONEXCLAMATION);
@@ -220,7 +220,8 @@ bool saveLedgerTo(const std::string& path) {
         if (result.ok) return true;
     }
     tk::messageBox(mainWindow,
-                   "Could not save " + path + ":\r\n" + result.reason + "\r\nYour changes are kept; nothing was lost.",
+                   "Could not save " + tk::pathText(path) + ":\r\n" + result.reason +
+                       "\r\nYour changes are kept; nothing was lost.",
                    kSaveCaption, tk::MB_OK | tk::MB_ICONERROR);
     return false;
 }

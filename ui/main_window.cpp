@@ -92,7 +92,7 @@ void addStatusBar() {
 }
 
 void showBudgetPath() {
-    tk::statusSetText(mainWindow, kStatusBar, 1, ledger.budgetPath);
+    tk::statusSetText(mainWindow, kStatusBar, 1, tk::pathText(ledger.budgetPath));
 }
 
 namespace {

@@ -182,6 +182,17 @@ TEST_F(UiTest, MenusAndAccelerators) {
                 EXPECT_EQ(bar[i].children[j].command, expected[i].children[j].command);
             }
         }
+        // F10 opens File from the list, drawn with its separator after "Exit"; Escape closes it.
+        tk::testing::pressKey(w, kMainList, tk::VK_F10);
+        const tk::testing::OpenMenu open = tk::testing::openMenu(w);
+        EXPECT_EQ(open.caption, "File");
+        ASSERT_EQ(open.shown.size(), 10u);
+        EXPECT_EQ(open.shown[8], "Exit\tALT+F4");
+        EXPECT_EQ(open.shown[9], "");
+        tk::testing::pressKey(w, 0, tk::VK_ESCAPE);
+        tk::testing::pressKey(w, 0, tk::VK_ESCAPE);
+        EXPECT_EQ(tk::testing::openMenu(w).caption, "");
+        EXPECT_TRUE(tk::isWindow(w));
         // "Del TransX" has a number of its own.
         for (int used : {901, 902, 903, 904, 905, 906, 907, 908, 921, 922, 931, 932, 933, 934,
                          935, 936, 951, 952, 299, 101, 102, 103, 104, 105, 106, 107, 108, 120})

@@ -65,16 +65,8 @@ std::string programPath() {
 }
 
 std::string commandLineTail() {
-    std::string out;
-    for (std::size_t i = 1; i < savedArgs.size(); ++i) {
-        if (i > 1) out.push_back(' ');
-        const std::string& a = savedArgs[i];
-        if (a.find(' ') != std::string::npos || a.find('\t') != std::string::npos)
-            out += '"' + a + '"';
-        else
-            out += a;
-    }
-    return out;
+    if (savedArgs.size() < 2) return std::string();
+    return joinCommandLine(std::vector<std::string>(savedArgs.begin() + 1, savedArgs.end()));
 }
 
 bool openUrl(std::string_view url) {

@@ -1,10 +1,13 @@
 // Windows-1252 <-> UTF-16. Only 0x80..0x9F differ from Latin-1; the five bytes the code page leaves
 // undefined map to the C1 control characters of the same value, so every byte survives a round trip.
+#include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/toolkit/qt_text.h"
 #include "ui/toolkit/toolkit.h"
@@ -32,6 +35,29 @@ namespace tk {
 
 bool isAnsiRepresentable(char32_t codePoint) {
     return byteOf(codePoint) >= 0;
+}
+
+std::string pathText(std::string_view path) {
+    return detail::fromQt(QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size()))));
+}
+
+std::string joinCommandLine(const std::vector<std::string>& arguments) {
+    std::string out;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (i > 0) out.push_back(' ');
+        const std::string& a = arguments[i];
+        if (a.find_first_of(" \t\"") == std::string::npos) {
+            out += a;
+            continue;
+        }
+        out.push_back('"');
+        for (char c : a) {
+            if (c == '"') out.push_back('"');
+            out.push_back(c);
+        }
+        out.push_back('"');
+    }
+    return out;
 }
 
 std::string ansiToUtf8(std::string_view ansi) {

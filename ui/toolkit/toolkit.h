@@ -165,10 +165,9 @@ using Callback = std::function<int(Window, const Message&)>;
 void initialize(int& argc, char** argv);
 // The default dialog font for windows created afterwards.
 void setDefaultFont(std::string_view face, int points);
-// Full path of the running program file, and the program's command line after the program name,
-// joined with blanks, an argument holding a blank wrapped in double quotes (for the command-line rule
-// of the start-up code). Paths (these, and the file dialogs' answers) are the file system's own bytes,
-// so that they open the file they name.
+// Full path of the running program file, and the program's command line after the program name as
+// joinCommandLine makes it (for the command-line rule of the start-up code). Paths (these, and the file dialogs'
+// answers) are the file system's own bytes, so that they open the file they name.
 std::string programPath();
 std::string commandLineTail();
 // Opens an address (https:, mailto:, file:) with the desktop's handler.
@@ -542,6 +541,12 @@ bool setWindowIcon(Window window, std::string_view resourceName);
 
 // Windows-1252 bytes <-> UTF-8, for the few places that need a UTF-8 text (CSV export uses its own).
 std::string ansiToUtf8(std::string_view ansi);
+// A path (the file system's own bytes) as a text of the program, for showing it in a status bar or a
+// message; a character the code page cannot hold shows as "?".
+std::string pathText(std::string_view path);
+// The command line of the arguments after the program name: blank-separated, an argument holding a
+// blank or a double quote wrapped in double quotes, a double quote inside doubled ("").
+std::string joinCommandLine(const std::vector<std::string>& arguments);
 // Characters Windows-1252 cannot hold are refused by text boxes as they are typed.
 bool isAnsiRepresentable(char32_t codePoint);
 
