@@ -8,6 +8,7 @@
 #include "ui/toolkit/toolkit.h"
 
 class QAction;
+class QFileDialog;
 
 namespace tk::detail {
 
@@ -21,6 +22,8 @@ void windowShown(Window window);                      // runs the open hooks que
 QAction* findMenuAction(Window window, int command);  // the menu item of a command, or null
 // Opens the first popup of the window's menu bar, as F10 or Alt alone does; false without a bar.
 bool openMenuBar(Window window);
+// Sets a file dialog's filters from the pairs (menus_boxes.cpp).
+void applyFileFilters(QFileDialog& dialog, const std::vector<FileFilter>& filters);
 // The desktop seam (desktop.cpp): forget recorded opens and take a busy pointer away.
 void resetDesktopSeam();
 void endBusyCursor();

@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -375,6 +378,29 @@ ListLayout listLayout(Window window, int id) {
     out.headerHeight = t->horizontalHeader()->isHidden() ? 0 : t->horizontalHeader()->height();
     out.clientHeight = t->height() - 2 * t->frameWidth();
     return out;
+}
+
+std::vector<std::string> fileDialogFilterTexts(const std::vector<FileFilter>& filters) {
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    applyFileFilters(dialog, filters);
+    std::vector<std::string> out;
+    if (auto* combo = dialog.findChild<QComboBox*>("fileTypeCombo"))
+        for (int i = 0; i < combo->count(); ++i) out.push_back(fromQt(combo->itemText(i)));
+    return out;
+}
+
+bool fileDialogFilterMatches(const std::vector<FileFilter>& filters, int filter, std::string_view fileName) {
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    applyFileFilters(dialog, filters);
+    auto* combo = dialog.findChild<QComboBox*>("fileTypeCombo");
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (!combo || !model || filter < 1 || filter > combo->count()) return false;
+    // As the user's choice in the list does.
+    combo->setCurrentIndex(filter - 1);
+    emit combo->activated(filter - 1);
+    return QDir::match(model->nameFilters(), toQt(fileName));
 }
 
 OpenMenu openMenu(Window window) {

@@ -44,6 +44,11 @@ struct FileDialogRecord {
 };
 const std::vector<FileDialogRecord>& fileDialogs();
 
+// The filters a file dialog given these pairs offers, as it lists them, and whether the file name shows
+// while filter number `filter` (1-based) is chosen.
+std::vector<std::string> fileDialogFilterTexts(const std::vector<FileFilter>& filters);
+bool fileDialogFilterMatches(const std::vector<FileFilter>& filters, int filter, std::string_view fileName);
+
 // Unscripted boxes and dialogs so far, plus every answer still queued. Empty when all went as scripted.
 std::vector<std::string> problems();
 
