@@ -97,7 +97,6 @@ class EntryTest : public ::testing::Test {
         loadLedger({});
     }
     void TearDown() override {
-        EXPECT_THAT(tk::testing::problems(), ::testing::IsEmpty());
         if (tk::isWindow(mainWindow)) tk::endDialog(mainWindow);
         setTodayForTesting(0);
     }

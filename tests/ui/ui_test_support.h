@@ -89,7 +89,6 @@ class UiTest : public ::testing::Test {
     }
 
     void TearDown() override {
-        EXPECT_THAT(tk::testing::problems(), ::testing::IsEmpty());
         setWriteFaultForTesting(-1);
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);

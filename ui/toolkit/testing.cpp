@@ -12,6 +12,7 @@
 #include <QTableView>
 
 #include <deque>
+#include <utility>
 
 #include "ui/toolkit/internal.h"
 #include "ui/toolkit/list_model.h"
@@ -128,11 +129,31 @@ void enableScripting() {
     seam().scripting = true;
 }
 
-void reset() {
+namespace {
+std::function<void(const std::string&)>& problemReporter() {
+    static std::function<void(const std::string&)> r;
+    return r;
+}
+}  // namespace
+
+std::function<void(const std::string&)> setProblemReporter(std::function<void(const std::string&)> report) {
+    return std::exchange(problemReporter(), std::move(report));
+}
+
+std::vector<std::string> takeProblems() {
+    std::vector<std::string> out = problems();
     Seam& s = seam();
     bool on = s.scripting;
     s = Seam{};
     s.scripting = on;
+    return out;
+}
+
+void reset() {
+    // Taken first, so a problem the reporter hears of is reported once and not again at the next reset.
+    std::vector<std::string> pending = takeProblems();
+    if (problemReporter())
+        for (const std::string& p : pending) problemReporter()(p);
 }
 
 void queueMessageBoxAnswer(int answer) {

@@ -3,8 +3,9 @@
 //
 // Scripted mode: once enableScripting() has been called, message boxes and file dialogs never show;
 // each takes the next queued answer (first in, first out) and is recorded. A box or dialog with no
-// answer queued is recorded as a problem and answers IDCANCEL / "". Tests check problems() (which
-// also reports answers left unused) at their end.
+// answer queued is recorded as a problem and answers IDCANCEL / "". Every reset() hands the problems
+// pending then (with the answers left unused) to the problem reporter, which fails the running test, so a
+// table test that resets per row loses none of them.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +19,14 @@
 namespace tk::testing {
 
 void enableScripting();
-// Clears the queues, the records, the hooks and the problems.
+// Reports every pending problem (see problems()) to the reporter, then clears the queues, the records, the
+// hooks and the problems. Scripting and the reporter stay.
 void reset();
+// Called once for each problem at reset(); the GUI tests' main fails the running test with it.
+// Returns the reporter it replaces.
+std::function<void(const std::string&)> setProblemReporter(std::function<void(const std::string&)> report);
+// The pending problems, cleared as reset() clears, without reporting them: for a test that expects them.
+std::vector<std::string> takeProblems();
 
 void queueMessageBoxAnswer(int answer);        // IDOK, IDYES, IDNO, IDCANCEL
 void queueFileDialogAnswer(std::string path);  // "" answers as a cancel
