@@ -4,9 +4,7 @@
 #include "ui/main_window.h"
 #include "ui/startup.h"
 
-#ifdef PURSELY_HAVE_ENTRY
 #include "entry/entry_dialog.h"
-#endif
 
 static_assert(kCmdDeleteTransaction == kDeleteCommand);
 
@@ -14,12 +12,6 @@ tk::Window searchWindow = 0;
 tk::Window filtersWindow = 0;
 
 namespace {
-
-void openEntryDialog([[maybe_unused]] int row) {
-#ifdef PURSELY_HAVE_ENTRY
-    openTransactionDialog(row);
-#endif
-}
 
 std::string lowerExtension(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -145,10 +137,10 @@ void runCommand(int command) {
     case kCmdSaveAs: commandSaveAs(); break;
     case kCmdExit: tk::requestClose(mainWindow); break;
     case kCmdAddTransaction:
-    case kAddButton: openEntryDialog(0); break;
+    case kAddButton: openTransactionDialog(0); break;
     case kCmdEditTransaction:
     case kEditButton:
-        if (selected != 0) openEntryDialog(selected);
+        if (selected != 0) openTransactionDialog(selected);
         break;
     case kDeleteCommand:
     case kDeleteButton: commandDelete(); break;

@@ -1,12 +1,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ui/commands.h"
-#include "ui/toolkit/toolkit.h"
-
-#ifdef PURSELY_HAVE_PRINT
 #include "print/qt/qt_printing.h"
-#endif
+#include "ui/commands.h"
+#include "ui/startup.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace {
 
@@ -29,8 +27,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     tk::initialize(argc, argv);
-#ifdef PURSELY_HAVE_PRINT
     installQtPrinting();
-#endif
+    showPrinterErrorsInMessageBoxes();
     return runProgram();
 }

@@ -6,7 +6,9 @@
 #include <system_error>
 
 #include "ledger/ledger.h"
+#include "print/printer.h"
 #include "ui/main_window.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace {
 
@@ -148,4 +150,10 @@ void handleStartupMessage() {
         g_pendingRepairs.clear();
         tellRepairs(g_pendingRepairPath, repairs);
     }
+}
+
+void showPrinterErrorsInMessageBoxes() {
+    setPrinterErrorReport([](const std::string& text, const std::string& caption, unsigned style) {
+        tk::messageBox(0, text, caption, style);
+    });
 }

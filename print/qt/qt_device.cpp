@@ -22,10 +22,6 @@
 
 #include "print/qt/qt_printing.h"
 
-#ifdef PURSELY_HAVE_TOOLKIT
-#include "ui/toolkit/toolkit.h"
-#endif
-
 namespace {
 
 // Windows-1252 <-> UTF-16; only 0x80..0x9F differ from Latin-1.
@@ -321,9 +317,4 @@ std::shared_ptr<PrinterSystem> pdfPrinterSystem(const std::string& path, const P
 
 void installQtPrinting() {
     setPrinterSystem(qtPrinterSystem());
-#ifdef PURSELY_HAVE_TOOLKIT
-    setPrinterErrorReport([](const std::string& text, const std::string& caption, unsigned style) {
-        tk::messageBox(0, text, caption, style);
-    });
-#endif
 }

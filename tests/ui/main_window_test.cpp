@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "print/printer.h"
 #include "ui_test_support.h"
 
 using ::testing::ElementsAre;
@@ -423,7 +424,6 @@ TEST(StartUpRules, DataFolder) {
     EXPECT_EQ(folderOf("/opt/Tamsoria/Pursely/pursely"), "/opt/Tamsoria/Pursely/");
 }
 
-#ifdef PURSELY_EXE
 TEST(Program, WithoutADisplaySaysHowToRunIt) {
     FILE* out = ::popen("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" PURSELY_EXE "' 2>&1", "r");
     ASSERT_NE(out, nullptr);
@@ -435,7 +435,17 @@ TEST(Program, WithoutADisplaySaysHowToRunIt) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_THAT(said, ::testing::HasSubstr("xvfb-run"));
 }
-#endif
+
+TEST_F(UiTest, PrinterErrorsAreShownInTheToolkitsMessageBox) {
+    showPrinterErrorsInMessageBoxes();
+    tk::testing::queueMessageBoxAnswer(tk::IDOK);
+    reportPrinterError(1);
+    setPrinterErrorReport({});
+    ASSERT_EQ(tk::testing::messageBoxes().size(), 1u);
+    EXPECT_EQ(tk::testing::messageBoxes()[0].text, "Document printing error");
+    EXPECT_EQ(tk::testing::messageBoxes()[0].caption, "Printer Error");
+    EXPECT_EQ(tk::testing::messageBoxes()[0].style, tk::MB_ICONERROR | tk::MB_OK);
+}
 
 TEST_F(UiTest, ExistingFilesAndFolders) {
     writeAll(path("f.bgt"), "x");
