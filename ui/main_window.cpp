@@ -149,9 +149,7 @@ bool sameLetters(std::string_view text, std::string_view lowerWord) {
 }
 
 bool isAnchorName(std::string_view cell) {
-    const std::size_t first = cell.find_first_not_of(' ');
-    if (first == std::string_view::npos) return false;
-    const std::string_view name = cell.substr(first, cell.find_last_not_of(' ') - first + 1);
+    const std::string_view name = trimBlanksView(cell);
     return sameLetters(name, "new balance") || sameLetters(name, "beginning balance");
 }
 

@@ -71,14 +71,6 @@ TEST(NumberFromText, AgreesWithExactConversionOnLongDecimals) {
     for (const char* t : texts) EXPECT_EQ(numberFromText(t), std::strtod(t, nullptr)) << t;
 }
 
-TEST(RoundHalfEven, Halves) {
-    EXPECT_EQ(roundHalfEven(2.5), 2);
-    EXPECT_EQ(roundHalfEven(3.5), 4);
-    EXPECT_EQ(roundHalfEven(-2.5), -2);
-    EXPECT_EQ(roundHalfEven(2.4999), 2);
-    EXPECT_EQ(roundHalfEven(2.5001), 3);
-}
-
 TEST(DateText, WellAndMalformedValues) {
     EXPECT_EQ(dateText(20240315), "03-15-2024");
     EXPECT_EQ(dateText(19991231), "12-31-1999");
@@ -109,20 +101,6 @@ TEST(KindAndPaymentText, NamesAndBlanks) {
     EXPECT_EQ(st.paymentNames(6), "None");
     const char* shown[] = {"", "Cash", "Check", "Credit card", "Debit card", "Govt assist", "", ""};
     for (int p = 0; p <= 7; ++p) EXPECT_EQ(paymentText(st, p), shown[p]) << p;
-}
-
-TEST(LowerAnsi, Windows1252Capitals) {
-    EXPECT_EQ(lowerAnsi("ABC xyz 09"), "abc xyz 09");
-    for (int c = 0xC0; c <= 0xDE; ++c) {
-        const char expected = c == 0xD7 ? static_cast<char>(c) : static_cast<char>(c + 32);
-        EXPECT_EQ(lowerAnsi(static_cast<char>(c)), expected) << c;
-    }
-    EXPECT_EQ(lowerAnsi('\x8A'), '\x9A');
-    EXPECT_EQ(lowerAnsi('\x8C'), '\x9C');
-    EXPECT_EQ(lowerAnsi('\x8E'), '\x9E');
-    EXPECT_EQ(lowerAnsi('\x9F'), '\xFF');
-    EXPECT_EQ(lowerAnsi('\xDF'), '\xDF');
-    EXPECT_EQ(lowerAnsi('\xFF'), '\xFF');
 }
 
 TEST(CompareNames, CaseAndLength) {

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/ansi.h"
+#include "base/numbers.h"
 #include "ui/toolkit/internal.h"
 
 namespace tk::detail {
@@ -79,7 +81,7 @@ std::string padWithFont(const QFont& font, std::string_view text, int width) {
     double t = cachedTextWidthF(font, measured);
     long n = 0;
     if (blank > 0) {
-        double q = std::nearbyint((std::abs(width) - t) / blank);  // ties to even
+        double q = roundHalfEven((std::abs(width) - t) / blank);
         n = q > 0 ? static_cast<long>(q) : 0;
     }
     std::string out;
@@ -449,13 +451,7 @@ int ListModel::sortByDate(int column, bool descending, int track) {
 int ListModel::sortByText(int column, bool descending, int track) {
     if (column < 0 || column >= columns()) return -1;
     const Column& col = columns_[column];
-    auto lower = [](unsigned char c) -> unsigned char {
-        if (c >= 'A' && c <= 'Z') return c + 32;
-        if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
-        if (c == 0x8A || c == 0x8C || c == 0x8E) return c + 16;
-        if (c == 0x9F) return 0xFF;
-        return c;
-    };
+    auto lower = [](unsigned char c) { return static_cast<unsigned char>(lowerAnsi(static_cast<char>(c))); };
     auto less = [&](std::int32_t a, std::int32_t b) {
         const CellRef& ra = col.cells[a];
         const CellRef& rb = col.cells[b];

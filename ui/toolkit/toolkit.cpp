@@ -44,6 +44,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/faces.h"
 #include "ui/toolkit/internal.h"
 #include "ui/toolkit/list_model.h"
 
@@ -830,10 +831,7 @@ void initialize(int& argc, char** argv) {
     QApplication::setStyle(new CompactStyle);
     initToolkitResources();
     // Metric-compatible faces for the names the windows ask for.
-    QFont::insertSubstitution("Arial", "Liberation Sans");
-    QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
-    QFont::insertSubstitution("Courier New", "Liberation Mono");
-    QFont::insertSubstitution("Times New Roman", "Liberation Serif");
+    for (const FaceSubstitute& f : kFaceSubstitutes) QFont::insertSubstitution(f.face, f.substitute);
     QApplication::setWindowIcon(QIcon(":/pursely"));
 }
 
