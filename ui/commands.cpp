@@ -6,11 +6,6 @@
 
 #include "entry/entry_dialog.h"
 
-static_assert(kCmdDeleteTransaction == kDeleteCommand);
-
-tk::Window searchWindow = 0;
-tk::Window filtersWindow = 0;
-
 namespace {
 
 std::string lowerExtension(const std::string& path) {
@@ -118,11 +113,8 @@ void commandDelete() {
 }
 
 void commandExitOrBack() {
-    if (tk::text(mainWindow, kExitButton) == kBackCaption) {
-        tk::setTitle(mainWindow, kMainTitle);
-        tk::setText(mainWindow, kExitButton, kExitCaption);
-        fillMainList();
-        if (filtersWindow != 0 && tk::isWindow(filtersWindow)) tk::showWindow(filtersWindow, true);
+    if (showingPartOfList()) {
+        restoreFullList();
     } else {
         tk::requestClose(mainWindow);
     }
@@ -142,7 +134,7 @@ void runCommand(int command) {
     case kEditButton:
         if (selected != 0) openTransactionDialog(selected);
         break;
-    case kDeleteCommand:
+    case kCmdDeleteTransaction:
     case kDeleteButton: commandDelete(); break;
     case kExitButton: commandExitOrBack(); break;
     case kCmdEnter:
@@ -174,7 +166,7 @@ bool saveLedgerTo(const std::string& path) {
 int mainCallback(tk::Window window, const tk::Message& message) {
     switch (message.message) {
     case tk::WM_INITDIALOG: initializeMainWindow(); return 0;
-    case kStartupMessage: handleStartupMessage(); return 0;
+    case kAfterInitMessage: handleStartupMessage(); return 0;
     case tk::WM_NOTIFY:
         // A double click on a row opens its category view, which comes with the views module.
         return 0;

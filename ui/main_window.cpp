@@ -1,11 +1,25 @@
 #include "ui/main_window.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "ledger/ledger.h"
-#include "ui/commands.h"
 
 tk::Window mainWindow = 0;
+tk::Window searchWindow = 0;
+tk::Window filtersWindow = 0;
+
+namespace {
+
+// Newest first; each row's data is its record, read back into rowToRecord after the sort.
+void sortMainListByDate() {
+    tk::listSortByDate(mainWindow, kMainList, 1, true);
+    const int rows = std::min(tk::listRowCount(mainWindow, kMainList), ledger.rowToRecord.size());
+    for (int r = 1; r <= rows; ++r)
+        ledger.rowToRecord(r) = static_cast<std::int32_t>(tk::listRowData(mainWindow, kMainList, r));
+}
+
+}  // namespace
 
 std::string padCell(std::string_view text, int width, tk::Window window, int controlId) {
     return tk::padText(window, controlId, text, width);
@@ -62,7 +76,7 @@ void buildMenus() {
     Menu trans = createPopupMenu();
     appendMenuItem(trans, "Add TransX", kCmdAddTransaction);
     appendMenuItem(trans, "Edit TransX", kCmdEditTransaction);
-    appendMenuItem(trans, "Del TransX", kDeleteCommand);
+    appendMenuItem(trans, "Del TransX", kCmdDeleteTransaction);
     appendSubmenu(bar, trans, "TransX");
 
     Menu tasks = createPopupMenu();
@@ -119,17 +133,59 @@ void fillMainList() {
         cells[5].pad = 0;
         data = row;
     });
-    tk::listSortByDate(mainWindow, kMainList, 1, true);
     ledger.rowToRecord.recreate(count);
-    for (int r = 1; r <= count; ++r)
-        ledger.rowToRecord(r) = static_cast<std::int32_t>(tk::listRowData(mainWindow, kMainList, r));
+    sortMainListByDate();
     fitMainListWidth();
     computeRunningBalance();
 }
 
 void fitMainListWidth() {
-    const bool fits = tk::listRowsPerPage(mainWindow, kMainList) >= tk::listRowCount(mainWindow, kMainList);
-    tk::moveControl(mainWindow, kMainList, 20, 20, fits ? 640 : 656, 503);
+    fitMainListWidth(tk::listRowCount(mainWindow, kMainList));
+}
+
+void fitMainListWidth(int rows) {
+    const int width = tk::listRowsPerPage(mainWindow, kMainList) >= rows ? 640 : 656;
+    int x = 0, y = 0, oldWidth = 0, oldHeight = 0;
+    tk::controlRect(mainWindow, kMainList, x, y, oldWidth, oldHeight);
+    if (x != 20 || y != 20 || oldWidth != width || oldHeight != 503)
+        tk::moveControl(mainWindow, kMainList, 20, 20, width, 503);
+}
+
+bool showingPartOfList() {
+    return tk::text(mainWindow, kExitButton) == kBackCaption;
+}
+
+void restoreFullList() {
+    tk::setTitle(mainWindow, kMainTitle);
+    tk::setText(mainWindow, kExitButton, kExitCaption);
+    fillMainList();
+    if (filtersWindow != 0 && tk::isWindow(filtersWindow)) tk::showWindow(filtersWindow, true);
+}
+
+int mainRowOfRecord(int rec) {
+    const int rows = tk::listRowCount(mainWindow, kMainList);
+    for (int r = 1; r <= rows && r <= ledger.rowToRecord.size(); ++r)
+        if (ledger.rowToRecord(r) == rec) return r;
+    return 0;
+}
+
+void addNewMainRow(const std::string& dateShown, const std::string& name, float amount, const std::string& paidBy,
+                   int kind) {
+    const int count = ledger.transactionCount;
+    fitMainListWidth(count);
+    const int newRow = std::min(count, tk::listRowCount(mainWindow, kMainList) + 1);
+    tk::listInsertRow(mainWindow, kMainList, newRow,
+                      {{dateShown, 0},
+                       {name, kNamePad},
+                       {moneyText(amount), kNewRowAmountPad},
+                       {paidBy, 0},
+                       {kindText(kind), 0},
+                       {"", 0}});
+    // The rows carry their records through the sort; removals may have renumbered them since the fill.
+    const int rows = tk::listRowCount(mainWindow, kMainList);
+    for (int r = 1; r <= rows; ++r) tk::listSetRowData(mainWindow, kMainList, r, ledger.rowToRecord(r));
+    sortMainListByDate();
+    computeRunningBalance();
 }
 
 namespace {

@@ -139,7 +139,7 @@ void initializeMainWindow() {
     }
     showBudgetPath();
     fillPaymentNames(ledger);
-    tk::postMessage(mainWindow, kStartupMessage);
+    tk::postMessage(mainWindow, kAfterInitMessage);
 }
 
 void handleStartupMessage() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "entry/calendar.h"
 #include "entry/entry_dialog.h"
 #include "ledger/ledger.h"
 #include "ui/main_window.h"
@@ -16,27 +17,6 @@
 #include "ui/toolkit/toolkit.h"
 
 namespace entrytest {
-
-inline constexpr const char* kDialogTitle = "Add Transaction";
-inline constexpr const char* kCalendarTitle = "Calendar Example";
-enum Id {
-    OptExpense = 131,
-    OptIncome = 132,
-    OptToFund = 133,
-    OptFromFund = 134,
-    DateLabel = -2,
-    DateBox = 151,
-    CalendarButton = 152,
-    NameBox = 153,
-    SuggestionBox = 154,
-    AmountBox = 155,
-    PaidBy = 156,
-    CategoryList = 141,
-    Remove = 158,
-    SplitList = 142,
-    Continue = 157,
-    Cancel = 2,
-};
 
 struct Tx {
     int date;
@@ -108,11 +88,11 @@ class EntryTest : public ::testing::Test {
 
     // Runs act inside the next entry dialog that opens.
     void whenDialogOpens(const std::function<void(tk::Window)>& act, bool& ran) {
-        tk::testing::onWindowOpen(kDialogTitle, [&ran, act](tk::Window w) {
+        tk::testing::onWindowOpen(kEntryTitle, [&ran, act](tk::Window w) {
             ran = true;
             tk::testing::pump();
             act(w);
-            if (tk::isWindow(w)) tk::testing::click(w, Cancel);
+            if (tk::isWindow(w)) tk::testing::click(w, tk::IDCANCEL);
         });
     }
 
@@ -120,11 +100,11 @@ class EntryTest : public ::testing::Test {
     // cancelled.
     void inDialog(int row, const std::function<void(tk::Window)>& act) {
         bool ran = false;
-        tk::testing::onWindowOpen(kDialogTitle, [&](tk::Window w) {
+        tk::testing::onWindowOpen(kEntryTitle, [&](tk::Window w) {
             ran = true;
             tk::testing::pump();
             act(w);
-            if (tk::isWindow(w)) tk::testing::click(w, Cancel);
+            if (tk::isWindow(w)) tk::testing::click(w, tk::IDCANCEL);
         });
         openTransactionDialog(row);
         EXPECT_TRUE(ran);
@@ -157,7 +137,7 @@ inline std::string mainCell(int row, int column) {
     return tk::listCell(mainWindow, kMainList, row, column);
 }
 inline std::string splitCell(tk::Window w, int row, int column) {
-    return tk::listCell(w, SplitList, row, column);
+    return tk::listCell(w, kSplitList, row, column);
 }
 
 // Every row shows the transaction rowToRecord names, and the rows are newest first.

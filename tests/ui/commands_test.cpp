@@ -2,6 +2,7 @@
 // closing, and what the user is told when a file cannot be written or needed repairs.
 #include <sys/stat.h>
 
+#include "entry/entry_dialog.h"
 #include "ui_test_support.h"
 
 using ::testing::ElementsAre;
@@ -37,8 +38,8 @@ struct DeleteCase {
 TEST_F(UiTest, DeleteRenumbersAndCorrectsTheFund) {
     const DeleteCase cases[] = {
         {"button, to fund", kDeleteButton, 3, -40},
-        {"menu, from fund", kDeleteCommand, 4, 40},
-        {"menu, expense", kDeleteCommand, 2, 0},
+        {"menu, from fund", kCmdDeleteTransaction, 4, 40},
+        {"menu, expense", kCmdDeleteTransaction, 2, 0},
     };
     const std::string file = writeBudget("five.bgt", kFive);
     for (const DeleteCase& c : cases) {
@@ -121,7 +122,7 @@ TEST_F(UiTest, AddAndEditOpenTheEntryDialog) {
     run(writeBudget("five.bgt", kFive), [&](tk::Window w) {
         std::vector<int> opened;
         for (int command : std::vector<int>{kAddButton, kCmdAddTransaction, kEditButton, kCmdEditTransaction}) {
-            tk::testing::onWindowOpen("Add Transaction", [&opened, command](tk::Window entry) {
+            tk::testing::onWindowOpen(kEntryTitle, [&opened, command](tk::Window entry) {
                 opened.push_back(command);
                 tk::testing::click(entry, tk::IDCANCEL);
             });

@@ -160,7 +160,7 @@ TEST_F(UiTest, MenusAndAccelerators) {
           {"Truncate", 907, {}},
           {"Exit\tALT+F4", 908, {}},
           {"", 0, {}}}},
-        {"TransX", 0, {{"Add TransX", 921, {}}, {"Edit TransX", 922, {}}, {"Del TransX", kDeleteCommand, {}}}},
+        {"TransX", 0, {{"Add TransX", 921, {}}, {"Edit TransX", 922, {}}, {"Del TransX", kCmdDeleteTransaction, {}}}},
         {"Tasks",
          0,
          {{"Show TrxCatgs", 931, {}},
@@ -186,7 +186,7 @@ TEST_F(UiTest, MenusAndAccelerators) {
         // "Del TransX" has a number of its own.
         for (int used : {901, 902, 903, 904, 905, 906, 907, 908, 921, 922, 931, 932, 933, 934,
                          935, 936, 951, 952, 299, 101, 102, 103, 104, 105, 106, 107, 108, 120})
-            EXPECT_NE(kDeleteCommand, used);
+            EXPECT_NE(kCmdDeleteTransaction, used);
 
         // Enter becomes command 299, which presses Search in an open search window.
         std::vector<int> searchCommands;
