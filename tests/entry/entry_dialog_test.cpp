@@ -14,12 +14,6 @@ const std::vector<Tx> kSmall = {
     {20240120, "Savings", 100.0f, ::ToFund, 2, {{4, 100.0f}}},
 };
 
-int rowShowing(const std::string& name) {
-    for (int r = 1; r <= rowCount(); ++r)
-        if (trimBlanks(mainCell(r, 2)) == name) return r;
-    return 0;
-}
-
 }  // namespace
 
 TEST_F(EntryTest, AddingAnExpenseWithTwoSplitsReachesTheLedgerAndTheList) {

@@ -16,52 +16,14 @@
 #include "ui/toolkit/testing.h"
 #include "ui/toolkit/toolkit.h"
 
+#include "tests/support/ledger_builders.h"
+#include "tests/support/main_list.h"
+
 namespace entrytest {
-
-struct Tx {
-    int date;
-    std::string name;
-    float amount;
-    int kind;
-    int payment = 1;
-    std::vector<std::pair<int, float>> splits = {};  // category id, amount
-};
-
-inline TransactionRecord record(const Tx& t) {
-    TransactionRecord r;
-    r.date = t.date;
-    r.name.set(t.name);
-    r.amount = t.amount;
-    r.kind = static_cast<std::uint8_t>(t.kind);
-    r.payment = static_cast<std::uint8_t>(t.payment);
-    r.splitCount = static_cast<std::uint8_t>(t.splits.size());
-    for (int j = 1; j <= r.splitCount; ++j) {
-        r.splitCat(j) = static_cast<std::uint8_t>(t.splits[static_cast<std::size_t>(j - 1)].first);
-        r.splitAmt(j) = t.splits[static_cast<std::size_t>(j - 1)].second;
-    }
-    return r;
-}
-
-inline void setCatalog(Array1<CategoryRecord>& catalog, std::int32_t& count, const std::vector<std::string>& names) {
-    count = static_cast<int>(names.size());
-    catalog.recreate(count);
-    for (int i = 1; i <= count; ++i) {
-        catalog(i).name.set(names[static_cast<std::size_t>(i - 1)]);
-        catalog(i).id = i;
-    }
-}
 
 // Loads the given transactions into the program's ledger, derives names and fund, shows the list.
 inline void loadLedger(const std::vector<Tx>& txs) {
-    ledger = LedgerState{};
-    fillPaymentNames(ledger);
-    setCatalog(ledger.expenseCategories, ledger.expenseCount, {"Food", "Rent", "Fuel", "Fun"});
-    setCatalog(ledger.incomeCategories, ledger.incomeCount, {"Salary", "Gifts"});
-    rebuildIndexMaps(ledger);
-    ledger.transactions.recreate(static_cast<int>(txs.size()));
-    ledger.transactionCount = static_cast<int>(txs.size());
-    for (int i = 1; i <= ledger.transactionCount; ++i)
-        ledger.transactions(i) = record(txs[static_cast<std::size_t>(i - 1)]);
+    ledger = ledgerOf({"Food", "Rent", "Fuel", "Fun"}, {"Salary", "Gifts"}, txs);
     deriveNamesAndFund(ledger);
     fillMainList();
 }
@@ -130,12 +92,6 @@ inline void replaceText(tk::Window w, int id, const std::string& text) {
     tk::testing::typeText(w, id, text);
 }
 
-inline int rowCount() {
-    return tk::listRowCount(mainWindow, kMainList);
-}
-inline std::string mainCell(int row, int column) {
-    return tk::listCell(mainWindow, kMainList, row, column);
-}
 inline std::string splitCell(tk::Window w, int row, int column) {
     return tk::listCell(w, kSplitList, row, column);
 }

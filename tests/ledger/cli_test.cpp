@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include "ledger_fixtures.h"
+#include "tests/support/files.h"
 #include "tools/budget_generator.h"
 
 namespace {
@@ -29,13 +30,6 @@ CliRun run(const std::string& args) {
     return r;
 }
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class Cli : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -46,7 +40,7 @@ class Cli : public ::testing::Test {
     void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
     std::string write(const std::string& name, const std::string& bytes) {
         const std::string path = folder + "/" + name;
-        std::ofstream(path, std::ios::binary) << bytes;
+        writeFile(path, bytes);
         return path;
     }
     std::string folder;
@@ -67,16 +61,16 @@ TEST_F(Cli, CheckExitCodes) {
 }
 
 TEST_F(Cli, SaveGivesTheWritersBytesBack) {
-    const std::string sample = slurp(PURSELY_EXAMPLE);
+    const std::string sample = readFile(PURSELY_EXAMPLE);
     ASSERT_FALSE(sample.empty());
     const std::string in = write("in.bgt", sample);
     ASSERT_EQ(run("save " + in + " " + folder + "/out.bgt").status, 0);
-    EXPECT_EQ(slurp(folder + "/out.bgt"), sample);
+    EXPECT_EQ(readFile(folder + "/out.bgt"), sample);
     // A file with Linux line ends comes out as the program writes it.
     std::string lf = kLunchFile;
     for (std::size_t p; (p = lf.find('\r')) != std::string::npos;) lf.erase(p, 1);
     ASSERT_EQ(run("save " + write("lf.bgt", lf) + " " + folder + "/crlf.bgt").status, 0);
-    EXPECT_EQ(slurp(folder + "/crlf.bgt"), kLunchFile);
+    EXPECT_EQ(readFile(folder + "/crlf.bgt"), kLunchFile);
     EXPECT_EQ(run("save " + in + " " + folder + "/no/such/out.bgt").status, 1);
 }
 
@@ -93,7 +87,7 @@ TEST_F(Cli, ExportAndVersion) {
 
 TEST(Generator, SampleFileIsTheGeneratorsHouseholdYear) {
     const LedgerState year = generateHouseholdYear(2025, 2025);
-    EXPECT_EQ(budgetFileBytes(year), slurp(PURSELY_EXAMPLE));
+    EXPECT_EQ(budgetFileBytes(year), readFile(PURSELY_EXAMPLE));
     EXPECT_GE(year.transactionCount, 200);
     EXPECT_LE(year.transactionCount, 400);
     EXPECT_EQ(year.transactions(1).name.trimmed(), "Beginning balance");

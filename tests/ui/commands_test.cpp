@@ -22,12 +22,6 @@ const std::vector<Tx> kFive = {
     {20240105, "Groceries", 55.5f, Expense},
 };
 
-int rowOf(int position) {
-    for (int r = 1; r <= rowCount(); ++r)
-        if (ledger.rowToRecord(r) == position) return r;
-    return 0;
-}
-
 struct DeleteCase {
     const char* what;
     int command;
@@ -205,7 +199,7 @@ TEST_F(UiTest, OpenAsksToSaveAChangedLedger) {
         tk::testing::reset();
         tk::testing::enableScripting();
         const std::string first = writeBudget("first.bgt", kFive);
-        const std::string firstBytes = readAll(first);
+        const std::string firstBytes = readFile(first);
         run(first, [&](tk::Window w) {
             tk::listSelectRow(w, kMainList, 1);
             queueMessageBoxAnswer(tk::IDYES);
@@ -231,7 +225,7 @@ TEST_F(UiTest, OpenAsksToSaveAChangedLedger) {
             EXPECT_EQ(ledger.transactionCount, c.opensOther ? 1 : 4);
             EXPECT_EQ(rowCount(), ledger.transactionCount);
         });
-        EXPECT_EQ(readAll(first) != firstBytes, c.firstRewritten);
+        EXPECT_EQ(readFile(first) != firstBytes, c.firstRewritten);
         if (c.firstRewritten) {
             LedgerState back;
             readBudgetFile(back, first);
@@ -263,7 +257,7 @@ TEST_F(UiTest, CloseCheck) {
         tk::testing::reset();
         tk::testing::enableScripting();
         const std::string file = writeBudget("close.bgt", kFive);
-        const std::string bytes = readAll(file);
+        const std::string bytes = readFile(file);
         bool open = false;
         run(file, [&](tk::Window w) {
             if (c.dirty) {
@@ -290,7 +284,7 @@ TEST_F(UiTest, CloseCheck) {
             }
         });
         EXPECT_EQ(open, c.stillOpen);
-        EXPECT_EQ(readAll(file) != bytes, c.written);
+        EXPECT_EQ(readFile(file) != bytes, c.written);
     }
 }
 
@@ -324,7 +318,9 @@ TEST_F(UiTest, SavingBeforeLeavingWithoutAFileAsksForOne) {
                 }
             });
             // Cancelling the file dialog keeps the window and the changes; choosing a file saves there.
-            if (!byOpen) EXPECT_EQ(open, chosen.empty());
+            if (!byOpen) {
+                EXPECT_EQ(open, chosen.empty());
+            }
             EXPECT_EQ(std::filesystem::exists(target), !chosen.empty());
         }
     }
@@ -422,7 +418,7 @@ TEST_F(UiTest, NewThenSaveAsWritesTheFile) {
 // New with unsaved changes asks first, as closing does: Cancel keeps everything, Yes saves them, No drops them.
 TEST_F(UiTest, NewAsksBeforeDroppingUnsavedChanges) {
     const std::string file = writeBudget("five.bgt", kFive);
-    const std::string before = readAll(file);
+    const std::string before = readFile(file);
     run(file, [&](tk::Window w) {
         ledger.dirty = 1;
         queueMessageBoxAnswer(tk::IDCANCEL);
@@ -450,14 +446,14 @@ TEST_F(UiTest, NewAsksBeforeDroppingUnsavedChanges) {
         EXPECT_EQ(ledger.transactionCount, 0);
 
         // No drops them: the file stays as it is.
-        const std::string savedBytes = readAll(file);
+        const std::string savedBytes = readFile(file);
         ledger.dirty = 1;
         queueMessageBoxAnswer(tk::IDNO);
         queueFileDialogAnswer("");
         tk::testing::menuCommand(w, kCmdNew);
-        EXPECT_EQ(readAll(file), savedBytes);
+        EXPECT_EQ(readFile(file), savedBytes);
     });
-    EXPECT_NE(readAll(file), before);
+    EXPECT_NE(readFile(file), before);
 }
 
 TEST_F(UiTest, SaveAsksAndWrites) {
@@ -517,7 +513,7 @@ struct FailCase {
 };
 
 TEST_F(UiTest, FailedSavesAreToldAndLoseNothing) {
-    writeAll(path("plain"), "not a folder");
+    writeFile(path("plain"), "not a folder");
     const FailCase cases[] = {
         {"Save As, missing folder", kCmdSaveAs, "$/gone/b.bgt", -1},
         {"Save As, a plain file as the folder", kCmdSaveAs, "$/plain/b.bgt", -1},
@@ -532,7 +528,7 @@ TEST_F(UiTest, FailedSavesAreToldAndLoseNothing) {
         tk::testing::reset();
         tk::testing::enableScripting();
         const std::string file = writeBudget("five.bgt", kFive);
-        const std::string bytes = readAll(file);
+        const std::string bytes = readFile(file);
         std::string target = c.target;
         target.replace(target.find('$'), 1, dir);
         const std::string started = c.command == kCmdSave ? target : file;
@@ -568,7 +564,7 @@ TEST_F(UiTest, FailedSavesAreToldAndLoseNothing) {
             EXPECT_EQ(tk::statusText(w, kStatusBar, 1), started);
             EXPECT_EQ(ledger.transactionCount, transactions);
         });
-        EXPECT_EQ(readAll(file), bytes);
+        EXPECT_EQ(readFile(file), bytes);
         EXPECT_FALSE(std::filesystem::exists(path("gone")));
     }
 }
@@ -664,7 +660,7 @@ const char* kNeedsRepair = "\"1.11\"\r\n1,0\r\n\"Food\",1,0,0,0,0\r\n1\r\n202401
 
 TEST_F(UiTest, RepairsAreToldOnceAtStartUpAndAtOpen) {
     const std::string damaged = path("damaged.bgt");
-    writeAll(damaged, kNeedsRepair);
+    writeFile(damaged, kNeedsRepair);
     {
         LedgerState probe;
         ASSERT_FALSE(readBudgetFile(probe, damaged).repairs.empty());
@@ -690,7 +686,7 @@ TEST_F(UiTest, AnotherVersionLineIsNoRepair) {
     std::string bytes = kNeedsRepair;
     bytes.replace(bytes.find("9,5"), 3, "1,5");
     bytes.replace(1, 4, "1.02");
-    writeAll(old, bytes);
+    writeFile(old, bytes);
     run(old, [&](tk::Window) {
         EXPECT_THAT(messageBoxes(), IsEmpty());
         EXPECT_EQ(rowCount(), 1);

@@ -51,20 +51,20 @@ TEST_F(UiTest, ListShowsNewestFirstWithPaddedCellsAndCarriedPositions) {
         for (int r = 1; r <= 5; ++r) {
             const Row& e = expected[r - 1];
             SCOPED_TRACE(r);
-            EXPECT_EQ(cell(r, 1), e.date);
+            EXPECT_EQ(mainCell(r, 1), e.date);
             EXPECT_EQ(rawCell(r, 2), e.name);
             EXPECT_EQ(rawCell(r, 3), e.amount);
-            EXPECT_EQ(cell(r, 4), e.paidBy);
-            EXPECT_EQ(cell(r, 5), e.type);
+            EXPECT_EQ(mainCell(r, 4), e.paidBy);
+            EXPECT_EQ(mainCell(r, 5), e.type);
             EXPECT_EQ(rawCell(r, 6), e.balance);
             // Names are followed by blanks up to 220 pixels; amounts and balances are preceded by blanks.
-            const std::string name = cell(r, 2);
+            const std::string name = mainCell(r, 2);
             ASSERT_GT(name.size(), std::string(e.name).size());
             EXPECT_EQ(name.substr(0, std::string(e.name).size()), e.name);
             EXPECT_TRUE(allBlanks(name.substr(std::string(e.name).size())));
             EXPECT_NEAR(tk::textWidth(w, kMainList, name), 220, blank);
             for (int column : {3, 6}) {
-                const std::string shown = cell(r, column), raw = rawCell(r, column);
+                const std::string shown = mainCell(r, column), raw = rawCell(r, column);
                 ASSERT_GT(shown.size(), raw.size());
                 EXPECT_EQ(shown.substr(shown.size() - raw.size()), raw);
                 EXPECT_TRUE(allBlanks(shown.substr(0, shown.size() - raw.size())));
@@ -78,7 +78,7 @@ TEST_F(UiTest, LongNameGetsNoBlanks) {
     const std::string longName(40, 'W');
     run(writeBudget("long.bgt", {{20240101, longName, 1, Expense}}), [&](tk::Window w) {
         ASSERT_GT(tk::textWidth(w, kMainList, longName), 220);
-        EXPECT_EQ(cell(1, 2), longName);
+        EXPECT_EQ(mainCell(1, 2), longName);
         EXPECT_EQ(padCell("abc", 0, w, kMainList), "");
     });
 }
@@ -448,7 +448,7 @@ TEST_F(UiTest, PrinterErrorsAreShownInTheToolkitsMessageBox) {
 }
 
 TEST_F(UiTest, ExistingFilesAndFolders) {
-    writeAll(path("f.bgt"), "x");
+    writeFile(path("f.bgt"), "x");
     struct Case {
         std::string path;
         bool file, folder;
