@@ -426,8 +426,8 @@ TEST(Units, DialogUnitsFollowTheFontsBaseUnits) {
 
 }  // namespace
 
-// Option buttons and check boxes draw their captions as the original does (13 px indicator, 4 px gap, the
-// text up to the right edge): a caption that fits there looks the same in a narrow control as in a wide
+// Option buttons and check boxes draw their captions after a 13 px indicator and a 4 px gap, the text up
+// to the right edge: a caption that fits there looks the same in a narrow control as in a wide
 // one. A group frame's top line runs through the middle of its caption, which sits on it near the left.
 TEST(Looks, CaptionsFitTheirControlsAndTheGroupCaptionSitsOnTheFrameLine) {
     setDefaultFont("Arial", 10);
@@ -442,7 +442,7 @@ TEST(Looks, CaptionsFitTheirControlsAndTheGroupCaptionSitsOnTheFrameLine) {
     for (int y : {80, 120}) {
         EXPECT_EQ(tt::pixelBlock(w, 20, y, 75, 15), tt::pixelBlock(w, 220, y, 75, 15)) << y;
         // The wide one draws nothing past 76 px (the last column may hold the edge of a glyph's
-        // smoothing, which the narrow one's edge cuts, as the original's would).
+        // smoothing, which the narrow one's edge cuts).
         const std::uint32_t background = tt::pixelAt(w, 419, y + 7);
         const auto rest = tt::pixelBlock(w, 296, y, 124, 15);
         for (std::size_t i = 0; i < rest.size(); ++i) ASSERT_EQ(rest[i], background) << y << " column " << 76 + i % 124;

@@ -87,7 +87,7 @@ TEST_F(TextBoxTest, TypedCharactersTheCodePageCannotHoldAreRefused) {
 TEST_F(TextBoxTest, SetTextAndTypingBothReportChanges) {
     setText(w, 10, "abc");
     EXPECT_EQ(changes, 1);
-    setText(w, 10, "abc");  // as the original edit box: every set reports
+    setText(w, 10, "abc");  // every set reports, even of the same text
     EXPECT_EQ(changes, 2);
     tt::typeText(w, 10, "de");
     EXPECT_EQ(changes, 4);

@@ -20,7 +20,7 @@ namespace tk {
 using Window = int;  // 0 = none
 using Menu = int;    // 0 = none
 
-// ---- Constants the windows use (the values are the familiar ones) -----------------------------------
+// ---- Constants the windows use -------------------------------------------------------------------------
 
 // Window styles for createDialog. Style 0 means popup, caption and modal frame.
 inline constexpr unsigned WS_POPUP = 0x80000000u;
