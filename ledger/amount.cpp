@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "ledger/internal.h"
+#include "ledger/file_fields.h"
 
 namespace {
 

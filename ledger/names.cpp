@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "ledger/internal.h"
+#include "ledger/file_fields.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The category template: two counts, then the names, with the budget file's tokenizer.
-#include "ledger/internal.h"
+#include "ledger/file_fields.h"
 
 using namespace ledger_detail;
 

@@ -3,6 +3,7 @@
 #include "ledger/ledger.h"
 #include "ui/main_window.h"
 #include "ui/startup.h"
+#include "views/settings_window.h"
 
 #include "entry/entry_dialog.h"
 
@@ -137,10 +138,11 @@ void runCommand(int command) {
     case kCmdDeleteTransaction:
     case kDeleteButton: commandDelete(); break;
     case kExitButton: commandExitOrBack(); break;
+    case kCmdSettings: openSettingsWindow(); break;
     case kCmdEnter:
         if (searchWindow != 0 && tk::isWindow(searchWindow)) tk::sendCommand(searchWindow, kSearchButtonOfSearchWindow);
         break;
-    // The category view, funds view, settings, search, filters, help and About windows come with
+    // The category view, funds view, search, filters, help and About windows come with
     // their own modules; Print, Truncate, Analysis and Yearly summary do nothing.
     default: break;
     }

@@ -10,98 +10,10 @@
 #include <cstring>
 
 #include "base/ansi.h"
-#include "base/numbers.h"
-#include "ui/toolkit/internal.h"
+#include "ui/toolkit/registry.h"
+#include "ui/toolkit/text_width.h"
 
 namespace tk::detail {
-
-namespace {
-
-struct FontCache {
-    QFont font;
-    QFontMetrics metrics;
-    QFontMetricsF metricsF;
-    std::unordered_map<std::string, int> widths;
-    std::unordered_map<std::string, double> widthsF;
-    std::string key;  // reused, so a lookup does not allocate
-    explicit FontCache(const QFont& f) : font(f), metrics(f), metricsF(f) {}
-};
-
-std::unordered_map<QString, std::unique_ptr<FontCache>>& fontCaches() {
-    static std::unordered_map<QString, std::unique_ptr<FontCache>> caches;
-    return caches;
-}
-
-FontCache& cacheFor(const QFont& font) {
-    // The key names face, size, weight and style; one cache per distinct font.
-    static const QFont* lastFont = nullptr;
-    static QFont lastCopy;
-    static FontCache* last = nullptr;
-    if (last && lastFont == &font && lastCopy == font) return *last;
-    QString key = font.key();
-    auto& caches = fontCaches();
-    auto it = caches.find(key);
-    if (it == caches.end()) it = caches.emplace(key, std::make_unique<FontCache>(font)).first;
-    lastFont = &font;
-    lastCopy = font;
-    last = it->second.get();
-    return *last;
-}
-
-}  // namespace
-
-int cachedTextWidth(const QFont& font, std::string_view text) {
-    FontCache& cache = cacheFor(font);
-    // Few distinct texts in practice (names, amounts); a runaway cache is simply dropped.
-    if (cache.widths.size() > 2'000'000) cache.widths.clear();
-    cache.key.assign(text);
-    auto it = cache.widths.find(cache.key);
-    if (it != cache.widths.end()) return it->second;
-    int w = cache.metrics.horizontalAdvance(toQt(text));
-    cache.widths.emplace(cache.key, w);
-    return w;
-}
-
-// The width as drawn: glyph advances here are fractional, so a blank of 3.7 pixels must not count as 4.
-static double cachedTextWidthF(const QFont& font, std::string_view text) {
-    FontCache& cache = cacheFor(font);
-    if (cache.widthsF.size() > 2'000'000) cache.widthsF.clear();
-    cache.key.assign(text);
-    auto it = cache.widthsF.find(cache.key);
-    if (it != cache.widthsF.end()) return it->second;
-    double w = cache.metricsF.horizontalAdvance(toQt(text));
-    cache.widthsF.emplace(cache.key, w);
-    return w;
-}
-
-std::string padWithFont(const QFont& font, std::string_view text, int width) {
-    if (width == 0) return std::string();
-    std::string_view measured = text.substr(0, std::min<std::size_t>(text.size(), 1024));
-    double blank = cachedTextWidthF(font, " ");
-    double t = cachedTextWidthF(font, measured);
-    long n = 0;
-    if (blank > 0) {
-        double q = roundHalfEven((std::abs(width) - t) / blank);
-        n = q > 0 ? static_cast<long>(q) : 0;
-    }
-    std::string out;
-    out.reserve(text.size() + static_cast<std::size_t>(n));
-    if (width > 0) {
-        out.append(text);
-        out.append(static_cast<std::size_t>(n), ' ');
-    } else {
-        out.append(static_cast<std::size_t>(n), ' ');
-        out.append(text);
-    }
-    return out;
-}
-
-QFont negativePadFont() {
-    FontSpec spec;
-    spec.face = defaultDialogFont().family().toStdString();
-    spec.points = 9;
-    return makeFont(spec);
-}
 
 ListModel::ListModel(QObject* parent, QTableView* view) : QAbstractTableModel(parent), view_(view) {}
 
@@ -127,6 +39,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
         int storage = order_[index.row()];
         const Column& col = columns_[index.column()];
         if (storage >= static_cast<int>(col.cells.size())) return QString();
+        if (!col.wide.empty() && !col.wide[storage].isNull()) return col.wide[storage];
         const CellRef& ref = col.cells[storage];
         std::string_view text(col.arena.data() + ref.offset, ref.length);
         if (ref.pad != 0) return padded(text, ref.pad);
@@ -187,6 +100,7 @@ void ListModel::storeRow(const std::vector<Cell>& cells, long long data) {
             col.cells.push_back(store(col, cells[c].text, cells[c].pad));
         else
             col.cells.push_back(CellRef{});
+        if (!col.wide.empty()) col.wide.emplace_back();
     }
     data_.push_back(data);
 }
@@ -196,6 +110,7 @@ void ListModel::clear() {
     for (Column& c : columns_) {
         std::vector<char>().swap(c.arena);
         std::vector<CellRef>().swap(c.cells);
+        std::vector<QString>().swap(c.wide);
         c.garbage = 0;
     }
     std::vector<long long>().swap(data_);
@@ -220,6 +135,7 @@ void ListModel::deleteRow(int row) {
     for (Column& c : columns_) {
         c.garbage += c.cells[storage].length;
         c.cells[storage] = CellRef{};
+        if (!c.wide.empty()) c.wide[storage] = QString();
     }
     order_.erase(order_.begin() + row);
     endRemoveRows();
@@ -236,6 +152,11 @@ void ListModel::deleteRow(int row) {
             std::vector<CellRef> cells(order_.size());
             for (std::size_t r = 0; r < order_.size(); ++r) cells[r] = c.cells[order_[r]];
             c.cells.swap(cells);
+            if (!c.wide.empty()) {
+                std::vector<QString> wide(order_.size());
+                for (std::size_t r = 0; r < order_.size(); ++r) wide[r] = c.wide[order_[r]];
+                c.wide.swap(wide);
+            }
             compact(c);
         }
         data_.swap(data);
@@ -249,6 +170,7 @@ void ListModel::setRows(int count, const std::function<void(int, std::vector<Cel
         std::vector<char>().swap(c.arena);
         std::vector<CellRef>().swap(c.cells);
         c.cells.reserve(static_cast<std::size_t>(std::max(count, 0)));
+        std::vector<QString>().swap(c.wide);
         c.garbage = 0;
     }
     std::vector<long long>().swap(data_);
@@ -279,6 +201,10 @@ void ListModel::setCell(int row, int column, std::string_view text, int pad) {
     if (row < 0 || row >= rows() || column < 0 || column >= columns()) return;
     Column& col = columns_[column];
     CellRef& ref = col.cells[order_[row]];
+    if (!col.wide.empty() && !col.wide[order_[row]].isNull()) {
+        col.wide[order_[row]] = QString();
+        scheduleRepaint();
+    }
     if (ref.length == text.size() && ref.pad == pad &&
         (text.empty() || std::memcmp(col.arena.data() + ref.offset, text.data(), text.size()) == 0))
         return;
@@ -374,6 +300,11 @@ int ListModel::applyOrder(const std::vector<std::int32_t>& sorted, int track) {
         c.cells.swap(cells);
         c.arena.swap(arena);
         c.garbage = 0;
+        if (!c.wide.empty()) {
+            std::vector<QString> wide(n);
+            for (std::size_t i = 0; i < n; ++i) wide[i] = c.wide[sorted[i]];
+            c.wide.swap(wide);
+        }
     }
     std::vector<long long> data(n);
     for (std::size_t i = 0; i < n; ++i) {

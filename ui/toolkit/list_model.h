@@ -19,11 +19,6 @@ class QTableView;
 
 namespace tk::detail {
 
-// Width of a text in a font, cached per distinct text (measuring costs microseconds a call).
-int cachedTextWidth(const QFont& font, std::string_view text);
-std::string padWithFont(const QFont& font, std::string_view text, int width);
-QFont negativePadFont();
-
 class ListModel : public QAbstractTableModel {
   public:
     ListModel(QObject* parent, QTableView* view);
@@ -34,6 +29,9 @@ class ListModel : public QAbstractTableModel {
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     void addColumn(std::string_view caption, int width, Align align);
+    // A column's header caption after it was added (list_columns.cpp).
+    void setColumnCaption(int column, std::string_view caption);
+    std::string columnCaption(int column) const;
     int columns() const { return static_cast<int>(columns_.size()); }
     int rows() const { return static_cast<int>(order_.size()); }
 
@@ -45,6 +43,10 @@ class ListModel : public QAbstractTableModel {
     std::string_view cellRaw(int row, int column) const;
     int cellPad(int row, int column) const;
     std::string cellShown(int row, int column) const;
+    // A cell whose characters Windows-1252 cannot all hold (wide_cells.cpp): kept as UTF-16 beside the
+    // bytes, which hold its Windows-1252 rendition for byte reads and sorts; shown unpadded.
+    void setCellWide(int row, int column, const QString& text);
+    QString cellWide(int row, int column) const;
     void setRowData(int row, long long data) { data_[order_[row]] = data; }
     long long rowData(int row) const { return data_[order_[row]]; }
     // Stable sorts; they return where the row at view row `track` went (-1 for none).
@@ -71,6 +73,7 @@ class ListModel : public QAbstractTableModel {
         std::vector<char> arena;
         std::vector<CellRef> cells;  // by storage row
         std::size_t garbage = 0;
+        std::vector<QString> wide;  // by storage row; empty until a wide cell is set, null for none
     };
     CellRef store(Column& column, std::string_view text, int pad);
     void compact(Column& column);

@@ -5,8 +5,11 @@
 #include <QTableView>
 #include <QTreeWidget>
 
-#include "ui/toolkit/internal.h"
+#include "ui/toolkit/fonts.h"
 #include "ui/toolkit/list_model.h"
+#include "ui/toolkit/messages.h"
+#include "ui/toolkit/registry.h"
+#include "ui/toolkit/text_width.h"
 
 namespace tk {
 
@@ -19,16 +22,25 @@ ControlData* listControl(Window window, int id) {
     return c && c->model && c->table ? c : nullptr;
 }
 
-// Changes the toolkit makes to the selection itself (a sort, a refill) report nothing.
-struct Quiet {
-    ControlData* c;
-    bool was;
-    explicit Quiet(ControlData* control) : c(control), was(control->quiet) { c->quiet = true; }
-    ~Quiet() { c->quiet = was; }
-};
-
 int rowHeightFor(QTableView* t) {
     return t->verticalHeader()->defaultSectionSize();
+}
+
+ControlData* treeControl(Window window, int id) {
+    ControlData* c = findControl(window, id);
+    return c && c->tree ? c : nullptr;
+}
+
+QTreeWidgetItem* itemOf(ControlData* c, TreeItem item) {
+    auto it = c->treeItems.find(item);
+    return it == c->treeItems.end() ? nullptr : it->second;
+}
+
+constexpr int kHandleRole = Qt::UserRole + 1;
+constexpr int kDataRole = Qt::UserRole + 2;
+
+TreeItem handleOf(const QTreeWidgetItem* item) {
+    return item ? item->data(0, kHandleRole).toLongLong() : 0;
 }
 
 }  // namespace
@@ -59,10 +71,10 @@ void listClear(Window window, int id) {
     if (!c) return;
     bool hadSelection = listSelectedRow(window, id) != 0;
     {
-        Quiet q(c);
+        QuietChange quiet(c);
         c->model->clear();
     }
-    if (hadSelection) dispatch(window, Message{WM_NOTIFY, id, LVN_ITEMCHANGED, 0, 0, 0, 0});
+    if (hadSelection) dispatch(window, notify(id, LVN_ITEMCHANGED));
 }
 
 void listInsertRow(Window window, int id, int row, const std::vector<Cell>& cells, long long data) {
@@ -70,7 +82,7 @@ void listInsertRow(Window window, int id, int row, const std::vector<Cell>& cell
     if (!c) return;
     int n = c->model->rows();
     if (row < 1 || row > n + 1) row = n + 1;
-    Quiet q(c);
+    QuietChange quiet(c);
     c->model->insertRow(row - 1, cells, data);
 }
 
@@ -79,17 +91,17 @@ void listDeleteRow(Window window, int id, int row) {
     if (!c || row < 1 || row > c->model->rows()) return;
     bool wasSelected = listSelectedRow(window, id) == row;
     {
-        Quiet q(c);
+        QuietChange quiet(c);
         c->model->deleteRow(row - 1);
     }
-    if (wasSelected) dispatch(window, Message{WM_NOTIFY, id, LVN_ITEMCHANGED, 0, 0, 0, 0});
+    if (wasSelected) dispatch(window, notify(id, LVN_ITEMCHANGED));
 }
 
 void listSetRows(Window window, int id, int count,
                  const std::function<void(int row, std::vector<Cell>& cells, long long& data)>& fill) {
     ControlData* c = listControl(window, id);
     if (!c) return;
-    Quiet q(c);
+    QuietChange quiet(c);
     c->model->setRows(std::max(count, 0), fill);
 }
 
@@ -197,7 +209,7 @@ static void sortKeepingSelection(Window window, int id, int column, bool descend
     ControlData* c = listControl(window, id);
     if (!c || column < 1 || column > c->model->columns()) return;
     int selected = listSelectedRow(window, id);
-    Quiet q(c);
+    QuietChange quiet(c);
     int now = byDate ? c->model->sortByDate(column - 1, descending, selected - 1)
                      : c->model->sortByText(column - 1, descending, selected - 1);
     // The selection belongs to the row, not to the place.
@@ -234,31 +246,10 @@ std::string padText(Window window, int id, std::string_view text, int width) {
 
 // ---- Tree view -----------------------------------------------------------------------------------------
 
-namespace {
-
-ControlData* treeControl(Window window, int id) {
-    ControlData* c = findControl(window, id);
-    return c && c->tree ? c : nullptr;
-}
-
-QTreeWidgetItem* itemOf(ControlData* c, TreeItem item) {
-    auto it = c->treeItems.find(item);
-    return it == c->treeItems.end() ? nullptr : it->second;
-}
-
-constexpr int kHandleRole = Qt::UserRole + 1;
-constexpr int kDataRole = Qt::UserRole + 2;
-
-TreeItem handleOf(const QTreeWidgetItem* item) {
-    return item ? item->data(0, kHandleRole).toLongLong() : 0;
-}
-
-}  // namespace
-
 void treeClear(Window window, int id) {
     ControlData* c = treeControl(window, id);
     if (!c) return;
-    Quiet q(c);
+    QuietChange quiet(c);
     c->tree->clear();
     c->treeItems.clear();
 }

@@ -8,7 +8,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "ui/toolkit/internal.h"
+#include "ui/toolkit/registry.h"
+#include "ui/toolkit/scripting.h"
 
 namespace tk {
 
@@ -122,15 +123,13 @@ std::vector<MenuEntry> entriesOf(Menu menu, int depth) {
 
 }  // namespace
 
-namespace detail {
-QAction* findMenuAction(Window window, int command) {
+QAction* detail::findMenuAction(Window window, int command) {
     auto wd = findData(window);
     if (!wd || !wd->menuBar) return nullptr;
     for (QAction* a : wd->menuBar->findChildren<QAction*>())
         if (!a->menu() && !a->isSeparator() && a->data().isValid() && a->data().toInt() == command) return a;
     return nullptr;
 }
-}  // namespace detail
 
 Menu createMenuBar() {
     Menu m = nextMenu++;

@@ -14,8 +14,12 @@
 #include <deque>
 #include <utility>
 
-#include "ui/toolkit/internal.h"
+#include "ui/toolkit/input_blocking.h"
+#include "ui/toolkit/keys.h"
 #include "ui/toolkit/list_model.h"
+#include "ui/toolkit/registry.h"
+#include "ui/toolkit/scripting.h"
+#include "ui/toolkit/widgets.h"
 
 namespace tk::detail {
 

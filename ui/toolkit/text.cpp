@@ -6,7 +6,8 @@
 #include <string_view>
 
 #include "base/ansi.h"
-#include "ui/toolkit/internal.h"
+#include "ui/toolkit/qt_text.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace tk {
 

@@ -46,6 +46,7 @@ inline constexpr unsigned ES_RIGHT = 0x2u;
 inline constexpr unsigned ES_MULTILINE = 0x4u;
 inline constexpr unsigned ES_PASSWORD = 0x20u;
 inline constexpr unsigned CBS_SORT = 0x100u;
+inline constexpr unsigned CBS_DROPDOWN = 0x2u;  // a combo box with an edit field (see comboEditText)
 inline constexpr unsigned LVS_SINGLESEL = 0x4u;
 inline constexpr unsigned LVS_NOSORTHEADER = 0x8000u;
 inline constexpr unsigned LVS_EX_GRIDLINES = 0x1u;  // list extended styles, passed as exStyle
@@ -279,6 +280,11 @@ int lineHeight(Window window, int id);
 // before them. Given back when the window is destroyed.
 void takeOverControl(Window window, int id);
 
+// The dialog's default command: Enter gives it while the focus is on no push button (IDOK until set;
+// 0 or IDOK restores IDOK). A push button of that id wears the default-button frame.
+void setDefaultButton(Window window, int id);
+int defaultButton(Window window);
+
 // ---- Check boxes and option buttons ---------------------------------------------------------------------
 
 void setChecked(Window window, int id, bool checked);  // an option button unchecks its group's others
@@ -294,12 +300,19 @@ void comboSelect(Window window, int id, int position);        // 0 clears the se
 int comboSelected(Window window, int id);                     // 0 for none
 int comboCount(Window window, int id);
 std::string comboItem(Window window, int id, int position);
+// Combo boxes made with CBS_DROPDOWN have an edit field. Once the user types into it, comboSelected
+// reports 0 until an item is chosen again (from the list, or by comboSelect).
+std::string comboEditText(Window window, int id);
+void comboSetEditText(Window window, int id, std::string_view text);  // no notification
 
 // ---- List views ----------------------------------------------------------------------------------------
 
 enum class Align { Left, Center, Right };
 void listAddColumn(Window window, int id, std::string_view caption, int width, Align align);
 int listColumnCount(Window window, int id);
+// A column's caption (column 1-based), changed after the column was added.
+void listSetColumnCaption(Window window, int id, int column, std::string_view caption);
+std::string listColumnCaption(Window window, int id, int column);
 
 // A cell's text (up to 65,535 bytes are kept). With pad != 0 the shown (and text-read) value is padText(window, id,
 // text, pad), measured only when first needed and cached per distinct text; listCellRaw gives the text unpadded.
@@ -334,6 +347,12 @@ void listHitTest(Window window, int id, int x, int y, int& row, int& column);
 // Stable sorts. By date: the column's MM-DD-YYYY texts compared as YYYYMMDD.
 void listSortByDate(Window window, int id, int column, bool descending);
 void listSortByText(Window window, int id, int column, bool descending);
+
+// The one honest way to a cell outside Windows-1252 (a check mark): set and read as UTF-16. Such a cell
+// is shown as set, unpadded; listCell and listCellRaw read it as Windows-1252 ('?' for what it lacks).
+// listSetCell makes it a plain cell again. listCellUtf16 reads a plain cell as it is shown.
+void listSetCellUtf16(Window window, int id, int row, int column, std::u16string_view text);
+std::u16string listCellUtf16(Window window, int id, int row, int column);
 
 // padCell's measuring rule: for width > 0 the control's font, for width < 0 a 9-point font of the
 // default face, for 0 the empty text; n = (|width| - textWidth) / blankWidth, halves to even, n >= 0;

@@ -1,3 +1,4 @@
+// Reading the files' fields: the repair log, integer fields from numbers, and loading a whole file.
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -7,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "ledger/internal.h"
+#include "ledger/file_fields.h"
 
 namespace ledger_detail {
 

@@ -1,9 +1,6 @@
-// Private to the toolkit: the window registry and what each window and control keeps.
+// The window registry: what each window and control keeps, finding them, and sending them messages.
 #pragma once
 
-#include <QAbstractTableModel>
-#include <QDialog>
-#include <QEvent>
 #include <QFont>
 #include <QPointer>
 #include <QString>
@@ -16,10 +13,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ui/toolkit/qt_text.h"
 #include "ui/toolkit/testing.h"
 #include "ui/toolkit/toolkit.h"
 
-class QAction;
+class QDialog;
 class QEventLoop;
 class QMenuBar;
 class QPainter;
@@ -28,9 +26,6 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace tk::detail {
-
-QString toQt(std::string_view ansi);
-std::string fromQt(const QString& text);
 
 class ListModel;
 
@@ -57,9 +52,6 @@ struct ControlData {
     std::string cursorResource;
     bool quiet = false;  // changes made by the toolkit itself send no notification
 };
-
-class ClientArea;
-class Dialog;
 
 struct WindowData {
     Window handle = 0;
@@ -98,6 +90,7 @@ struct WindowData {
     testing::PaintRecord lastPaint;
     bool dragging = false;
     int dragX = 0, dragY = 0;
+    int defaultCommand = IDOK;  // what Enter gives (default_button.cpp)
 };
 
 // Windows by handle; shared so that a window ended inside one of its own handlers stays valid
@@ -109,40 +102,32 @@ int dispatch(const std::shared_ptr<WindowData>& wd, const Message& message);
 int dispatch(Window window, const Message& message);
 std::vector<std::shared_ptr<WindowData>> allWindows();  // in creation order
 
-QFont makeFont(const FontSpec& spec);
-QFont defaultDialogFont();
-int pointsToPixels(int points);
+// A window enters the registry once made and leaves it when ended.
+void registerWindow(const std::shared_ptr<WindowData>& window);
+void unregisterWindow(const WindowData& window);
+Window newWindowHandle();
+// Call whenever a control is added or removed: lookups cache the last one found.
+void forgetCachedControl();
+std::shared_ptr<WindowData> dataOfWidget(const QWidget* widget);  // the window a widget sits in
 
-void handleResize(Window window);
-bool inputBlocked(Window window);
-std::string drawnCellText(ControlData* control, int row, int column);
-
-// Follows the size of a window the user may resize.
-class ResizeWatcher : public QObject {
+// Changes the toolkit makes itself (a sort, a refill, a text set by the program) send no notification
+// while one of these lives; handlers ask `notifies` before they notify.
+class QuietChange {
   public:
-    ResizeWatcher(QObject* parent, Window handle) : QObject(parent), handle_(handle) {
-        parent->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Resize) handleResize(handle_);
-        return false;
-    }
+    explicit QuietChange(ControlData* control) : control_(control), was_(control->quiet) { control_->quiet = true; }
+    ~QuietChange() { control_->quiet = was_; }
+    QuietChange(const QuietChange&) = delete;
+    QuietChange& operator=(const QuietChange&) = delete;
 
   private:
-    Window handle_;
+    ControlData* control_;
+    bool was_;
 };
 
-// Scripting (testing.cpp)
-bool scripting();
-bool scriptedMessageBox(std::string_view text, std::string_view caption, unsigned style, int& answer);
-bool scriptedFileDialog(bool save, std::string_view title, std::string_view initialFolder,
-                        const std::vector<FileFilter>& filters, std::string_view defaultExtension, unsigned flags,
-                        std::string& answer);
-bool scriptedPopupMenu(const std::vector<MenuEntry>& entries, int& answer);
-void windowShown(Window window);                      // runs the open hooks queued for its title
-QAction* findMenuAction(Window window, int command);  // runs the open hooks queued for its title
-
-int virtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers);
-int qtKeyOf(int virtualKey);
+// Whether a change of the control is the user's, to be told to its window.
+inline bool notifies(Window window, int id) {
+    ControlData* c = findControl(window, id);
+    return c && !c->quiet;
+}
 
 }  // namespace tk::detail

@@ -1,5 +1,5 @@
-// Pieces shared inside ledger/ only: the field tokenizer of the budget and template files, and the
-// fast amount writer.
+// The fields of the budget and template files, shared inside ledger/ only: the field reader, the repair
+// log, integer fields from numbers, the fast amount writer, and a whole file in memory.
 #pragma once
 
 #include <cstddef>

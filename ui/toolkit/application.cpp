@@ -1,0 +1,82 @@
+// The application: starting the toolkit, the event gate every event passes, and the program's command line.
+#include <QApplication>
+#include <QDesktopServices>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QUrl>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/toolkit/fonts.h"
+#include "ui/toolkit/input_blocking.h"
+#include "ui/toolkit/keys.h"
+#include "ui/toolkit/registry.h"
+#include "ui/toolkit/widgets.h"
+
+// Q_INIT_RESOURCE cannot be used inside a namespace.
+static void initToolkitResources() {
+    Q_INIT_RESOURCE(pursely_resources);
+}
+
+namespace tk {
+
+using namespace detail;
+
+static std::vector<std::string> savedArgs;
+
+// Input to a window under a running modal loop is dropped; keys are routed before any widget sees them.
+class Application : public QApplication {
+  public:
+    Application(int& argc, char** argv) : QApplication(argc, argv) {}
+    bool notify(QObject* receiver, QEvent* e) override {
+        if (receiver->isWidgetType() && isInputEvent(e->type())) {
+            auto wd = dataOfWidget(static_cast<QWidget*>(receiver));
+            if (wd && wd->inputBlocked) return true;
+        }
+        if (e->type() == QEvent::KeyPress && receiver->isWidgetType()) {
+            if (routeKey(static_cast<QWidget*>(receiver), static_cast<QKeyEvent*>(e))) return true;
+        }
+        return QApplication::notify(receiver, e);
+    }
+};
+
+void initialize(int& argc, char** argv) {
+    if (qApp) return;
+    savedArgs.clear();
+    for (int i = 0; i < argc; ++i) savedArgs.emplace_back(argv[i] ? argv[i] : "");
+    new Application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setStyle(new CompactStyle);
+    initToolkitResources();
+    installFaceSubstitutions();
+    QApplication::setWindowIcon(QIcon(":/pursely"));
+}
+
+std::string programPath() {
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return savedArgs.empty() ? std::string() : savedArgs[0];
+    return std::string(buf, static_cast<std::size_t>(n));
+}
+
+std::string commandLineTail() {
+    std::string out;
+    for (std::size_t i = 1; i < savedArgs.size(); ++i) {
+        if (i > 1) out.push_back(' ');
+        const std::string& a = savedArgs[i];
+        if (a.find(' ') != std::string::npos || a.find('\t') != std::string::npos)
+            out += '"' + a + '"';
+        else
+            out += a;
+    }
+    return out;
+}
+
+bool openUrl(std::string_view url) {
+    return QDesktopServices::openUrl(QUrl(toQt(url)));
+}
+
+}  // namespace tk

@@ -1,0 +1,299 @@
+// Controls by window and id: texts, visibility, focus, colours, place, text selection, images and
+// pointers, check boxes and option buttons, status bars.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTextBlock>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+#include "ui/toolkit/messages.h"
+#include "ui/toolkit/registry.h"
+#include "ui/toolkit/widgets.h"
+
+namespace tk {
+
+using namespace detail;
+
+void setText(Window window, int id, std::string_view text) {
+    ControlData* c = findControl(window, id);
+    if (!c) {
+        if (id == 0) setTitle(window, text);
+        return;
+    }
+    c->caption = std::string(text);
+    QString t = toQt(text);
+    QWidget* w = c->widget;
+    if (!w) return;
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        {
+            QuietChange quiet(c);
+            e->setText(t);
+        }
+        dispatch(window, command(id, EN_CHANGE));
+    } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
+        {
+            QuietChange quiet(c);
+            p->setPlainText(t);
+        }
+        dispatch(window, command(id, EN_CHANGE));
+    } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        if (c->kind != Control::ImageButton || b->icon().isNull()) b->setText(t);
+    } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+        g->setTitle(t);
+    } else if (auto* l = qobject_cast<QLabel*>(w)) {
+        l->setText(t);
+    } else if (c->kind == Control::StatusBar) {
+        statusSetText(window, id, 1, text);
+    }
+}
+
+std::string text(Window window, int id) {
+    ControlData* c = findControl(window, id);
+    if (!c || !c->widget) return id == 0 ? title(window) : std::string();
+    QWidget* w = c->widget;
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return fromQt(e->text());
+    if (auto* p = qobject_cast<QPlainTextEdit*>(w)) return fromQt(p->toPlainText());
+    if (auto* cb = qobject_cast<QComboBox*>(w))
+        return cb->currentIndex() < 0 ? std::string() : fromQt(cb->currentText());
+    if (c->kind == Control::StatusBar) return statusText(window, id, 1);
+    return c->caption;
+}
+
+void showControl(Window window, int id, bool visible) {
+    ControlData* c = findControl(window, id);
+    if (c && c->widget) c->widget->setVisible(visible);
+}
+
+bool isControlVisible(Window window, int id) {
+    ControlData* c = findControl(window, id);
+    return c && c->widget && !c->widget->isHidden();
+}
+
+void enableControl(Window window, int id, bool enabled) {
+    ControlData* c = findControl(window, id);
+    if (c && c->widget) c->widget->setEnabled(enabled);
+}
+
+void setFocus(Window window, int id) {
+    ControlData* c = findControl(window, id);
+    if (c && c->widget) c->widget->setFocus(Qt::OtherFocusReason);
+}
+
+int focusedControl(Window window) {
+    auto wd = findData(window);
+    if (!wd) return 0;
+    QWidget* f = wd->dialog->focusWidget();
+    if (!f) return 0;
+    WindowData* owner = nullptr;
+    ControlData* c = controlOfWidget(f, &owner);
+    return c && owner == wd.get() ? c->id : 0;
+}
+
+void setColors(Window window, int id, std::uint32_t textRgb, std::uint32_t backgroundRgb) {
+    ControlData* c = findControl(window, id);
+    if (!c || !c->widget) return;
+    QWidget* w = c->widget;
+    QColor fg = QColor::fromRgb(textRgb & 0xFFFFFF), bg = QColor::fromRgb(backgroundRgb & 0xFFFFFF);
+    QPalette pal = w->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        pal.setColor(group, QPalette::WindowText, fg);
+        pal.setColor(group, QPalette::Text, fg);
+        pal.setColor(group, QPalette::ButtonText, fg);
+        pal.setColor(group, QPalette::Window, bg);
+        pal.setColor(group, QPalette::Base, bg);
+    }
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+    w->update();
+}
+
+void moveControl(Window window, int id, int x, int y, int width, int height) {
+    ControlData* c = findControl(window, id);
+    if (c && c->widget) c->widget->setGeometry(x, y, width, height);
+}
+
+void controlRect(Window window, int id, int& x, int& y, int& width, int& height) {
+    ControlData* c = findControl(window, id);
+    if (!c || !c->widget) {
+        x = y = width = height = 0;
+        return;
+    }
+    QRect r = c->widget->geometry();
+    x = r.x();
+    y = r.y();
+    width = r.width();
+    height = r.height();
+}
+
+void selectAllText(Window window, int id) {
+    ControlData* c = findControl(window, id);
+    if (!c || !c->widget) return;
+    if (auto* e = qobject_cast<QLineEdit*>(c->widget.data()))
+        e->selectAll();
+    else if (auto* p = qobject_cast<QPlainTextEdit*>(c->widget.data()))
+        p->selectAll();
+}
+
+void setTextSelection(Window window, int id, int start, int end) {
+    ControlData* c = findControl(window, id);
+    if (!c || !c->widget) return;
+    if (auto* e = qobject_cast<QLineEdit*>(c->widget.data())) {
+        int n = static_cast<int>(e->text().size());
+        start = std::clamp(start, 0, n);
+        end = std::clamp(end, 0, n);
+        e->setSelection(start, end - start);
+    } else if (auto* p = qobject_cast<QPlainTextEdit*>(c->widget.data())) {
+        QTextCursor cur = p->textCursor();
+        int n = p->document()->characterCount() - 1;
+        cur.setPosition(std::clamp(start, 0, std::max(n, 0)));
+        cur.setPosition(std::clamp(end, 0, std::max(n, 0)), QTextCursor::KeepAnchor);
+        p->setTextCursor(cur);
+        p->ensureCursorVisible();
+    }
+}
+
+void textSelection(Window window, int id, int& start, int& end) {
+    start = end = 0;
+    ControlData* c = findControl(window, id);
+    if (!c || !c->widget) return;
+    if (auto* e = qobject_cast<QLineEdit*>(c->widget.data())) {
+        if (e->hasSelectedText()) {
+            start = e->selectionStart();
+            end = e->selectionEnd();
+        } else {
+            start = end = e->cursorPosition();
+        }
+    } else if (auto* p = qobject_cast<QPlainTextEdit*>(c->widget.data())) {
+        QTextCursor cur = p->textCursor();
+        start = cur.selectionStart();
+        end = cur.selectionEnd();
+    }
+}
+
+void resetButtonStyle(Window window, int id) {
+    ControlData* c = findControl(window, id);
+    if (!c || !c->widget) return;
+    if (auto* b = qobject_cast<QPushButton*>(c->widget.data())) {
+        b->setDefault(false);
+        b->setAutoDefault(false);
+        b->update();
+    }
+}
+
+void setControlImage(Window window, int id, std::string_view resourceName) {
+    ControlData* c = findControl(window, id);
+    if (!c || !c->widget) return;
+    QPixmap pm = resourcePixmap(resourceName);
+    if (auto* b = qobject_cast<QAbstractButton*>(c->widget.data())) {
+        b->setText(QString());
+        b->setIcon(QIcon(pm));
+        b->setIconSize(pm.size());
+    } else if (auto* l = qobject_cast<QLabel*>(c->widget.data())) {
+        l->setPixmap(pm);
+    }
+}
+
+static QCursor cursorFor(std::string_view name) {
+    if (name == "ARROW" || name.empty()) return QCursor(Qt::ArrowCursor);
+    if (name == "WAIT") return QCursor(Qt::WaitCursor);
+    if (name == "IBEAM") return QCursor(Qt::IBeamCursor);
+    if (name == "SIZEWE") return QCursor(Qt::SizeHorCursor);
+    QPixmap pm = resourcePixmap(name);
+    if (!pm.isNull()) return QCursor(pm, name == "HAND" ? 8 : -1, name == "HAND" ? 0 : -1);
+    if (name == "HAND") return QCursor(Qt::PointingHandCursor);
+    return QCursor(Qt::ArrowCursor);
+}
+
+void setCursorResource(Window window, int id, std::string_view resourceName) {
+    if (id == 0) {
+        auto wd = findData(window);
+        if (wd) wd->client->setCursor(cursorFor(resourceName));
+        return;
+    }
+    ControlData* c = findControl(window, id);
+    if (!c || !c->widget) return;
+    c->cursorResource = std::string(resourceName);
+    c->widget->setCursor(cursorFor(resourceName));
+}
+
+void showWaitCursor(bool on) {
+    if (!qApp) return;
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else if (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+void takeOverControl(Window window, int id) {
+    ControlData* c = findControl(window, id);
+    if (!c || !c->widget || c->takenOver) return;
+    c->takenOver = true;
+    QWidget* target = c->table ? c->table->viewport() : c->tree ? c->tree->viewport() : c->widget.data();
+    // Installed last, so it sees the mouse before the control's notifications do.
+    target->installEventFilter(new ControlFilter(c->widget, window, id, true));
+}
+
+// Check boxes and option buttons.
+
+void setChecked(Window window, int id, bool checked) {
+    auto wd = findData(window);
+    ControlData* c = findControl(window, id);
+    if (!wd || !c || !c->widget) return;
+    auto* b = qobject_cast<QAbstractButton*>(c->widget.data());
+    if (!b) return;
+    b->setChecked(checked);
+    if (checked && c->kind == Control::OptionButton) {
+        for (auto& [oid, other] : wd->controls) {
+            if (oid == id || other->kind != Control::OptionButton || other->group != c->group) continue;
+            if (auto* ob = qobject_cast<QAbstractButton*>(other->widget.data())) ob->setChecked(false);
+        }
+    }
+}
+
+bool isChecked(Window window, int id) {
+    ControlData* c = findControl(window, id);
+    if (!c || !c->widget) return false;
+    auto* b = qobject_cast<QAbstractButton*>(c->widget.data());
+    return b && b->isChecked();
+}
+
+// Status bars.
+
+void statusSetParts(Window window, int id, const std::vector<int>& rightEdges) {
+    ControlData* c = findControl(window, id);
+    if (!c || c->kind != Control::StatusBar) return;
+    std::vector<StatusPart> parts;
+    for (std::size_t i = 0; i < rightEdges.size(); ++i) {
+        StatusPart p;
+        p.rightEdge = rightEdges[i];
+        if (i < c->parts.size()) p.text = c->parts[i].text;
+        parts.push_back(p);
+    }
+    if (parts.empty()) parts.push_back(StatusPart{});
+    c->parts = std::move(parts);
+    if (c->widget) c->widget->update();
+}
+
+void statusSetText(Window window, int id, int part, std::string_view text) {
+    ControlData* c = findControl(window, id);
+    if (!c || c->kind != Control::StatusBar || part < 1 || part > static_cast<int>(c->parts.size())) return;
+    c->parts[part - 1].text = std::string(text);
+    if (c->widget) c->widget->update();
+}
+
+std::string statusText(Window window, int id, int part) {
+    ControlData* c = findControl(window, id);
+    if (!c || c->kind != Control::StatusBar || part < 1 || part > static_cast<int>(c->parts.size())) return {};
+    return c->parts[part - 1].text;
+}
+
+}  // namespace tk

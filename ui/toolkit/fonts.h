@@ -1,0 +1,16 @@
+// Fonts of windows and controls from the program's font descriptions.
+#pragma once
+
+#include <QFont>
+
+#include "ui/toolkit/toolkit.h"
+
+namespace tk::detail {
+
+QFont makeFont(const FontSpec& spec);
+QFont defaultDialogFont();
+int pointsToPixels(int points);
+// Metric-compatible faces for the names the windows ask for.
+void installFaceSubstitutions();
+
+}  // namespace tk::detail

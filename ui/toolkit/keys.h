@@ -1,0 +1,16 @@
+// Virtual keys and Qt keys, and where a key press goes: close, accelerators, dialog keys, a taken-over control.
+#pragma once
+
+#include <Qt>
+
+class QKeyEvent;
+class QWidget;
+
+namespace tk::detail {
+
+int virtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers);
+int qtKeyOf(int virtualKey);
+// True when the key was used up before the widget saw it.
+bool routeKey(QWidget* receiver, QKeyEvent* event);
+
+}  // namespace tk::detail

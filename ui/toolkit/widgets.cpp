@@ -1,0 +1,322 @@
+// The Qt widget classes: how each draws itself and what it passes on to its window.
+#include "ui/toolkit/widgets.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+#include "ui/toolkit/input_blocking.h"
+#include "ui/toolkit/list_model.h"
+#include "ui/toolkit/messages.h"
+
+namespace tk::detail {
+
+QPixmap resourcePixmap(std::string_view name) {
+    return QPixmap(":/" + toQt(name));
+}
+
+static QPoint listClientOrigin(QTableView* table) {
+    // A list's client area holds its header; the rows start below it.
+    return table->viewport()->mapTo(table, QPoint(0, 0)) - table->contentsRect().topLeft();
+}
+
+void Dialog::closeEvent(QCloseEvent* e) {
+    e->ignore();
+    if (!isEnabled() || inputBlocked(handle_)) return;
+    // Deferred: the close box must not end the window from inside the window system's handler.
+    Window h = handle_;
+    QTimer::singleShot(0, qApp, [h] { requestClose(h); });
+}
+
+void ClientArea::paintEvent(QPaintEvent*) {
+    auto wd = findData(handle_);
+    if (!wd) return;
+    QPainter p(this);
+    if (wd->background >= 0) p.fillRect(rect(), QColor::fromRgb(static_cast<QRgb>(wd->background)));
+    wd->lastPaint = testing::PaintRecord{};
+    wd->painter = &p;
+    dispatch(wd, plainMessage(WM_PAINT));
+    if (auto again = findData(handle_)) again->painter = nullptr;
+}
+
+void ClientArea::mouse(QMouseEvent* e, unsigned message) {
+    auto wd = findData(handle_);
+    if (!wd) return;
+    dispatch(wd, mouseMessage(message, 0, static_cast<int>(e->position().x()), static_cast<int>(e->position().y())));
+}
+
+void ClientArea::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton)
+        mouse(e, WM_LBUTTONDOWN);
+    else if (e->button() == Qt::RightButton)
+        mouse(e, WM_RBUTTONDOWN);
+}
+
+void ClientArea::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) mouse(e, WM_LBUTTONDBLCLK);
+}
+
+void ClientArea::mouseReleaseEvent(QMouseEvent* e) {
+    auto wd = findData(handle_);
+    if (wd) wd->dragging = false;
+    if (e->button() == Qt::LeftButton)
+        mouse(e, WM_LBUTTONUP);
+    else if (e->button() == Qt::RightButton)
+        mouse(e, WM_RBUTTONUP);
+}
+
+void ClientArea::mouseMoveEvent(QMouseEvent* e) {
+    auto wd = findData(handle_);
+    if (!wd) return;
+    if (wd->dragging && (e->buttons() & Qt::LeftButton)) {
+        QPoint g = e->globalPosition().toPoint();
+        wd->dialog->move(wd->dialog->pos() + QPoint(g.x() - wd->dragX, g.y() - wd->dragY));
+        wd->dragX = g.x();
+        wd->dragY = g.y();
+    }
+    mouse(e, WM_MOUSEMOVE);
+}
+
+void NotifyLabel::mousePressEvent(QMouseEvent* e) {
+    if (notify_ && e->button() == Qt::LeftButton)
+        pressed_ = true;
+    else
+        QLabel::mousePressEvent(e);
+}
+
+void NotifyLabel::mouseReleaseEvent(QMouseEvent* e) {
+    if (notify_ && pressed_ && e->button() == Qt::LeftButton) {
+        pressed_ = false;
+        dispatch(handle_, command(id_, STN_CLICKED));
+    } else {
+        QLabel::mouseReleaseEvent(e);
+    }
+}
+
+void EtchedLine::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    bool vertical = height() > width();
+    QColor shadow(0xA0, 0xA0, 0xA0), light(0xFF, 0xFF, 0xFF);
+    if (vertical) {
+        p.fillRect(0, 0, 1, height(), shadow);
+        if (width() >= 2) p.fillRect(1, 0, 1, height(), light);
+    } else {
+        p.fillRect(0, 0, width(), 1, shadow);
+        if (height() >= 2) p.fillRect(0, 1, width(), 1, light);
+    }
+}
+
+void GroupFrame::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QFontMetrics fm(font());
+    const int top = fm.height() / 2;
+    const int w = width(), h = height();
+    QColor shadow(0xA0, 0xA0, 0xA0), light(0xFF, 0xFF, 0xFF);
+    p.setPen(light);
+    p.drawRect(1, top + 1, w - 2, h - top - 2);
+    p.setPen(shadow);
+    p.drawRect(0, top, w - 2, h - top - 2);
+    if (title().isEmpty()) return;
+    const int textX = 8;
+    const int textW = fm.horizontalAdvance(title());
+    p.fillRect(textX - 2, top - 1, textW + 4, 3, palette().color(backgroundRole()));
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    p.drawText(QRect(textX, 0, std::max(0, w - textX - 2), fm.height()), Qt::AlignLeft | Qt::AlignTop, title());
+}
+
+int CompactStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
+    switch (metric) {
+    case PM_ExclusiveIndicatorWidth:
+    case PM_ExclusiveIndicatorHeight:
+    case PM_IndicatorWidth:
+    case PM_IndicatorHeight: return 13;
+    case PM_RadioButtonLabelSpacing:
+    case PM_CheckBoxLabelSpacing: return 4;
+    default: return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+}
+
+int CompactStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                            QStyleHintReturn* returnData) const {
+    if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+void CompactStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                               const QWidget* widget) const {
+    if ((element == CE_RadioButtonLabel || element == CE_CheckBoxLabel) && widget) {
+        if (auto* b = qstyleoption_cast<const QStyleOptionButton*>(option)) {
+            QStyleOptionButton wide = *b;
+            wide.rect.setRight(widget->rect().right());
+            QProxyStyle::drawControl(element, &wide, painter, widget);
+            return;
+        }
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+void StatusBarWidget::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), palette().window());
+    int left = 0;
+    auto& parts = control_->parts;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        int right = parts[i].rightEdge < 0 ? width() : std::min(parts[i].rightEdge, width());
+        if (i + 1 == parts.size() && parts[i].rightEdge < 0) right = width();
+        QRect r(left, 2, std::max(0, right - left - 2), height() - 3);
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(palette().color(QPalette::Light));
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(r.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, toQt(parts[i].text));
+        left = right;
+    }
+}
+
+QValidator::State AnsiValidator::validate(QString& input, int&) const {
+    for (QChar c : input)
+        if (!isAnsiRepresentable(c.unicode()) || c.isSurrogate()) return Invalid;
+    return Acceptable;
+}
+
+void PlainText::keyPressEvent(QKeyEvent* e) {
+    for (QChar c : e->text())
+        if (c.isPrint() && !isAnsiRepresentable(c.unicode())) return;
+    QPlainTextEdit::keyPressEvent(e);
+}
+
+void PlainText::insertFromMimeData(const QMimeData* source) {
+    // A pasted text that the code page cannot hold is refused whole, as a typed character would be.
+    if (source && source->hasText())
+        for (QChar c : source->text())
+            if (c.isSurrogate() || !isAnsiRepresentable(c.unicode())) return;
+    QPlainTextEdit::insertFromMimeData(source);
+}
+
+QString CellDelegate::shownText(QTableView* view, const QModelIndex& index) const {
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.widget = view;
+    option.rect = view->visualRect(index);
+    option.font = view->font();
+    option.fontMetrics = QFontMetrics(view->font());
+    initStyleOption(&option, index);
+    int room = textRoom(option);
+    if (option.fontMetrics.horizontalAdvance(option.text) <= room) return option.text;
+    return option.fontMetrics.elidedText(option.text, Qt::ElideRight, room);
+}
+
+int CellDelegate::textRoom(const QStyleOptionViewItem& option) {
+    const QWidget* w = option.widget;
+    QStyle* style = w ? w->style() : QApplication::style();
+    int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+    // The whole cell (the lists show no check boxes or icons); one pixel spare, as the style lays the
+    // text out with fractional advances.
+    return option.rect.width() - 2 * margin - 1;
+}
+
+void CellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->state &= ~QStyle::State_HasFocus;
+    QString& t = option->text;
+    if (t.isEmpty() || (t.front() != ' ' && t.back() != ' ')) return;
+    int room = textRoom(*option);
+    const QFontMetrics& fm = option->fontMetrics;
+    if (fm.horizontalAdvance(t) <= room) return;
+    qsizetype first = 0, last = t.size();
+    while (first < last && t[first] == ' ') ++first;
+    while (last > first && t[last - 1] == ' ') --last;
+    int blank = std::max(fm.horizontalAdvance(' '), 1);
+    int textW = fm.horizontalAdvance(t.mid(first, last - first));
+    qsizetype keep = std::max<qsizetype>(0, (room - textW) / blank);
+    qsizetype lead = first, trail = t.size() - last;
+    // Keep the blanks on the side that carries them, as many as fit.
+    if (trail > 0 && lead == 0)
+        t = t.mid(0, last) + QString(std::min(trail, keep), ' ');
+    else if (lead > 0 && trail == 0)
+        t = QString(std::min(lead, keep), ' ') + t.mid(first);
+    else
+        t = t.mid(first, last - first);
+    // Widths of pieces do not quite add up; drop blanks until the whole really fits.
+    while (fm.horizontalAdvance(t) > room && t.size() > 1 && (t.front() == ' ' || t.back() == ' ')) {
+        if (t.back() == ' ')
+            t.chop(1);
+        else
+            t.remove(0, 1);
+    }
+}
+
+void ListTable::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+    bool selectedGoes = false;
+    for (const QModelIndex& i : selectionModel()->selectedRows())
+        if (i.row() >= start && i.row() <= end) selectedGoes = true;
+    QTableView::rowsAboutToBeRemoved(parent, start, end);
+    if (selectedGoes) selectionModel()->clearSelection();
+}
+
+bool ControlFilter::eventFilter(QObject* watched, QEvent* e) {
+    auto t = e->type();
+    if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonDblClick && t != QEvent::MouseButtonRelease)
+        return false;
+    auto* me = static_cast<QMouseEvent*>(e);
+    ControlData* c = findControl(handle_, id_);
+    if (!c || !c->widget) return false;
+    QPoint pos = me->position().toPoint();
+    if (c->table && watched == c->table->viewport()) pos += listClientOrigin(c->table);
+    if (takeover_) {
+        if (!c->takenOver) return false;
+        unsigned msg = 0;
+        if (t == QEvent::MouseButtonPress && me->button() == Qt::LeftButton)
+            msg = WM_LBUTTONDOWN;
+        else if (t == QEvent::MouseButtonDblClick && me->button() == Qt::LeftButton)
+            msg = WM_LBUTTONDBLCLK;
+        else if (t == QEvent::MouseButtonPress && me->button() == Qt::RightButton)
+            msg = WM_RBUTTONDOWN;
+        if (!msg) return false;
+        return dispatch(handle_, mouseMessage(msg, id_, pos.x(), pos.y())) != 0;
+    }
+    // Notifications of lists and trees, sent only for clicks the control itself saw.
+    if (t == QEvent::MouseButtonPress) {
+        pressed_ = me->button();
+        if (me->button() == Qt::RightButton) {
+            if (c->tree) {
+                QTreeWidgetItem* item = c->tree->itemAt(me->position().toPoint());
+                if (item) c->tree->setCurrentItem(item);
+            }
+            QPoint g = me->globalPosition().toPoint();
+            dispatch(handle_, notifyAt(id_, NM_RCLICK, g.x(), g.y()));
+        }
+    } else if (t == QEvent::MouseButtonRelease) {
+        if (pressed_ == Qt::LeftButton && me->button() == Qt::LeftButton) {
+            Message m = notifyAt(id_, NM_CLICK, pos.x(), pos.y());
+            QTimer::singleShot(0, qApp, [h = handle_, m] { dispatch(h, m); });
+        }
+        pressed_ = Qt::NoButton;
+    } else if (t == QEvent::MouseButtonDblClick && me->button() == Qt::LeftButton) {
+        Message m = notifyAt(id_, NM_DBLCLK, pos.x(), pos.y());
+        QTimer::singleShot(0, qApp, [h = handle_, m] { dispatch(h, m); });
+    }
+    return false;
+}
+
+std::string drawnCellText(ControlData* c, int row, int column) {
+    if (!c || !c->table || !c->model) return {};
+    auto* d = dynamic_cast<CellDelegate*>(c->table->itemDelegate());
+    QModelIndex index = c->model->index(row - 1, column - 1);
+    if (!d || !index.isValid()) return {};
+    return fromQt(d->shownText(c->table, index));
+}
+
+}  // namespace tk::detail
