@@ -66,3 +66,9 @@ std::string_view trimBlanksView(std::string_view text) {
 std::string trimBlanks(std::string_view text) {
     return std::string(trimBlanksView(text));
 }
+
+std::string trimTrailingBlanks(std::string_view text) {
+    std::size_t e = text.size();
+    while (e > 0 && text[e - 1] == ' ') --e;
+    return std::string(text.substr(0, e));
+}

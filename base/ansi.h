@@ -32,3 +32,5 @@ std::string lowerAnsi(std::string_view text);
 // The text without its leading and trailing blanks (only ' ' counts).
 std::string_view trimBlanksView(std::string_view text);
 std::string trimBlanks(std::string_view text);
+// Only the trailing blanks dropped.
+std::string trimTrailingBlanks(std::string_view text);

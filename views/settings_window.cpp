@@ -117,18 +117,13 @@ void addPressed() {
     setFocus(w, kSettingsNameBox);
 }
 
-std::string withoutTrailingBlanks(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
-
 void changePressed() {
     const Window w = st.window;
     if (st.pendingChange == 0) {
         setDefaultButton(w, kSettingsChange);
         st.pendingChange = comboSelected(w, kSettingsNameBox);
         const std::string shown = comboEditText(w, kSettingsNameBox);
-        comboSetEditText(w, kSettingsNameBox, withoutTrailingBlanks(shown));
+        comboSetEditText(w, kSettingsNameBox, trimTrailingBlanks(shown));
         if (comboFind(w, kSettingsNameBox, shown) == 0) st.pendingChange = 0;
         return;
     }

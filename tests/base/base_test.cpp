@@ -50,6 +50,8 @@ TEST(TrimBlanks, OnlyBlanksAtBothEnds) {
     EXPECT_EQ(trimBlanks(""), "");
     EXPECT_EQ(trimBlanks("\tTab\t "), "\tTab\t");  // only ' ' is a blank
     EXPECT_EQ(trimBlanksView(" a b ").size(), 3u);
+    EXPECT_EQ(trimTrailingBlanks("  Rent  "), "  Rent");
+    EXPECT_EQ(trimTrailingBlanks("   "), "");
 }
 
 TEST(Numbers, PowersOfTenAndHalvesToEven) {
