@@ -421,7 +421,8 @@ void closeBox(Window window) {
 
 void resizeWindow(Window window, int outerWidth, int outerHeight) {
     auto wd = findData(window);
-    if (!wd || !(wd->style & WS_THICKFRAME)) return;  // a fixed frame cannot be dragged
+    if (!wd) return;
+    // Tried on every window, as a user would try: a fixed frame must hold its size by itself.
     QRect frame = wd->dialog->frameGeometry(), inner = wd->dialog->geometry();
     wd->dialog->resize(outerWidth - (frame.width() - inner.width()), outerHeight - (frame.height() - inner.height()));
     pumpStep();
