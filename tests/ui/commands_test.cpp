@@ -326,9 +326,16 @@ TEST_F(UiTest, SavingBeforeLeavingWithoutAFileAsksForOne) {
     }
 }
 
-TEST_F(UiTest, ExitButtonAndMenuCloseTheProgram) {
+TEST_F(UiTest, ExitButtonMenuAndAltF4CloseTheProgram) {
     const std::string file = writeBudget("x.bgt", kFive);
-    for (int command : std::vector<int>{kExitButton, kCmdExit}) {
+    constexpr int kAltF4 = -1;
+    auto give = [](tk::Window w, int command) {
+        if (command == kAltF4)
+            tk::testing::pressKey(w, kMainList, tk::VK_F1 + 3, tk::FALT);
+        else
+            ::give(w, command);
+    };
+    for (int command : std::vector<int>{kExitButton, kCmdExit, kAltF4}) {
         SCOPED_TRACE(command);
         tk::testing::reset();
         tk::testing::enableScripting();
@@ -358,8 +365,10 @@ TEST_F(UiTest, ExitButtonAndMenuCloseTheProgram) {
 }
 
 TEST_F(UiTest, NewThenCancelInSaveAs) {
-    const std::string file = writeBudget("five.bgt", kFive);
+    // 40 went into the fund and none came out.
+    const std::string file = writeBudget("fund.bgt", {kFive[0], kFive[1], kFive[2]});
     run(file, [&](tk::Window w) {
+        ASSERT_FLOAT_EQ(ledger.fundBalance, 40);
         queueFileDialogAnswer("");
         tk::testing::menuCommand(w, kCmdNew);
         ASSERT_EQ(fileDialogs().size(), 1u);
@@ -379,7 +388,7 @@ TEST_F(UiTest, NewThenCancelInSaveAs) {
         EXPECT_EQ(ledger.budgetPath, "");
         EXPECT_EQ(tk::statusText(w, kStatusBar, 1), file);
         EXPECT_EQ(ledger.fundBalance, 0);
-        EXPECT_EQ(ledger.transactionNameCount, 5);  // the names stay
+        EXPECT_EQ(ledger.transactionNameCount, 3);  // the names stay
         ASSERT_EQ(ledger.expenseCount, 2);
         EXPECT_EQ(ledger.expenseCategories(2).name.trimmed(), "Rent");
         ASSERT_EQ(ledger.incomeCount, 1);

@@ -208,6 +208,21 @@ TEST_F(UiTest, MenusAndAccelerators) {
     });
 }
 
+// F1 alone gives the Help command; with a modifier held it is not the accelerator.
+TEST_F(UiTest, F1GivesTheHelpCommand) {
+    const tk::Window w = buildMainWindow();
+    buildMenus();
+    std::vector<int> commands;
+    tk::showModeless(w, [&](tk::Window, const tk::Message& m) {
+        if (m.message == tk::WM_COMMAND) commands.push_back(m.id);
+        return 0;
+    });
+    tk::testing::pressKey(w, kMainList, tk::VK_F1, tk::FSHIFT);
+    tk::testing::pressKey(w, kMainList, tk::VK_F1);
+    EXPECT_THAT(commands, ElementsAre(kCmdHelp));
+    tk::endDialog(w);
+}
+
 TEST_F(UiTest, WindowLayout) {
     run("", [&](tk::Window w) {
         int cw = 0, ch = 0;
@@ -239,7 +254,9 @@ TEST_F(UiTest, WindowLayout) {
                 EXPECT_EQ(tk::text(w, c.id), c.caption);
             }
         }
-        EXPECT_EQ(tk::listColumnCount(w, kMainList), 6);
+        ASSERT_EQ(tk::listColumnCount(w, kMainList), 6);
+        const char* captions[] = {"Date", "Transaction", "Amount", "Paid by", "Type", "Balance"};
+        for (int c = 1; c <= 6; ++c) EXPECT_EQ(tk::listColumnCaption(w, kMainList, c), captions[c - 1]) << c;
         // The dialog font, set before the window was built, is the list's font.
         tk::FontSpec arial10;
         arial10.face = "Arial";
@@ -448,7 +465,8 @@ TEST_F(UiTest, PrinterErrorsAreShownInTheToolkitsMessageBox) {
 }
 
 TEST_F(UiTest, ExistingFilesAndFolders) {
-    writeFile(path("f.bgt"), "x");
+    // Names with "?" or "*", or ending in ":", are refused even though this system lets them exist.
+    for (const char* name : {"f.bgt", "f?.bgt", "*.bgt", "f.bgt:"}) writeFile(path(name), "x");
     struct Case {
         std::string path;
         bool file, folder;

@@ -322,6 +322,10 @@ void typeUtf8(Window window, int id, std::string_view utf8) {
 }
 
 void pressKey(Window window, int id, int virtualKey) {
+    pressKey(window, id, virtualKey, 0);
+}
+
+void pressKey(Window window, int id, int virtualKey, int modifiers) {
     QWidget* w = id ? widgetOf(window, id) : nullptr;
     if (!w) {
         auto wd = findData(window);
@@ -332,6 +336,9 @@ void pressKey(Window window, int id, int virtualKey) {
     }
     int key = qtKeyOf(virtualKey);
     Qt::KeyboardModifiers mods = Qt::NoModifier;
+    if (modifiers & FSHIFT) mods |= Qt::ShiftModifier;
+    if (modifiers & FCONTROL) mods |= Qt::ControlModifier;
+    if (modifiers & FALT) mods |= Qt::AltModifier;
     if ((virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD0 + 9) || virtualKey == VK_DECIMAL)
         mods |= Qt::KeypadModifier;
     QString text;
