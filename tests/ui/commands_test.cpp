@@ -141,8 +141,15 @@ TEST_F(UiTest, OpenChecksTheExtension) {
     const std::string first = writeBudget("first.bgt", kFive);
     writeBudget("OTHER.BGT", {{20240301, "Pay", 10, Income}});
     writeBudget("other.txt", {{20240301, "Pay", 10, Income}});
+    // The extension is the file's, never a folder's.
+    std::filesystem::create_directory(path("v1.0"));
+    std::filesystem::create_directory(path("old.bgt"));
+    writeBudget("v1.0/other.bgt", {{20240301, "Pay", 10, Income}});
+    writeBudget("old.bgt/plain", {{20240301, "Pay", 10, Income}});
     const OpenCase cases[] = {
         {"upper-case .BGT loads", path("OTHER.BGT"), true},
+        {"a dot in the folder's name does not hide the extension", path("v1.0/other.bgt"), true},
+        {"a folder's .bgt is not the file's", path("old.bgt/plain"), false},
         {"another extension loads nothing", path("other.txt"), false},
         {"cancelled", "", false},
     };

@@ -403,6 +403,15 @@ TEST_F(UiTest, MissingDataFolderIsCreatedWithItsParents) {
     EXPECT_TRUE(isExistingFolder(dir + "/a/b"));
 }
 
+// The program's arguments come back as they were given, blanks and all.
+TEST(StartUpRules, ArgumentsWithBlanksAreQuotedInTheTail) {
+    const std::string tail = tk::commandLineTailOf({"pursely", "/x y/a b.bgt", "plain", "tab\there"});
+    EXPECT_EQ(tail, "\"/x y/a b.bgt\" plain \"tab\there\"");
+    EXPECT_EQ(commandLineArgument(tail, 1), "/x y/a b.bgt");
+    EXPECT_EQ(commandLineArgument(tail, 2), "plain");
+    EXPECT_EQ(tk::commandLineTailOf({"pursely"}), "");
+}
+
 TEST(StartUpRules, CommandLineArguments) {
     struct Case {
         std::string tail;

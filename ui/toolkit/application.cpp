@@ -63,10 +63,14 @@ std::string programPath() {
 }
 
 std::string commandLineTail() {
+    return commandLineTailOf(savedArgs);
+}
+
+std::string commandLineTailOf(const std::vector<std::string>& args) {
     std::string out;
-    for (std::size_t i = 1; i < savedArgs.size(); ++i) {
+    for (std::size_t i = 1; i < args.size(); ++i) {
         if (i > 1) out.push_back(' ');
-        const std::string& a = savedArgs[i];
+        const std::string& a = args[i];
         if (a.find(' ') != std::string::npos || a.find('\t') != std::string::npos)
             out += '"' + a + '"';
         else

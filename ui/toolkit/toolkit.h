@@ -166,6 +166,9 @@ void setDefaultFont(std::string_view face, int points);
 // so that they open the file they name.
 std::string programPath();
 std::string commandLineTail();
+// The tail made of these arguments (the program's own first): blanks between them, an argument with a
+// blank or tab in quotes.
+std::string commandLineTailOf(const std::vector<std::string>& args);
 // Opens an address (https:, mailto:, file:) with the desktop's handler.
 bool openUrl(std::string_view url);
 
