@@ -2,6 +2,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QImage>
 #include <QKeyEvent>
@@ -318,6 +319,21 @@ void typeUtf8(Window window, int id, std::string_view utf8) {
         if (s == " ") key = Qt::Key_Space;
         sendKey(w, key, Qt::NoModifier, s);
     }
+    pumpStep();
+}
+
+void pasteUtf8(Window window, int id, std::string_view utf8) {
+    QWidget* w = widgetOf(window, id);
+    if (!w) {
+        seam().problems.push_back("pasting into missing control " + std::to_string(id));
+        return;
+    }
+    focusOn(w);
+    QApplication::clipboard()->setText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    if (auto* line = qobject_cast<QLineEdit*>(w))
+        line->paste();
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+        plain->paste();
     pumpStep();
 }
 

@@ -69,6 +69,8 @@ void click(Window window, int id);                            // a button, check
 void typeText(Window window, int id, std::string_view text);  // character by character, EN_CHANGE each
 // The same with UTF-8 text, for characters the code page may not hold (a text box refuses those).
 void typeUtf8(Window window, int id, std::string_view utf8);
+// Pastes UTF-8 text from the clipboard into a text box at its cursor.
+void pasteUtf8(Window window, int id, std::string_view utf8);
 void pressKey(Window window, int id, int virtualKey);  // key down (and its character) at the control
 // The same with FSHIFT | FCONTROL | FALT held.
 void pressKey(Window window, int id, int virtualKey, int modifiers);
