@@ -242,17 +242,18 @@ TEST_F(EntryTest, CalendarMonthArithmetic) {
         int firstColumn;
         int days;
         bool ring;
+        int ringX = 0, ringY = 0;  // where today's ring is drawn
     };
     const Case cases[] = {
-        {20240215, {}, "February", "2024", 4, 29, true},
-        {21000201, {}, "February", "2100", 1, 28, true},
-        {20000229, {}, "February", "2000", 2, 29, true},
+        {20240215, {}, "February", "2024", 4, 29, true, 90, 70},
+        {21000201, {}, "February", "2100", 1, 28, true, 27, 40},
+        {20000229, {}, "February", "2000", 2, 29, true, 48, 100},
         {20240110, {kPrevMonth}, "December", "2023", 5, 31, false},
-        {20240110, {kPrevMonth, kNextMonth}, "January", "2024", 1, 31, true},
+        {20240110, {kPrevMonth, kNextMonth}, "January", "2024", 1, 31, true, 69, 55},
         {20231205, {kNextMonth}, "January", "2024", 1, 31, false},
-        {20231205, {kNextMonth, kNextMonth, kNextMonth, kSelectedMonth}, "December", "2023", 5, 31, true},
+        {20231205, {kNextMonth, kNextMonth, kNextMonth, kSelectedMonth}, "December", "2023", 5, 31, true, 48, 55},
         {20240415, {kPrevMonth, kPrevMonth}, "February", "2024", 4, 29, false},
-        {20240905, {}, "September", "2024", 0, 30, true},
+        {20240905, {}, "September", "2024", 0, 30, true, 90, 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.today) + " after " + std::to_string(c.clicks.size()) + " clicks");
@@ -265,8 +266,7 @@ TEST_F(EntryTest, CalendarMonthArithmetic) {
             EXPECT_EQ(v.firstColumn, c.firstColumn);
             EXPECT_EQ(v.lastDay, c.days);
             if (c.ring) {
-                int day = c.today % 100, index = c.firstColumn + day - 1;
-                EXPECT_THAT(v.rings, ElementsAre(std::make_pair(21 * (index % 7) + 2 + 4, 15 * (index / 7) + 43 - 3)));
+                EXPECT_THAT(v.rings, ElementsAre(std::make_pair(c.ringX, c.ringY)));
             } else {
                 EXPECT_THAT(v.rings, IsEmpty());
             }
@@ -282,8 +282,7 @@ TEST_F(EntryTest, CalendarTitleIsCentredInTheBand) {
         EXPECT_EQ(p.texts[0].text, std::string(12, ' '));
         EXPECT_EQ(p.texts[0].x, 20);
         EXPECT_EQ(p.texts[1].text, "May");
-        const int width = tk::textWidth(p.texts[1].font, "May");
-        EXPECT_EQ(p.texts[1].x, 20 + static_cast<int>(roundHalfEven((120 - width) / 2.0)));
+        EXPECT_EQ(p.texts[1].x, 66);  // "May" is 29 pixels: 20 + (120 - 29) / 2, the half to even
         int cells = 0, blanks = 0;
         for (const auto& t : p.texts) {
             if (t.y < 43) continue;

@@ -207,6 +207,18 @@ TEST(EditingHelpers, AppendAfterNewOverwritesStaleRecords) {
 
 namespace {
 
+// An exact half cent rounds away from zero; a value just below the half (1.005 is 1.00499...) rounds down.
+TEST(MoneyText, ExactHalfCentsRoundAwayFromZero) {
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.125, "0.13"}, {0.375, "0.38"}, {0.625, "0.63"}, {-0.125, "-0.13"}, {1234.875, "1234.88"},
+        {2.5, "2.50"},   {1.005, "1.00"}, {0.004, "0.00"}, {-0.004, "0.00"},  {0.005, "0.01"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(moneyText(c.value), c.text) << c.value;
+}
+
 // The fast cents path must agree with rounding the exact value (ties away from zero) everywhere.
 TEST(MoneyText, AgreesWithExactRoundingOnRandomAmounts) {
     std::mt19937 rng(99);
