@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCursor>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -426,6 +427,29 @@ void mouseDown(Window window, int x, int y) {
     if (!wd) return;
     clickAt(wd->client, QPoint(x, y));
     pumpStep();
+}
+
+void mouseDrag(Window window, int x, int y, int dx, int dy) {
+    auto wd = findData(window);
+    if (!wd) return;
+    QWidget* w = wd->client;
+    const QPoint from(x, y), to(x + dx, y + dy);
+    // The pointer is where the button goes down, as a drag that reads it expects.
+    QCursor::setPos(w->mapToGlobal(from));
+    sendMouse(w, QEvent::MouseButtonPress, from);
+    pumpStep();
+    const QPointF global(w->mapToGlobal(to));
+    QCursor::setPos(global.toPoint());
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(to), global, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &move);
+    sendMouse(w, QEvent::MouseButtonRelease, to);
+    pumpStep();
+}
+
+void windowPosition(Window window, int& x, int& y) {
+    auto wd = findData(window);
+    x = wd ? wd->dialog->x() : 0;
+    y = wd ? wd->dialog->y() : 0;
 }
 
 void doubleClick(Window window, int x, int y) {

@@ -77,8 +77,12 @@ void pressKey(Window window, int id, int virtualKey, int modifiers);
 void chooseComboItem(Window window, int id, int position);   // as a user choice: CBN_SELENDOK
 void listClick(Window window, int id, int row, int column);  // left button in that cell
 void listDoubleClick(Window window, int id, int row);
-void mouseDown(Window window, int x, int y);                        // on the window's background, client pixels
-void doubleClick(Window window, int x, int y);                      // on the window's background, client pixels
+void mouseDown(Window window, int x, int y);    // on the window's background, client pixels
+void doubleClick(Window window, int x, int y);  // on the window's background, client pixels
+// The left button pressed on the background at (x, y), the pointer moved by (dx, dy), the button released.
+void mouseDrag(Window window, int x, int y, int dx, int dy);
+// Where the window's frame is on the screen.
+void windowPosition(Window window, int& x, int& y);
 void closeBox(Window window);                                       // the close box of the caption
 void resizeWindow(Window window, int outerWidth, int outerHeight);  // the user drags the frame
 void menuCommand(Window window, int command);                       // choose a menu item by its command
