@@ -241,10 +241,14 @@ TEST_F(UiTest, WindowLayout) {
             const char* caption;
         };
         const Placed controls[] = {
-            {kMainList, 20, 20, 640, 503, ""},     {102, 695, 30, 90, 40, "Add transX"},
-            {103, 695, 80, 90, 40, "Edit transX"}, {104, 695, 130, 90, 40, "Delete transX"},
-            {105, 695, 330, 90, 40, "Show catgs"}, {106, 695, 380, 90, 40, "Show funds"},
-            {107, 695, 430, 90, 40, "Analysis "},  {108, 695, 480, 90, 40, "Exit program"},
+            {kMainList, 20, 20, 640, 503, ""},
+            {kAddButton, 695, 30, 90, 40, "Add transX"},
+            {kEditButton, 695, 80, 90, 40, "Edit transX"},
+            {kDeleteButton, 695, 130, 90, 40, "Delete transX"},
+            {kShowCatgsButton, 695, 330, 90, 40, "Show catgs"},
+            {kShowFundsButton, 695, 380, 90, 40, "Show funds"},
+            {kAnalysisButton, 695, 430, 90, 40, "Analysis "},
+            {kExitButton, 695, 480, 90, 40, "Exit program"},
         };
         for (const Placed& c : controls) {
             int x = 0, y = 0, width = 0, height = 0;
