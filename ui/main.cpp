@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "print/qt/qt_printing.h"
+#include "ui/command_line.h"
 #include "ui/commands.h"
 #include "ui/startup.h"
 #include "ui/toolkit/toolkit.h"
@@ -19,6 +20,8 @@ bool hasDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const char* root = std::getenv(kSystemRootVariable)) setSystemFolderRoot(root);
+    if (answerCommandLineOption(argc, argv)) return 0;
     // Said plainly here rather than left to the window system's abort.
     if (!hasDisplay()) {
         std::fprintf(stderr,

@@ -9,18 +9,6 @@ tk::Window mainWindow = 0;
 tk::Window searchWindow = 0;
 tk::Window filtersWindow = 0;
 
-namespace {
-
-// Newest first; each row's data is its record, read back into rowToRecord after the sort.
-void sortMainListByDate() {
-    tk::listSortByDate(mainWindow, kMainList, 1, true);
-    const int rows = std::min(tk::listRowCount(mainWindow, kMainList), ledger.rowToRecord.size());
-    for (int r = 1; r <= rows; ++r)
-        ledger.rowToRecord(r) = static_cast<std::int32_t>(tk::listRowData(mainWindow, kMainList, r));
-}
-
-}  // namespace
-
 std::string padCell(std::string_view text, int width, tk::Window window, int controlId) {
     return tk::padText(window, controlId, text, width);
 }
@@ -107,36 +95,67 @@ void showBudgetPath() {
     tk::statusSetText(mainWindow, kStatusBar, 1, ledger.budgetPath);
 }
 
-void fillMainList() {
-    const int count = ledger.transactionCount;
+namespace {
+
+// Every fill of the main list: one reset of the list, row r showing the transaction recordOfRow(r), which
+// the row carries through sorts.
+template <class RecordOfRow>
+void setMainRows(int count, RecordOfRow recordOfRow, int namePad, int amountPad) {
     // The few kind and payment texts, made once instead of once per row.
     std::string kinds[256], payments[256];
     for (int k = 0; k < 256; ++k) {
         kinds[k] = kindText(k);
         payments[k] = paymentText(ledger, k);
     }
-    // Each row carries its array position through the sort, so rowToRecord can be read back after it.
     tk::listSetRows(mainWindow, kMainList, count, [&](int row, std::vector<tk::Cell>& cells, long long& data) {
-        const TransactionRecord& t = ledger.transactions(row);
+        const int record = recordOfRow(row);
+        const TransactionRecord& t = ledger.transactions(record);
         cells.resize(6);
         cells[0].text = dateText(t.date);
         cells[0].pad = 0;
         cells[1].text = t.name.trimmed();
-        cells[1].pad = kNamePad;
+        cells[1].pad = namePad;
         cells[2].text = moneyText(t.amount);
-        cells[2].pad = kAmountPad;
+        cells[2].pad = amountPad;
         cells[3].text = payments[t.payment];
         cells[3].pad = 0;
         cells[4].text = kinds[t.kind];
         cells[4].pad = 0;
         cells[5].text.clear();
         cells[5].pad = 0;
-        data = row;
+        data = record;
     });
+}
+
+// rowToRecord's first rows read back from the rows after a sort.
+void takeRowMap(int rows) {
+    for (int r = 1; r <= rows; ++r)
+        ledger.rowToRecord(r) = static_cast<std::int32_t>(tk::listRowData(mainWindow, kMainList, r));
+}
+
+}  // namespace
+
+void fillMainList() {
+    const int count = ledger.transactionCount;
+    setMainRows(
+        count, [](int row) { return row; }, kNamePad, kAmountPad);
+    tk::listSortByDate(mainWindow, kMainList, 1, true);
     ledger.rowToRecord.recreate(count);
-    sortMainListByDate();
+    takeRowMap(count);
     fitMainListWidth();
     computeRunningBalance();
+}
+
+void showResultRows(const std::vector<std::int32_t>& records, bool newestFirst) {
+    const int count = static_cast<int>(records.size());
+    setMainRows(
+        count, [&records](int row) { return records[static_cast<std::size_t>(row - 1)]; }, kResultNamePad,
+        kResultAmountPad);
+    if (newestFirst) tk::listSortByDate(mainWindow, kMainList, 1, true);
+    // Entries past the results keep what they held.
+    if (ledger.rowToRecord.size() < count) ledger.rowToRecord.resize(count);
+    takeRowMap(count);
+    fitMainListWidth();
 }
 
 void fitMainListWidth() {
@@ -184,7 +203,8 @@ void addNewMainRow(const std::string& dateShown, const std::string& name, float 
     // The rows carry their records through the sort; removals may have renumbered them since the fill.
     const int rows = tk::listRowCount(mainWindow, kMainList);
     for (int r = 1; r <= rows; ++r) tk::listSetRowData(mainWindow, kMainList, r, ledger.rowToRecord(r));
-    sortMainListByDate();
+    tk::listSortByDate(mainWindow, kMainList, 1, true);
+    takeRowMap(std::min(rows, ledger.rowToRecord.size()));
     computeRunningBalance();
 }
 

@@ -2,8 +2,10 @@
 // the menus. Command dispatch and the file commands live in commands.h; start-up and paths in startup.h.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/toolkit/toolkit.h"
 
@@ -11,7 +13,7 @@ inline constexpr int kMainList = 101;
 inline constexpr int kStatusBar = 120;
 inline constexpr int kExitButton = 108;
 // The message a window posts itself at WM_INITDIALOG, handled once it shows: the main window's start-up,
-// the entry dialog's loading of an edited record, the calendar's first paint.
+// the entry dialog's loading of an edited record, the calendar's first paint, the views' first fill.
 inline constexpr unsigned kAfterInitMessage = tk::WM_USER + 500;
 
 inline constexpr int kAddButton = 102;
@@ -30,6 +32,9 @@ inline constexpr int kNamePad = 220;
 inline constexpr int kAmountPad = -70;
 inline constexpr int kNewRowAmountPad = -68;
 inline constexpr int kBalancePad = -75;
+// The pads of search and filter result rows.
+inline constexpr int kResultNamePad = 187;
+inline constexpr int kResultAmountPad = -68;
 
 // Menu and accelerator commands (the buttons' commands are their ids, see main_window.h).
 enum MainCommand : int {
@@ -55,7 +60,7 @@ enum MainCommand : int {
     kCmdEnter = 299,
 };
 extern tk::Window mainWindow;
-// Handles of the modeless search and filters windows while they are open (0 otherwise).
+// Handles of the newest modeless search and filters windows (0 until one opens; see tk::isWindow).
 extern tk::Window searchWindow;
 extern tk::Window filtersWindow;
 
@@ -66,6 +71,9 @@ tk::Window buildMainWindow();
 void buildMenus();
 void addStatusBar();
 void fillMainList();
+// The main list shows only the given transactions (array positions): in that order, or sorted newest
+// first; rowToRecord maps the rows, the Balance column stays empty. One reset of the list, as fillMainList.
+void showResultRows(const std::vector<std::int32_t>& records, bool newestFirst);
 void computeRunningBalance();
 
 // 640 pixels wide while every row fits on one page, 656 (room for the vertical scroll bar) otherwise;

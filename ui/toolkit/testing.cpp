@@ -152,6 +152,7 @@ std::vector<std::string> takeProblems() {
     bool on = s.scripting;
     s = Seam{};
     s.scripting = on;
+    detail::resetDesktopSeam();
     return out;
 }
 
