@@ -13,8 +13,6 @@ using namespace tk;
 
 namespace {
 
-constexpr int kVkSpace = 0x20;
-
 struct SettingsState {
     Window window = 0;
     int catalogInView = 1;
@@ -242,7 +240,7 @@ void cellKey(int key) {
     const bool digit = (key >= VK_0 && key <= VK_0 + 9) || (key >= VK_NUMPAD0 && key <= VK_NUMPAD0 + 9);
     if (digit || key == VK_DECIMAL || key == VK_OEM_PERIOD || key == VK_BACK || key == VK_DELETE) {
         editGoal(key);
-    } else if (key == kVkSpace) {
+    } else if (key == VK_SPACE) {
         if (st.cellColumn >= 3 && st.cellColumn <= 5) toggleFlag();
     } else if (key == VK_UP || key == VK_DOWN || key == VK_LEFT || key == VK_RIGHT || key == VK_PRIOR ||
                key == VK_NEXT) {

@@ -27,8 +27,6 @@ using namespace tk;
 namespace tt = tk::testing;
 using ::testing::ElementsAre;
 
-constexpr int kSpace = 0x20;
-
 // Four expense and two income categories; an expense booked to Fuel (id 3) and an income to Gifts (2).
 const char* kBudget =
     "\"1.11\"\r\n4,2\r\n"
@@ -326,31 +324,31 @@ TEST_F(SettingsTest, SpaceTogglesFlagsAndTheKeysMoveTheCursor) {
     settings([](Window s) {
         tt::listClick(s, kSettingsCells, 3, 1);
         EXPECT_EQ(listSelectedRow(s, kSettingsCells), 0);  // a click on a name selects nothing
-        tt::pressKey(s, kSettingsCells, kSpace);           // nor does Space toggle there
+        tt::pressKey(s, kSettingsCells, VK_SPACE);         // nor does Space toggle there
         EXPECT_EQ(listSelectedRow(s, kSettingsCells), 3);  // but every key shows the cursor's row
         tt::pressKey(s, kSettingsCells, VK_RIGHT);
         tt::pressKey(s, kSettingsCells, VK_RIGHT);
-        tt::pressKey(s, kSettingsCells, kSpace);  // Fuel: essential
+        tt::pressKey(s, kSettingsCells, VK_SPACE);  // Fuel: essential
         EXPECT_EQ(listCellUtf16(s, kSettingsCells, 3, 3), checkMarkText);
         tt::pressKey(s, kSettingsCells, VK_RIGHT);
         tt::pressKey(s, kSettingsCells, VK_RIGHT);
         tt::pressKey(s, kSettingsCells, VK_RIGHT);  // stops at column 5
-        tt::pressKey(s, kSettingsCells, kSpace);    // Fuel: automatic
+        tt::pressKey(s, kSettingsCells, VK_SPACE);  // Fuel: automatic
         tt::pressKey(s, kSettingsCells, VK_UP);
-        tt::pressKey(s, kSettingsCells, kSpace);  // Rent: automatic off
+        tt::pressKey(s, kSettingsCells, VK_SPACE);  // Rent: automatic off
         EXPECT_EQ(listCellUtf16(s, kSettingsCells, 2, 5), clearFlagText);
         tt::pressKey(s, kSettingsCells, VK_NEXT);  // the last row
         EXPECT_EQ(listSelectedRow(s, kSettingsCells), 4);
-        tt::pressKey(s, kSettingsCells, kSpace);  // Fun: automatic
-        tt::pressKey(s, kSettingsCells, kSpace);  // and off again
+        tt::pressKey(s, kSettingsCells, VK_SPACE);  // Fun: automatic
+        tt::pressKey(s, kSettingsCells, VK_SPACE);  // and off again
         tt::pressKey(s, kSettingsCells, VK_PRIOR);
         EXPECT_EQ(listSelectedRow(s, kSettingsCells), 1);
         tt::pressKey(s, kSettingsCells, VK_LEFT);
         tt::pressKey(s, kSettingsCells, VK_LEFT);
-        tt::pressKey(s, kSettingsCells, VK_LEFT);  // stops at column 2
-        tt::pressKey(s, kSettingsCells, kSpace);   // nothing in the Goal column
+        tt::pressKey(s, kSettingsCells, VK_LEFT);   // stops at column 2
+        tt::pressKey(s, kSettingsCells, VK_SPACE);  // nothing in the Goal column
         tt::pressKey(s, kSettingsCells, VK_RIGHT);
-        tt::pressKey(s, kSettingsCells, kSpace);  // Food: essential off
+        tt::pressKey(s, kSettingsCells, VK_SPACE);  // Food: essential off
         EXPECT_EQ(listCellUtf16(s, kSettingsCells, 1, 3), clearFlagText);
     });
     const Array1<CategoryRecord>& e = ledger.expenseCategories;
@@ -426,7 +424,7 @@ TEST_F(SettingsTest, ClosingAfterOnlyLookingLeavesDirtyAlone) {
     runProgramOnBudget([](Window main) {
         inSettings(main, [](Window s) {
             tt::listClick(s, kSettingsCells, 1, 4);
-            tt::pressKey(s, kSettingsCells, kSpace);
+            tt::pressKey(s, kSettingsCells, VK_SPACE);
         });
         EXPECT_EQ(ledger.dirty, 1);
         ledger.dirty = 0;  // as if saved
@@ -468,10 +466,10 @@ TEST_F(SettingsTest, EditsSurviveSaveAsTheBudgetFileWritesThem) {
             typeKeys(s, "45");
             tt::pressKey(s, kSettingsCells, VK_RETURN);
             tt::pressKey(s, kSettingsCells, VK_RIGHT);
-            tt::pressKey(s, kSettingsCells, kSpace);
+            tt::pressKey(s, kSettingsCells, VK_SPACE);
             tt::pressKey(s, kSettingsCells, VK_RIGHT);
             tt::pressKey(s, kSettingsCells, VK_RIGHT);
-            tt::pressKey(s, kSettingsCells, kSpace);
+            tt::pressKey(s, kSettingsCells, VK_SPACE);
             tt::click(s, kSettingsIncomes);
             tt::chooseComboItem(s, kSettingsNameBox, 1);
             tt::click(s, kSettingsChange);

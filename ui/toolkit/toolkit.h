@@ -128,6 +128,7 @@ inline constexpr int VK_NUMPAD0 = 0x60;  // ..0x69
 inline constexpr int VK_DECIMAL = 0x6E;
 inline constexpr int VK_F1 = 0x70;
 inline constexpr int VK_F3 = 0x72;
+inline constexpr int VK_SPACE = 0x20;
 inline constexpr int VK_OEM_PERIOD = 0xBE;
 
 // ---- Messages and callbacks --------------------------------------------------------------------------
