@@ -34,18 +34,9 @@ CliRun run(const std::string& args) {
 
 class Cli : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/pursely-cli-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        folder = tmpl;
-    }
-    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
-    std::string write(const std::string& name, const std::string& bytes) {
-        const std::string path = folder + "/" + name;
-        writeFile(path, bytes);
-        return path;
-    }
-    std::string folder;
+    std::string write(const std::string& name, const std::string& bytes) { return scratch.write(name, bytes); }
+    ScratchFolder scratch{"pursely-cli"};
+    const std::string folder = scratch.path();
 };
 
 TEST_F(Cli, CheckExitCodes) {
