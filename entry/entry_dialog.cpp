@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "entry/calendar.h"
 #include "entry/entry_rules.h"
 #include "help/help_window.h"
 #include "ledger/ledger.h"
@@ -13,25 +14,7 @@ namespace {
 
 using namespace tk;
 
-constexpr int kOptExpense = 131;
-constexpr int kOptIncome = 132;
-constexpr int kOptFromFund = 134;
-constexpr int kHelpButton = 144;
-constexpr int kDateLabel = -2;
-constexpr int kDateBox = 151;
-constexpr int kCalendarButton = 152;
-constexpr int kNameBox = 153;
-constexpr int kSuggestionBox = 154;
-constexpr int kAmountBox = 155;
-constexpr int kPaidBy = 156;
-constexpr int kCategoryList = 141;
-constexpr int kRemoveButton = 158;
-constexpr int kSplitList = 142;
-constexpr int kContinueButton = 157;
-constexpr unsigned kLoadMessage = WM_USER + 500;
 constexpr int kNameLength = static_cast<int>(sizeof(TransactionRecord::name.bytes));
-
-constexpr const char* kFullListTitle = "Pursely - Ver 1.11";
 
 // Everything the open dialog keeps; the dialog is modal, so there is only ever one.
 struct EntryDialog {
@@ -273,25 +256,6 @@ void splitListKey(int key) {
 
 // ---- Continue -------------------------------------------------------------------------------------------
 
-// While a search or filter result is shown the rows map only part of the ledger; go back to the full
-// list (as the Back button does) so the new row and the re-sort see every transaction.
-void restoreFullList() {
-    if (text(mainWindow, kExitButton) != "Back") return;
-    sendCommand(mainWindow, kExitButton);
-    if (text(mainWindow, kExitButton) == "Back") {
-        setTitle(mainWindow, kFullListTitle);
-        setText(mainWindow, kExitButton, "Exit program");
-        fillMainList();
-    }
-}
-
-int rowOfRecord(int rec) {
-    const int rows = listRowCount(mainWindow, kMainList);
-    for (int r = 1; r <= rows && r <= ledger.rowToRecord.size(); ++r)
-        if (ledger.rowToRecord(r) == rec) return r;
-    return 0;
-}
-
 void continuePressed() {
     Window w = dlg.window;
     const int kind = checkedKind();
@@ -310,9 +274,10 @@ void continuePressed() {
 
     int editRow = dlg.editRow;
     const int editedRecord = editRow > 0 ? ledger.rowToRecord(editRow) : 0;
-    if (text(mainWindow, kExitButton) == "Back") {
+    // A search or filter result maps only part of the ledger: the new row and the re-sort need every one.
+    if (showingPartOfList()) {
         restoreFullList();
-        if (editRow > 0) editRow = rowOfRecord(editedRecord);
+        if (editRow > 0) editRow = mainRowOfRecord(editedRecord);
     }
     if (editRow > 0) {
         const bool wasSelected = listSelectedRow(mainWindow, kMainList) == editRow;
@@ -370,22 +335,7 @@ void continuePressed() {
     }
 
     appendTransaction(ledger, t);
-    const int count = ledger.transactionCount;
-    const int width = listRowsPerPage(mainWindow, kMainList) >= count ? 640 : 656;
-    int x = 0, y = 0, oldWidth = 0, oldHeight = 0;
-    controlRect(mainWindow, kMainList, x, y, oldWidth, oldHeight);
-    if (x != 20 || y != 20 || oldWidth != width || oldHeight != 503)
-        moveControl(mainWindow, kMainList, 20, 20, width, 503);
-    const int newRow = std::min(count, listRowCount(mainWindow, kMainList) + 1);
-    listInsertRow(mainWindow, kMainList, newRow,
-                  {{date.shown, 0}, {name, 220}, {moneyText(a), -68}, {paidBy, 0}, {kindText(kind), 0}, {"", 0}});
-
-    const int rows = listRowCount(mainWindow, kMainList);
-    for (int r = 1; r <= rows; ++r) listSetRowData(mainWindow, kMainList, r, ledger.rowToRecord(r));
-    listSortByDate(mainWindow, kMainList, 1, true);
-    for (int r = 1; r <= rows; ++r)
-        ledger.rowToRecord(r) = static_cast<std::int32_t>(listRowData(mainWindow, kMainList, r));
-    computeRunningBalance();
+    addNewMainRow(date.shown, name, a, paidBy, kind);
 
     ledger.dirty = 1;
     endDialog(w, 1);
@@ -403,9 +353,9 @@ int entryCallback(Window w, const Message& m) {
         dlg.splitRows = 0;
         takeOverControl(w, kSplitList);
         takeOverControl(w, kNameBox);
-        postMessage(w, kLoadMessage);
+        postMessage(w, kAfterInitMessage);
         return 1;
-    case kLoadMessage: {
+    case kAfterInitMessage: {
         int kind = Expense;
         if (dlg.editRow != 0) {
             kind = ledger.transactions(ledger.rowToRecord(dlg.editRow)).kind;
@@ -473,7 +423,7 @@ int entryCallback(Window w, const Message& m) {
 }
 
 void buildDialog() {
-    Window w = createDialog(mainWindow, "Add Transaction", kDefaultPosition, kDefaultPosition, 450, 375,
+    Window w = createDialog(mainWindow, kEntryTitle, kDefaultPosition, kDefaultPosition, 450, 375,
                             WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
     dlg.window = w;
     addControl(w, Control::GroupFrame, -1, "Type", 10, 5, 225, 62);

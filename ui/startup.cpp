@@ -8,7 +8,9 @@
 #include <system_error>
 
 #include "ledger/ledger.h"
+#include "print/printer.h"
 #include "ui/main_window.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace {
 
@@ -187,7 +189,7 @@ void initializeMainWindow() {
     }
     showBudgetPath();
     fillPaymentNames(ledger);
-    tk::postMessage(mainWindow, kStartupMessage);
+    tk::postMessage(mainWindow, kAfterInitMessage);
 }
 
 void handleStartupMessage() {
@@ -203,4 +205,10 @@ void handleStartupMessage() {
         g_pendingRepairs.clear();
         tellRepairs(g_pendingRepairPath, repairs);
     }
+}
+
+void showPrinterErrorsInMessageBoxes() {
+    setPrinterErrorReport([](const std::string& text, const std::string& caption, unsigned style) {
+        tk::messageBox(0, text, caption, style);
+    });
 }

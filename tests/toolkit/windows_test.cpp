@@ -157,6 +157,29 @@ TEST(Windows, CloseBoxAsksTheCallbackAndNonzeroRefuses) {
     EXPECT_FALSE(isWindow(w));
 }
 
+TEST(Windows, TheCloseBoxOfAnOwnerWhoseDialogIsOpenDoesNothing) {
+    Window main = createDialog(0, "Owner", 10, 10, 200, 100, WS_POPUP | WS_CAPTION | WS_SYSMENU);
+    int asks = 0;
+    showModeless(main, [&](Window, const Message& m) {
+        if (m.message == WM_SYSCOMMAND && m.code == SC_CLOSE) ++asks;
+        return 0;
+    });
+    Window modal = createDialog(main, "Inner", kDefaultPosition, kDefaultPosition, 100, 60);
+    tt::onWindowOpen("Inner", [&](Window h) {
+        tt::closeBox(main);
+        tt::pump();
+        EXPECT_EQ(asks, 0);
+        EXPECT_TRUE(isWindow(main));
+        endDialog(h, 1);
+    });
+    showModal(modal, [](Window, const Message&) { return 0; });
+    EXPECT_TRUE(isWindow(main));
+    tt::closeBox(main);  // once the dialog is gone the box works again
+    tt::pump();
+    EXPECT_EQ(asks, 1);
+    EXPECT_FALSE(isWindow(main));
+}
+
 TEST(Windows, EnterGivesIdOkAndEscapeIdCancelWithoutClosing) {
     Window w = createDialog(0, "Keys", 0, 0, 200, 100);
     addControl(w, Control::TextBox, 20, "", 10, 10, 100, 22);

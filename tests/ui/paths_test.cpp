@@ -39,7 +39,7 @@ TEST_F(UiTest, ARelativePathThroughALinkedFolderNamesTheFileTheShellWouldOpen) {
     std::filesystem::create_directory_symlink(path("real/sub"), path("link"));
     const std::string real = writeBudget("real/x.bgt", {{20240101, "Pay", 10, Income}, {20240102, "Food", 4, Expense}});
     const std::string decoy = writeBudget("x.bgt", {{20240101, "Decoy", 1, Income}});
-    const std::string decoyBytes = readAll(decoy);
+    const std::string decoyBytes = readFile(decoy);
     inFolder(dir, [&] {
         run("link/../x.bgt", [&](tk::Window w) {
             EXPECT_EQ(ledger.budgetPath, dir + "/link/../x.bgt");
@@ -50,8 +50,8 @@ TEST_F(UiTest, ARelativePathThroughALinkedFolderNamesTheFileTheShellWouldOpen) {
             give(w, kCmdSave);
         });
     });
-    EXPECT_NE(readAll(real).find("Wages"), std::string::npos);
-    EXPECT_EQ(readAll(decoy), decoyBytes);
+    EXPECT_NE(readFile(real).find("Wages"), std::string::npos);
+    EXPECT_EQ(readFile(decoy), decoyBytes);
 }
 
 TEST_F(UiTest, AnArgumentHoldingABlankAndADoubleQuoteIsPassedWhole) {

@@ -65,8 +65,12 @@ std::string programPath() {
 }
 
 std::string commandLineTail() {
-    if (savedArgs.size() < 2) return std::string();
-    return joinCommandLine(std::vector<std::string>(savedArgs.begin() + 1, savedArgs.end()));
+    return commandLineTailOf(savedArgs);
+}
+
+std::string commandLineTailOf(const std::vector<std::string>& args) {
+    if (args.size() < 2) return std::string();
+    return joinCommandLine(std::vector<std::string>(args.begin() + 1, args.end()));
 }
 
 bool openUrl(std::string_view url) {

@@ -1,6 +1,8 @@
 // Fonts: the dialog font, fonts from the program's descriptions, and measuring text in a control's font.
 #include "ui/toolkit/fonts.h"
 
+#include "base/faces.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
@@ -54,10 +56,7 @@ QFont detail::defaultDialogFont() {
 }
 
 void detail::installFaceSubstitutions() {
-    QFont::insertSubstitution("Arial", "Liberation Sans");
-    QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
-    QFont::insertSubstitution("Courier New", "Liberation Mono");
-    QFont::insertSubstitution("Times New Roman", "Liberation Serif");
+    for (const FaceSubstitute& f : kFaceSubstitutes) QFont::insertSubstitution(f.face, f.substitute);
 }
 
 void setDefaultFont(std::string_view face, int points) {

@@ -290,7 +290,7 @@ void treeSelect(Window window, int id, TreeItem item) {
     if (!c) return;
     QTreeWidgetItem* i = item ? itemOf(c, item) : nullptr;
     if (!i) {
-        c->tree->setCurrentItem(nullptr);  // reports the change, as the original tree does
+        c->tree->setCurrentItem(nullptr);  // reports the change: the window learns nothing is chosen
         c->tree->clearSelection();
         return;
     }

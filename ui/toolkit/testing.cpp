@@ -2,7 +2,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -20,6 +22,7 @@
 #include <QTableView>
 
 #include <deque>
+#include <utility>
 
 #include "ui/toolkit/input_blocking.h"
 #include "ui/toolkit/keys.h"
@@ -140,12 +143,32 @@ void enableScripting() {
     seam().scripting = true;
 }
 
-void reset() {
+namespace {
+std::function<void(const std::string&)>& problemReporter() {
+    static std::function<void(const std::string&)> r;
+    return r;
+}
+}  // namespace
+
+std::function<void(const std::string&)> setProblemReporter(std::function<void(const std::string&)> report) {
+    return std::exchange(problemReporter(), std::move(report));
+}
+
+std::vector<std::string> takeProblems() {
+    std::vector<std::string> out = problems();
     Seam& s = seam();
     bool on = s.scripting;
     s = Seam{};
     s.scripting = on;
     detail::resetDesktopSeam();
+    return out;
+}
+
+void reset() {
+    // Taken first, so a problem the reporter hears of is reported once and not again at the next reset.
+    std::vector<std::string> pending = takeProblems();
+    if (problemReporter())
+        for (const std::string& p : pending) problemReporter()(p);
 }
 
 void queueMessageBoxAnswer(int answer) {
@@ -309,6 +332,25 @@ void typeUtf8(Window window, int id, std::string_view utf8) {
     pumpStep();
 }
 
+void pasteUtf8(Window window, int id, std::string_view utf8) {
+    QWidget* w = widgetOf(window, id);
+    if (!w) {
+        seam().problems.push_back("pasting into missing control " + std::to_string(id));
+        return;
+    }
+    focusOn(w);
+    QApplication::clipboard()->setText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    if (auto* line = qobject_cast<QLineEdit*>(w))
+        line->paste();
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+        plain->paste();
+    pumpStep();
+}
+
+void pressKey(Window window, int id, int virtualKey) {
+    pressKey(window, id, virtualKey, 0);
+}
+
 void pressKey(Window window, int id, int virtualKey, int modifiers) {
     QWidget* w = id ? widgetOf(window, id) : QApplication::activePopupWidget();
     if (!w) {
@@ -467,6 +509,29 @@ void mouseDown(Window window, int x, int y) {
     pumpStep();
 }
 
+void mouseDrag(Window window, int x, int y, int dx, int dy) {
+    auto wd = findData(window);
+    if (!wd) return;
+    QWidget* w = wd->client;
+    const QPoint from(x, y), to(x + dx, y + dy);
+    // The pointer is where the button goes down, as a drag that reads it expects.
+    QCursor::setPos(w->mapToGlobal(from));
+    sendMouse(w, QEvent::MouseButtonPress, from);
+    pumpStep();
+    const QPointF global(w->mapToGlobal(to));
+    QCursor::setPos(global.toPoint());
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(to), global, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &move);
+    sendMouse(w, QEvent::MouseButtonRelease, to);
+    pumpStep();
+}
+
+void windowPosition(Window window, int& x, int& y) {
+    auto wd = findData(window);
+    x = wd ? wd->dialog->x() : 0;
+    y = wd ? wd->dialog->y() : 0;
+}
+
 void doubleClick(Window window, int x, int y) {
     auto wd = findData(window);
     if (!wd) return;
@@ -483,7 +548,8 @@ void closeBox(Window window) {
 
 void resizeWindow(Window window, int outerWidth, int outerHeight) {
     auto wd = findData(window);
-    if (!wd || !(wd->style & WS_THICKFRAME)) return;  // a fixed frame cannot be dragged
+    if (!wd) return;
+    // Tried on every window, as a user would try: a fixed frame must hold its size by itself.
     QRect frame = wd->dialog->frameGeometry(), inner = wd->dialog->geometry();
     wd->dialog->resize(outerWidth - (frame.width() - inner.width()), outerHeight - (frame.height() - inner.height()));
     pumpStep();

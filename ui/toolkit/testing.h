@@ -3,8 +3,9 @@
 //
 // Scripted mode: once enableScripting() has been called, message boxes and file dialogs never show;
 // each takes the next queued answer (first in, first out) and is recorded. A box or dialog with no
-// answer queued is recorded as a problem and answers IDCANCEL / "". Tests check problems() (which
-// also reports answers left unused) at their end.
+// answer queued is recorded as a problem and answers IDCANCEL / "". Every reset() hands the problems
+// pending then (with the answers left unused) to the problem reporter, which fails the running test, so a
+// table test that resets per row loses none of them.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +19,14 @@
 namespace tk::testing {
 
 void enableScripting();
-// Clears the queues, the records, the hooks and the problems.
+// Reports every pending problem (see problems()) to the reporter, then clears the queues, the records, the
+// hooks and the problems. Scripting and the reporter stay.
 void reset();
+// Called once for each problem at reset(); the GUI tests' main fails the running test with it.
+// Returns the reporter it replaces.
+std::function<void(const std::string&)> setProblemReporter(std::function<void(const std::string&)> report);
+// The pending problems, cleared as reset() clears, without reporting them: for a test that expects them.
+std::vector<std::string> takeProblems();
 
 void queueMessageBoxAnswer(int answer);        // IDOK, IDYES, IDNO, IDCANCEL
 void queueFileDialogAnswer(std::string path);  // "" answers as a cancel
@@ -67,14 +74,21 @@ void click(Window window, int id);                            // a button, check
 void typeText(Window window, int id, std::string_view text);  // character by character, EN_CHANGE each
 // The same with UTF-8 text, for characters the code page may not hold (a text box refuses those).
 void typeUtf8(Window window, int id, std::string_view utf8);
-// Key down (and its character) at the control, id 0: at the focus; modifiers FSHIFT | FCONTROL | FALT held.
-// VK_MENU, VK_SHIFT or VK_CONTROL alone are pressed and let go with nothing between.
-void pressKey(Window window, int id, int virtualKey, int modifiers = 0);
+// Pastes UTF-8 text from the clipboard into a text box at its cursor.
+void pasteUtf8(Window window, int id, std::string_view utf8);
+void pressKey(Window window, int id, int virtualKey);  // key down (and its character) at the control
+// The same with FSHIFT | FCONTROL | FALT held. Id 0 presses it where the focus is (an open popup menu
+// first); VK_MENU, VK_SHIFT or VK_CONTROL alone are pressed and let go with nothing between.
+void pressKey(Window window, int id, int virtualKey, int modifiers);
 void chooseComboItem(Window window, int id, int position);   // as a user choice: CBN_SELENDOK
 void listClick(Window window, int id, int row, int column);  // left button in that cell
 void listDoubleClick(Window window, int id, int row);
-void mouseDown(Window window, int x, int y);                        // on the window's background, client pixels
-void doubleClick(Window window, int x, int y);                      // on the window's background, client pixels
+void mouseDown(Window window, int x, int y);    // on the window's background, client pixels
+void doubleClick(Window window, int x, int y);  // on the window's background, client pixels
+// The left button pressed on the background at (x, y), the pointer moved by (dx, dy), the button released.
+void mouseDrag(Window window, int x, int y, int dx, int dy);
+// Where the window's frame is on the screen.
+void windowPosition(Window window, int& x, int& y);
 void closeBox(Window window);                                       // the close box of the caption
 void resizeWindow(Window window, int outerWidth, int outerHeight);  // the user drags the frame
 void menuCommand(Window window, int command);                       // choose a menu item by its command

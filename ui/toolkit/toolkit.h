@@ -20,7 +20,7 @@ namespace tk {
 using Window = int;  // 0 = none
 using Menu = int;    // 0 = none
 
-// ---- Constants the windows use (the values are the familiar ones) -----------------------------------
+// ---- Constants the windows use -------------------------------------------------------------------------
 
 // Window styles for createDialog. Style 0 means popup, caption and modal frame.
 inline constexpr unsigned WS_POPUP = 0x80000000u;
@@ -132,6 +132,7 @@ inline constexpr int VK_DECIMAL = 0x6E;
 inline constexpr int VK_F1 = 0x70;
 inline constexpr int VK_F3 = 0x72;
 inline constexpr int VK_F10 = 0x79;
+inline constexpr int VK_SPACE = 0x20;
 inline constexpr int VK_OEM_PERIOD = 0xBE;
 
 // ---- Messages and callbacks --------------------------------------------------------------------------
@@ -170,6 +171,8 @@ void setDefaultFont(std::string_view face, int points);
 // answers) are the file system's own bytes, so that they open the file they name.
 std::string programPath();
 std::string commandLineTail();
+// The tail made of these arguments (the program's own first), as joinCommandLine makes it.
+std::string commandLineTailOf(const std::vector<std::string>& args);
 // Opens an address (https:, mailto:, file:) with the desktop's handler.
 bool openUrl(std::string_view url);
 

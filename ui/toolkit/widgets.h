@@ -99,7 +99,7 @@ class EtchedLine : public QWidget {
     void paintEvent(QPaintEvent*) override;
 };
 
-// A group box as the original draws one: an etched frame whose top line runs through the middle of the
+// A group box drawn as an etched frame whose top line runs through the middle of the
 // caption, the caption on that line near the left end.
 class GroupFrame : public QGroupBox {
   public:
@@ -109,9 +109,8 @@ class GroupFrame : public QGroupBox {
     void paintEvent(QPaintEvent*) override;
 };
 
-// The indicator and gap of option buttons and check boxes as on the original platform (13 px and 4 px),
-// and their captions drawn up to the control's right edge, so that captions fit the widths the windows
-// give them.
+// A 13 px indicator and a 4 px gap for option buttons and check boxes, and their captions drawn up to the control's
+// right edge, so that captions fit the widths the windows give them.
 class CompactStyle : public QProxyStyle {
   public:
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override;

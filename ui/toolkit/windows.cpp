@@ -80,7 +80,7 @@ Window createDialog(Window owner, std::string_view title, int x, int y, int widt
     wd->client = client;
     client->setGeometry(0, 0, wd->clientWidth, wd->clientHeight);
     if (!caption) {
-        // The frame of a popup without caption lies around the client area, as on the original platform:
+        // The frame of a popup without caption lies around the client area, so the client keeps its size:
         // a raised dialog frame with DS_MODALFRAME, a thin line otherwise.
         wd->border = (style & DS_MODALFRAME) ? 3 : 1;
         auto* frame = new QFrame(d);
@@ -205,7 +205,7 @@ void endDialog(Window dialog, int result) {
     auto wd = findData(dialog);
     if (!wd || wd->ended) return;
     wd->ended = true;
-    // Owned windows go first, as on the original platform.
+    // Owned windows go first: none outlives its owner.
     std::vector<Window> owned;
     for (auto& other : allWindows())
         if (other->owner == dialog && other->handle != dialog) owned.push_back(other->handle);
