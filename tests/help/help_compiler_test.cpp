@@ -96,7 +96,7 @@ TEST(HelpCompiler, TheToolCompilesAndListsTopics) {
     const std::string cut = dir.write("cut.ahp", readFile(out).substr(0, 20));
     EXPECT_NE(runCommand(helpc + " --list " + cut + " >/dev/null 2>&1").status, 0);
     // A source it cannot compile fails the run and leaves the old file alone.
-    dir.write("list-source.txt", "@chapter Intro\n\xE4\xB8\xAD\n");
+    writeFile(source, "@chapter Intro\n\xE4\xB8\xAD\n");
     EXPECT_NE(runCommand(helpc + " " + source + " " + out + " 2>/dev/null").status, 0);
     EXPECT_EQ(readFile(out), kExample);
 }
