@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +11,7 @@
 #include "help/find_search.h"
 #include "help/help_file.h"
 #include "help/help_window.h"
+#include "tests/support/files.h"
 #include "ui/toolkit/testing.h"
 #include "ui/toolkit/toolkit.h"
 
@@ -36,23 +34,12 @@ inline std::string helpBytesOf(const std::vector<TopicSource>& topics) {
 
 class HelpFixture : public ::testing::Test {
   protected:
-    std::string dir;
+    ScratchFolder folder{"pursely-help"};
 
-    void SetUp() override {
-        helpFind = HelpFindState{};
-        char pattern[] = "/tmp/pursely-help-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    void SetUp() override { helpFind = HelpFindState{}; }
 
-    std::string helpFile() const { return dir + "/Pursely.ahp"; }
-    void writeHelp(const std::vector<TopicSource>& topics) const {
-        std::ofstream(helpFile(), std::ios::binary) << helpBytesOf(topics);
-    }
+    std::string helpFile() const { return folder.path("Pursely.ahp"); }
+    void writeHelp(const std::vector<TopicSource>& topics) const { folder.write("Pursely.ahp", helpBytesOf(topics)); }
     // Opens the help window and runs act inside its loop; the window is closed afterwards.
     void openHelp(const std::function<void(tk::Window)>& act) const {
         bool ran = false;

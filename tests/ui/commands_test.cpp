@@ -2,15 +2,10 @@
 // closing, and what the user is told when a file cannot be written or needed repairs.
 #include <sys/stat.h>
 
+#include "entry/entry_dialog.h"
 #include "ui_test_support.h"
 
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
-using ::testing::IsEmpty;
-using tk::testing::fileDialogs;
-using tk::testing::messageBoxes;
-using tk::testing::queueFileDialogAnswer;
-using tk::testing::queueMessageBoxAnswer;
 
 namespace {
 
@@ -20,12 +15,6 @@ const std::vector<Tx> kFive = {
     {20240103, "Into savings", 40, ToFund},        {20240104, "Out of savings", 40, FromFund},
     {20240105, "Groceries", 55.5f, Expense},
 };
-
-int rowOf(int position) {
-    for (int r = 1; r <= rowCount(); ++r)
-        if (ledger.rowToRecord(r) == position) return r;
-    return 0;
-}
 
 struct DeleteCase {
     const char* what;
@@ -37,15 +26,13 @@ struct DeleteCase {
 TEST_F(UiTest, DeleteRenumbersAndCorrectsTheFund) {
     const DeleteCase cases[] = {
         {"button, to fund", kDeleteButton, 3, -40},
-        {"menu, from fund", kDeleteCommand, 4, 40},
-        {"menu, expense", kDeleteCommand, 2, 0},
+        {"menu, from fund", kCmdDeleteTransaction, 4, 40},
+        {"menu, expense", kCmdDeleteTransaction, 2, 0},
     };
     const std::string file = writeBudget("five.bgt", kFive);
     for (const DeleteCase& c : cases) {
         SCOPED_TRACE(c.what);
-        ledger = LedgerState{};
-        tk::testing::reset();
-        tk::testing::enableScripting();
+        startAfresh();
         run(file, [&](tk::Window w) {
             const float fundBefore = ledger.fundBalance;
             const int namesBefore = ledger.transactionNameCount;
@@ -117,12 +104,11 @@ TEST_F(UiTest, CommandsThatDoNothing) {
     });
 }
 
-#ifdef PURSELY_HAVE_ENTRY
 TEST_F(UiTest, AddAndEditOpenTheEntryDialog) {
     run(writeBudget("five.bgt", kFive), [&](tk::Window w) {
         std::vector<int> opened;
         for (int command : std::vector<int>{kAddButton, kCmdAddTransaction, kEditButton, kCmdEditTransaction}) {
-            tk::testing::onWindowOpen("Add Transaction", [&opened, command](tk::Window entry) {
+            tk::testing::onWindowOpen(kEntryTitle, [&opened, command](tk::Window entry) {
                 opened.push_back(command);
                 tk::testing::click(entry, tk::IDCANCEL);
             });
@@ -136,7 +122,6 @@ TEST_F(UiTest, AddAndEditOpenTheEntryDialog) {
         EXPECT_EQ(ledger.dirty, 0);
     });
 }
-#endif
 
 struct OpenCase {
     const char* what;
@@ -148,16 +133,21 @@ TEST_F(UiTest, OpenChecksTheExtension) {
     const std::string first = writeBudget("first.bgt", kFive);
     writeBudget("OTHER.BGT", {{20240301, "Pay", 10, Income}});
     writeBudget("other.txt", {{20240301, "Pay", 10, Income}});
+    // The extension is the file's, never a folder's.
+    std::filesystem::create_directory(path("v1.0"));
+    std::filesystem::create_directory(path("old.bgt"));
+    writeBudget("v1.0/other.bgt", {{20240301, "Pay", 10, Income}});
+    writeBudget("old.bgt/plain", {{20240301, "Pay", 10, Income}});
     const OpenCase cases[] = {
         {"upper-case .BGT loads", path("OTHER.BGT"), true},
+        {"a dot in the folder's name does not hide the extension", path("v1.0/other.bgt"), true},
+        {"a folder's .bgt is not the file's", path("old.bgt/plain"), false},
         {"another extension loads nothing", path("other.txt"), false},
         {"cancelled", "", false},
     };
     for (const OpenCase& c : cases) {
         SCOPED_TRACE(c.what);
-        ledger = LedgerState{};
-        tk::testing::reset();
-        tk::testing::enableScripting();
+        startAfresh();
         run(first, [&](tk::Window w) {
             tk::listDeleteRow(w, kMainList, 1);  // the list is refilled in every case
             queueFileDialogAnswer(c.chosen);
@@ -202,11 +192,9 @@ TEST_F(UiTest, OpenAsksToSaveAChangedLedger) {
     const std::string other = writeBudget("other.bgt", {{20240301, "Pay", 10, Income}});
     for (const OpenDirtyCase& c : cases) {
         SCOPED_TRACE(c.what);
-        ledger = LedgerState{};
-        tk::testing::reset();
-        tk::testing::enableScripting();
+        startAfresh();
         const std::string first = writeBudget("first.bgt", kFive);
-        const std::string firstBytes = readAll(first);
+        const std::string firstBytes = readFile(first);
         run(first, [&](tk::Window w) {
             tk::listSelectRow(w, kMainList, 1);
             queueMessageBoxAnswer(tk::IDYES);
@@ -232,7 +220,7 @@ TEST_F(UiTest, OpenAsksToSaveAChangedLedger) {
             EXPECT_EQ(ledger.transactionCount, c.opensOther ? 1 : 4);
             EXPECT_EQ(rowCount(), ledger.transactionCount);
         });
-        EXPECT_EQ(readAll(first) != firstBytes, c.firstRewritten);
+        EXPECT_EQ(readFile(first) != firstBytes, c.firstRewritten);
         if (c.firstRewritten) {
             LedgerState back;
             readBudgetFile(back, first);
@@ -260,11 +248,9 @@ TEST_F(UiTest, CloseCheck) {
     };
     for (const CloseCase& c : cases) {
         SCOPED_TRACE(c.what);
-        ledger = LedgerState{};
-        tk::testing::reset();
-        tk::testing::enableScripting();
+        startAfresh();
         const std::string file = writeBudget("close.bgt", kFive);
-        const std::string bytes = readAll(file);
+        const std::string bytes = readFile(file);
         bool open = false;
         run(file, [&](tk::Window w) {
             if (c.dirty) {
@@ -291,7 +277,7 @@ TEST_F(UiTest, CloseCheck) {
             }
         });
         EXPECT_EQ(open, c.stillOpen);
-        EXPECT_EQ(readAll(file) != bytes, c.written);
+        EXPECT_EQ(readFile(file) != bytes, c.written);
     }
 }
 
@@ -301,9 +287,7 @@ TEST_F(UiTest, SavingBeforeLeavingWithoutAFileAsksForOne) {
     for (const bool byOpen : {false, true}) {
         for (const std::string& chosen : {std::string(), target}) {
             SCOPED_TRACE(std::string(byOpen ? "Open" : "close") + ", Save As answered " + chosen);
-            tk::testing::reset();
-            tk::testing::enableScripting();
-            ledger = LedgerState{};
+            startAfresh();
             std::filesystem::remove(target);
             bool open = false;
             run("", [&](tk::Window w) {
@@ -325,15 +309,24 @@ TEST_F(UiTest, SavingBeforeLeavingWithoutAFileAsksForOne) {
                 }
             });
             // Cancelling the file dialog keeps the window and the changes; choosing a file saves there.
-            if (!byOpen) EXPECT_EQ(open, chosen.empty());
+            if (!byOpen) {
+                EXPECT_EQ(open, chosen.empty());
+            }
             EXPECT_EQ(std::filesystem::exists(target), !chosen.empty());
         }
     }
 }
 
-TEST_F(UiTest, ExitButtonAndMenuCloseTheProgram) {
+TEST_F(UiTest, ExitButtonMenuAndAltF4CloseTheProgram) {
     const std::string file = writeBudget("x.bgt", kFive);
-    for (int command : std::vector<int>{kExitButton, kCmdExit}) {
+    constexpr int kAltF4 = -1;
+    auto give = [](tk::Window w, int command) {
+        if (command == kAltF4)
+            tk::testing::pressKey(w, kMainList, tk::VK_F1 + 3, tk::FALT);
+        else
+            ::give(w, command);
+    };
+    for (int command : std::vector<int>{kExitButton, kCmdExit, kAltF4}) {
         SCOPED_TRACE(command);
         tk::testing::reset();
         tk::testing::enableScripting();
@@ -363,8 +356,10 @@ TEST_F(UiTest, ExitButtonAndMenuCloseTheProgram) {
 }
 
 TEST_F(UiTest, NewThenCancelInSaveAs) {
-    const std::string file = writeBudget("five.bgt", kFive);
+    // 40 went into the fund and none came out.
+    const std::string file = writeBudget("fund.bgt", {kFive[0], kFive[1], kFive[2]});
     run(file, [&](tk::Window w) {
+        ASSERT_FLOAT_EQ(ledger.fundBalance, 40);
         queueFileDialogAnswer("");
         tk::testing::menuCommand(w, kCmdNew);
         ASSERT_EQ(fileDialogs().size(), 1u);
@@ -384,7 +379,7 @@ TEST_F(UiTest, NewThenCancelInSaveAs) {
         EXPECT_EQ(ledger.budgetPath, "");
         EXPECT_EQ(tk::statusText(w, kStatusBar, 1), file);
         EXPECT_EQ(ledger.fundBalance, 0);
-        EXPECT_EQ(ledger.transactionNameCount, 5);  // the names stay
+        EXPECT_EQ(ledger.transactionNameCount, 3);  // the names stay
         ASSERT_EQ(ledger.expenseCount, 2);
         EXPECT_EQ(ledger.expenseCategories(2).name.trimmed(), "Rent");
         ASSERT_EQ(ledger.incomeCount, 1);
@@ -401,9 +396,7 @@ TEST_F(UiTest, NewThenCancelInSaveAs) {
         EXPECT_EQ(messageBoxes()[0].style, tk::MB_YESNO | tk::MB_ICONQUESTION);
     });
     // Nothing but the fixture and the template in the folder.
-    int files = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++files;
-    EXPECT_EQ(files, 2);
+    EXPECT_EQ(entriesIn(dir), 2);
 }
 
 TEST_F(UiTest, NewThenSaveAsWritesTheFile) {
@@ -423,7 +416,7 @@ TEST_F(UiTest, NewThenSaveAsWritesTheFile) {
 // New with unsaved changes asks first, as closing does: Cancel keeps everything, Yes saves them, No drops them.
 TEST_F(UiTest, NewAsksBeforeDroppingUnsavedChanges) {
     const std::string file = writeBudget("five.bgt", kFive);
-    const std::string before = readAll(file);
+    const std::string before = readFile(file);
     run(file, [&](tk::Window w) {
         ledger.dirty = 1;
         queueMessageBoxAnswer(tk::IDCANCEL);
@@ -451,14 +444,14 @@ TEST_F(UiTest, NewAsksBeforeDroppingUnsavedChanges) {
         EXPECT_EQ(ledger.transactionCount, 0);
 
         // No drops them: the file stays as it is.
-        const std::string savedBytes = readAll(file);
+        const std::string savedBytes = readFile(file);
         ledger.dirty = 1;
         queueMessageBoxAnswer(tk::IDNO);
         queueFileDialogAnswer("");
         tk::testing::menuCommand(w, kCmdNew);
-        EXPECT_EQ(readAll(file), savedBytes);
+        EXPECT_EQ(readFile(file), savedBytes);
     });
-    EXPECT_NE(readAll(file), before);
+    EXPECT_NE(readFile(file), before);
 }
 
 TEST_F(UiTest, SaveAsksAndWrites) {
@@ -493,9 +486,7 @@ TEST_F(UiTest, SaveWritesTheStartedPathOrOffersSaveAsFirst) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        tk::testing::reset();
-        tk::testing::enableScripting();
-        ledger = LedgerState{};
+        startAfresh();
         run(c.tail, [&](tk::Window w) {
             if (!c.chosen.empty()) queueFileDialogAnswer(c.chosen);
             queueMessageBoxAnswer(tk::IDYES);  // the question still follows a Save As that chose a file
@@ -518,7 +509,7 @@ struct FailCase {
 };
 
 TEST_F(UiTest, FailedSavesAreToldAndLoseNothing) {
-    writeAll(path("plain"), "not a folder");
+    writeFile(path("plain"), "not a folder");
     const FailCase cases[] = {
         {"Save As, missing folder", kCmdSaveAs, "$/gone/b.bgt", -1},
         {"Save As, a plain file as the folder", kCmdSaveAs, "$/plain/b.bgt", -1},
@@ -529,11 +520,9 @@ TEST_F(UiTest, FailedSavesAreToldAndLoseNothing) {
     };
     for (const FailCase& c : cases) {
         SCOPED_TRACE(c.what);
-        ledger = LedgerState{};
-        tk::testing::reset();
-        tk::testing::enableScripting();
+        startAfresh();
         const std::string file = writeBudget("five.bgt", kFive);
-        const std::string bytes = readAll(file);
+        const std::string bytes = readFile(file);
         std::string target = c.target;
         target.replace(target.find('$'), 1, dir);
         const std::string started = c.command == kCmdSave ? target : file;
@@ -569,7 +558,7 @@ TEST_F(UiTest, FailedSavesAreToldAndLoseNothing) {
             EXPECT_EQ(tk::statusText(w, kStatusBar, 1), started);
             EXPECT_EQ(ledger.transactionCount, transactions);
         });
-        EXPECT_EQ(readAll(file), bytes);
+        EXPECT_EQ(readFile(file), bytes);
         EXPECT_FALSE(std::filesystem::exists(path("gone")));
     }
 }
@@ -652,9 +641,7 @@ TEST_F(UiTest, DeleteSaveCloseAndStartAgain) {
     ASSERT_EQ(messageBoxes().size(), 3u);
     EXPECT_EQ(messageBoxes()[1].caption, "Save File");
     EXPECT_THAT(messageBoxes()[1].text, HasSubstr("no such folder/story.bgt"));
-    tk::testing::reset();
-    tk::testing::enableScripting();
-    ledger = LedgerState{};
+    startAfresh();
     run(quoted(file), [&](tk::Window) {
         EXPECT_EQ(rowCount(), 4);
         EXPECT_THAT(names(), ::testing::Not(::testing::Contains(deleted)));
@@ -665,7 +652,7 @@ const char* kNeedsRepair = "\"1.11\"\r\n1,0\r\n\"Food\",1,0,0,0,0\r\n1\r\n202401
 
 TEST_F(UiTest, RepairsAreToldOnceAtStartUpAndAtOpen) {
     const std::string damaged = path("damaged.bgt");
-    writeAll(damaged, kNeedsRepair);
+    writeFile(damaged, kNeedsRepair);
     {
         LedgerState probe;
         ASSERT_FALSE(readBudgetFile(probe, damaged).repairs.empty());
@@ -691,7 +678,7 @@ TEST_F(UiTest, AnotherVersionLineIsNoRepair) {
     std::string bytes = kNeedsRepair;
     bytes.replace(bytes.find("9,5"), 3, "1,5");
     bytes.replace(1, 4, "1.02");
-    writeAll(old, bytes);
+    writeFile(old, bytes);
     run(old, [&](tk::Window) {
         EXPECT_THAT(messageBoxes(), IsEmpty());
         EXPECT_EQ(rowCount(), 1);
