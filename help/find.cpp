@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "help/help_window.h"
-#include "ledger/ledger.h"
+#include "base/ansi.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace {

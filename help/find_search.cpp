@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "ledger/ledger.h"
+#include "base/ansi.h"
 
 HelpFindState helpFind;
 

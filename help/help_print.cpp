@@ -4,7 +4,7 @@
 #include <string>
 
 #include "help/help_window.h"
-#include "ledger/ledger.h"
+#include "base/ansi.h"
 #include "print/tprint.h"
 #include "ui/toolkit/toolkit.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "help/find_search.h"
-#include "ledger/ledger.h"
+#include "base/ansi.h"
 
 namespace {
 
