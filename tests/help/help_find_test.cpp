@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/ansi.h"
 #include "help/find.h"
+#include "help/help_file.h"
 #include "tests/help/help_test_support.h"
 
 namespace {
@@ -239,6 +241,38 @@ TEST_F(HelpFindTest, TheDialogLooksAsItShouldAndItsPaneTakesNoInput) {
         EXPECT_EQ(helpFind.searchText, "");
         EXPECT_FALSE(helpFind.wholeWord);
     });
+}
+
+// The program's own help: F3 visits every whole "savings" of it in tree order, then says "No more found".
+TEST_F(HelpFindTest, F3WalksThroughTheProgramsHelpToNoMoreFound) {
+    Array1<HelpTopic> topics;
+    std::int32_t count = 0;
+    ASSERT_TRUE(readHelpFile(PURSELY_HELP_FILE, topics, count));
+    std::vector<std::string> expected;
+    for (int i = 1; i <= count; ++i) {
+        const std::string t = lowerAnsi(topics(i).text);
+        for (std::size_t at = t.find("savings"); at != std::string::npos; at = t.find("savings", at + 1))
+            if (isWholeWordAt(t, static_cast<int>(at + 1), 7))
+                expected.push_back(std::to_string(i) + ":" + std::to_string(at + 1));
+    }
+    ASSERT_GE(expected.size(), 3u) << "the help speaks of savings";
+    bool ran = false;
+    tk::testing::onWindowOpen(kDefaultHelpTitle, [&](tk::Window w) {
+        ran = true;
+        findVia(w, "Savings", true);
+        std::vector<std::string> visited = {shown(w, 0)};
+        for (std::size_t k = 1; k < expected.size(); ++k) {
+            tk::testing::pressKey(w, 0, tk::VK_F3);
+            visited.push_back(shown(w, 0));
+        }
+        EXPECT_EQ(visited, expected);
+        tk::testing::queueMessageBoxAnswer(tk::IDOK);
+        tk::testing::pressKey(w, 0, tk::VK_F3);
+        EXPECT_EQ(shown(w, 0), "No more found " + expected.back());
+        tk::endDialog(w);
+    });
+    openHelpWindow(PURSELY_HELP_FILE, "");
+    EXPECT_TRUE(ran);
 }
 
 }  // namespace
