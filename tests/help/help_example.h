@@ -1,7 +1,12 @@
-// The small help file both help tests start from, as source and as compiled bytes.
+// The help files the help tests start from: the small example as source and as compiled bytes, and a
+// builder of help files from titles, texts and levels.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "help/help_file.h"
 
 inline const char* const kExampleSource = "@chapter Intro\nHi\n@topic Use\nA\nB\n";
 
@@ -13,3 +18,20 @@ inline const std::string kExample(
     "\x05\x00Intro\x03\x00Use"
     "\x00\x00\x00\x00\x01\x00\x00\x00",
     34);
+
+struct TopicSource {
+    std::string title, text;
+    std::int32_t level = 0;
+};
+
+inline std::string helpBytesOf(const std::vector<TopicSource>& topics) {
+    Array1<HelpTopic> t;
+    t.recreate(static_cast<int>(topics.size()));
+    for (int i = 1; i <= t.size(); ++i) {
+        const TopicSource& s = topics[static_cast<std::size_t>(i - 1)];
+        t(i).title = s.title;
+        t(i).text = s.text;
+        t(i).level = s.level;
+    }
+    return helpFileBytes(t, t.size());
+}

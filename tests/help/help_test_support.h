@@ -11,26 +11,10 @@
 #include "help/find_search.h"
 #include "help/help_file.h"
 #include "help/help_window.h"
+#include "tests/help/help_example.h"
 #include "tests/support/files.h"
 #include "ui/toolkit/testing.h"
 #include "ui/toolkit/toolkit.h"
-
-struct TopicSource {
-    std::string title, text;
-    std::int32_t level = 0;
-};
-
-inline std::string helpBytesOf(const std::vector<TopicSource>& topics) {
-    Array1<HelpTopic> t;
-    t.recreate(static_cast<int>(topics.size()));
-    for (int i = 1; i <= t.size(); ++i) {
-        const TopicSource& s = topics[static_cast<std::size_t>(i - 1)];
-        t(i).title = s.title;
-        t(i).text = s.text;
-        t(i).level = s.level;
-    }
-    return helpFileBytes(t, t.size());
-}
 
 class HelpFixture : public ::testing::Test {
   protected:

@@ -8,6 +8,7 @@
 
 #include "help/help_file.h"
 #include "help/help_window.h"
+#include "tests/help/help_example.h"
 #include "tests/ui/ui_test_support.h"
 #include "views/search.h"
 
@@ -15,24 +16,7 @@ namespace {
 
 using tk::testing::popupMenus;
 
-struct Topic {
-    std::string title, text;
-    std::int32_t level;
-};
-
-std::string helpBytes(const std::vector<Topic>& topics) {
-    Array1<HelpTopic> t;
-    t.recreate(static_cast<int>(topics.size()));
-    for (int i = 1; i <= t.size(); ++i) {
-        const Topic& s = topics[static_cast<std::size_t>(i - 1)];
-        t(i).title = s.title;
-        t(i).text = s.text;
-        t(i).level = s.level;
-    }
-    return helpFileBytes(t, t.size());
-}
-
-const std::vector<Topic> kTopics = {
+const std::vector<TopicSource> kTopics = {
     {"Intro", "Hi there.\r\nSecond line.", 0},
     {"Use", "A\r\nB", 1},
     {"Keys", "F1\thelp", 0},
@@ -42,7 +26,7 @@ const std::vector<Topic> kTopics = {
 class HelpWindowTest : public UiTest {
   protected:
     std::string helpFile() const { return path("Pursely.ahp"); }
-    void writeHelp(const std::vector<Topic>& topics) { writeFile(helpFile(), helpBytes(topics)); }
+    void writeHelp(const std::vector<TopicSource>& topics) { writeFile(helpFile(), helpBytesOf(topics)); }
 
     // Opens the help window on the help file and runs act inside its loop; the window is closed after.
     void openHelp(const std::function<void(tk::Window)>& act, std::string_view title = "") {
