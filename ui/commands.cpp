@@ -1,5 +1,7 @@
 #include "ui/commands.h"
 
+#include "entry/entry_dialog.h"
+#include "help/help_window.h"
 #include "ledger/ledger.h"
 #include "ui/main_window.h"
 #include "ui/startup.h"
@@ -10,22 +12,9 @@
 #include "views/search.h"
 #include "views/settings_window.h"
 
-#ifdef PURSELY_HAVE_ENTRY
-#include "entry/entry_dialog.h"
-#endif
-#ifdef PURSELY_HAVE_HELP
-#include "help/help_window.h"
-#endif
-
 static_assert(kCmdDeleteTransaction == kDeleteCommand);
 
 namespace {
-
-void openEntryDialog([[maybe_unused]] int row) {
-#ifdef PURSELY_HAVE_ENTRY
-    openTransactionDialog(row);
-#endif
-}
 
 std::string lowerExtension(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -177,10 +166,10 @@ void runCommand(int command) {
     case kCmdSaveAs: commandSaveAs(); break;
     case kCmdExit: tk::requestClose(mainWindow); break;
     case kCmdAddTransaction:
-    case kAddButton: openEntryDialog(0); break;
+    case kAddButton: openTransactionDialog(0); break;
     case kCmdEditTransaction:
     case kEditButton:
-        if (selected != 0) openEntryDialog(selected);
+        if (selected != 0) openTransactionDialog(selected);
         break;
     case kDeleteCommand:
     case kDeleteButton: commandDelete(); break;
@@ -195,15 +184,11 @@ void runCommand(int command) {
     case kCmdAbout: openAboutWindow(); break;
     case kCmdSearch: openSearchWindow(); break;
     case kCmdFilters: openFiltersWindow(); break;
-    case kCmdHelp:
-#ifdef PURSELY_HAVE_HELP
-        openHelpWindow(ledger.helpPath, "");
-#endif
-        break;
+    case kCmdHelp: openHelpWindow(ledger.helpPath, ""); break;
     case kCmdEnter:
         if (searchWindow != 0 && tk::isWindow(searchWindow)) tk::sendCommand(searchWindow, kSearchButtonOfSearchWindow);
         break;
-    // The help window comes with its own module; Print, Truncate, Analysis and Yearly summary do nothing.
+    // Print, Truncate, Analysis and Yearly summary do nothing.
     default: break;
     }
 }

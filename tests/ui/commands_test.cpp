@@ -117,7 +117,6 @@ TEST_F(UiTest, CommandsThatDoNothing) {
     });
 }
 
-#ifdef PURSELY_HAVE_ENTRY
 TEST_F(UiTest, AddAndEditOpenTheEntryDialog) {
     run(writeBudget("five.bgt", kFive), [&](tk::Window w) {
         std::vector<int> opened;
@@ -136,7 +135,6 @@ TEST_F(UiTest, AddAndEditOpenTheEntryDialog) {
         EXPECT_EQ(ledger.dirty, 0);
     });
 }
-#endif
 
 struct OpenCase {
     const char* what;
