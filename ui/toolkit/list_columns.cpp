@@ -1,6 +1,9 @@
 // List column captions changed after the columns were made (one list shows either of two catalogs).
-#include "ui/toolkit/registry.h"
+#include <QHeaderView>
+#include <QTableView>
+
 #include "ui/toolkit/list_model.h"
+#include "ui/toolkit/registry.h"
 
 namespace tk {
 
@@ -29,6 +32,12 @@ void listSetColumnCaption(Window window, int id, int column, std::string_view ca
 std::string listColumnCaption(Window window, int id, int column) {
     ControlData* c = findControl(window, id);
     return c && c->model ? c->model->columnCaption(column - 1) : std::string();
+}
+
+int listColumnWidth(Window window, int id, int column) {
+    ControlData* c = findControl(window, id);
+    if (!c || !c->table || !c->model || column < 1 || column > c->model->columns()) return 0;
+    return c->table->horizontalHeader()->sectionSize(column - 1);
 }
 
 }  // namespace tk
