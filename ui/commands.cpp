@@ -1,7 +1,5 @@
 #include "ui/commands.h"
 
-#include "entry/entry_dialog.h"
-#include "help/help_window.h"
 #include "ledger/ledger.h"
 #include "ui/main_window.h"
 #include "ui/startup.h"
@@ -12,7 +10,8 @@
 #include "views/search.h"
 #include "views/settings_window.h"
 
-static_assert(kCmdDeleteTransaction == kDeleteCommand);
+#include "entry/entry_dialog.h"
+#include "help/help_window.h"
 
 namespace {
 
@@ -51,7 +50,7 @@ bool saveToCurrentFile() {
     if (changed) {
         const int answer = tk::messageBox(
             mainWindow,
-            "The file " + path +
+            "The file " + tk::pathText(path) +
                 " has been changed on disk since it was opened or last saved.\r\nDo you want to overwrite it?\r\n"
                 "Choose No to keep both and save under another name.",
             kSaveCaption, tk::MB_YESNO | tk::MB_ICONEXCLAMATION);
@@ -147,11 +146,8 @@ void commandDelete() {
 }
 
 void commandExitOrBack() {
-    if (tk::text(mainWindow, kExitButton) == kBackCaption) {
-        tk::setTitle(mainWindow, kMainTitle);
-        tk::setText(mainWindow, kExitButton, kExitCaption);
-        fillMainList();
-        if (filtersWindow != 0 && tk::isWindow(filtersWindow)) tk::showWindow(filtersWindow, true);
+    if (showingPartOfList()) {
+        restoreFullList();
     } else {
         tk::requestClose(mainWindow);
     }
@@ -171,7 +167,7 @@ void runCommand(int command) {
     case kEditButton:
         if (selected != 0) openTransactionDialog(selected);
         break;
-    case kDeleteCommand:
+    case kCmdDeleteTransaction:
     case kDeleteButton: commandDelete(); break;
     case kExitButton: commandExitOrBack(); break;
     case kCmdSettings: openSettingsWindow(); break;
@@ -188,7 +184,7 @@ void runCommand(int command) {
     case kCmdEnter:
         if (searchWindow != 0 && tk::isWindow(searchWindow)) tk::sendCommand(searchWindow, kSearchButtonOfSearchWindow);
         break;
-    // Print, Truncate, Analysis and Yearly summary do nothing.
+    // The help window comes with its own module; Print, Truncate, Analysis and Yearly summary do nothing.
     default: break;
     }
 }
@@ -205,7 +201,8 @@ bool saveLedgerTo(const std::string& path) {
         if (result.ok) return true;
     }
     tk::messageBox(mainWindow,
-                   "Could not save " + path + ":\r\n" + result.reason + "\r\nYour changes are kept; nothing was lost.",
+                   "Could not save " + tk::pathText(path) + ":\r\n" + result.reason +
+                       "\r\nYour changes are kept; nothing was lost.",
                    kSaveCaption, tk::MB_OK | tk::MB_ICONERROR);
     return false;
 }
@@ -213,7 +210,7 @@ bool saveLedgerTo(const std::string& path) {
 int mainCallback(tk::Window window, const tk::Message& message) {
     switch (message.message) {
     case tk::WM_INITDIALOG: initializeMainWindow(); return 0;
-    case kStartupMessage: handleStartupMessage(); return 0;
+    case kAfterInitMessage: handleStartupMessage(); return 0;
     case tk::WM_NOTIFY:
         if (message.id == kMainList && message.code == tk::NM_DBLCLK) {
             const int row = tk::listSelectedRow(mainWindow, kMainList);

@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr const char* kTitle = "Add Transaction";
-constexpr int kNameBox = 153, kAmountBox = 155, kDateBox = 151, kContinue = 157;
-
 void makeLedger(int count) {
     ledger = LedgerState{};
     fillPaymentNames(ledger);
@@ -58,17 +55,17 @@ struct Timing {
 // Opens the dialog on row (0 adds), fills it and times the Continue click alone.
 Timing timedContinue(int row, bool wholeClick) {
     Timing t;
-    tk::testing::onWindowOpen(kTitle, [&](tk::Window w) {
+    tk::testing::onWindowOpen(kEntryTitle, [&](tk::Window w) {
         tk::testing::pump();
         tk::setText(w, kDateBox, "6/15/18");
         tk::setText(w, kNameBox, "Shop 42");
         tk::setText(w, kAmountBox, "12.34");
         const auto start = std::chrono::steady_clock::now();
         if (wholeClick) {
-            tk::testing::click(w, kContinue);
+            tk::testing::click(w, kContinueButton);
             t.click = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         } else {
-            tk::sendCommand(w, kContinue);
+            tk::sendCommand(w, kContinueButton);
             t.handler = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
         if (tk::isWindow(w)) tk::endDialog(w);
