@@ -375,8 +375,9 @@ TEST_F(SettingsTest, ResetReadsTheTemplateAndDropsSplitsBeyondTheFixedLimits) {
                               c += "\"Y" + std::to_string(i) + "\"," + std::to_string(i) + ",0,0,0,0\r\n";
                           return c;
                       }() +
-                      "2\r\n20240301,\"Shop\",30,1,1,3\r\n5,10\r\n25,11\r\n3,9\r\n"
-                      "20240302,\"Pay\",30,1,2,3\r\n8,1\r\n2,2\r\n9,3\r\n");
+                      "3\r\n20240301,\"Shop\",30,1,1,4\r\n5,10\r\n25,11\r\n3,9\r\n22,1\r\n"
+                      "20240302,\"Pay\",30,1,2,4\r\n8,1\r\n2,2\r\n9,3\r\n7,4\r\n"
+                      "20240303,\"Top\",30,1,1,1\r\n21,30\r\n");
     runProgramOnBudget([](Window main) {
         tt::queueMessageBoxAnswer(IDNO);
         tt::queueMessageBoxAnswer(IDYES);
@@ -406,9 +407,13 @@ TEST_F(SettingsTest, ResetReadsTheTemplateAndDropsSplitsBeyondTheFixedLimits) {
     EXPECT_EQ(shop.splitCat(2), 3);
     EXPECT_FLOAT_EQ(shop.splitAmt(2), 9);
     const TransactionRecord& pay = ledger.transactions(2);
-    EXPECT_EQ(pay.splitCount, 1);
+    EXPECT_EQ(pay.splitCount, 2);
     EXPECT_EQ(pay.splitCat(1), 2);
     EXPECT_FLOAT_EQ(pay.splitAmt(1), 2);
+    EXPECT_EQ(pay.splitCat(2), 7);  // the limits themselves stay
+    const TransactionRecord& top = ledger.transactions(3);
+    EXPECT_EQ(top.splitCount, 1);
+    EXPECT_EQ(top.splitCat(1), 21);
     EXPECT_EQ(ledger.incomeIndexById(7), 7);
 }
 
