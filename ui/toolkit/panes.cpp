@@ -63,13 +63,17 @@ class PointerReporter : public QObject {
         watched->installEventFilter(this);
     }
     bool eventFilter(QObject*, QEvent* e) override {
-        unsigned mouse = 0;
+        const QEvent::Type type = e->type();
+        if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease)
+            return false;
+        // Only a mouse event may be read as one.
         auto* me = static_cast<QMouseEvent*>(e);
-        if (e->type() == QEvent::MouseMove)
+        unsigned mouse = 0;
+        if (type == QEvent::MouseMove)
             mouse = WM_MOUSEMOVE;
-        else if (e->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton)
+        else if (type == QEvent::MouseButtonPress && me->button() == Qt::LeftButton)
             mouse = WM_LBUTTONDOWN;
-        else if (e->type() == QEvent::MouseButtonRelease && me->button() == Qt::LeftButton)
+        else if (type == QEvent::MouseButtonRelease && me->button() == Qt::LeftButton)
             mouse = WM_LBUTTONUP;
         if (!mouse) return false;
         auto wd = findData(window_);
