@@ -495,6 +495,10 @@ TEST_F(SettingsTest, PageUpAndPageDownMoveByTheRowsThatFitInTheList) {
         tt::listClick(s, kSettingsCells, 40 - page, 3);
         tt::pressKey(s, kSettingsCells, VK_NEXT);  // not below the last row
         EXPECT_EQ(listSelectedRow(s, kSettingsCells), 40);
+        // Scrolled into view: the last row is what the bottom of the list shows.
+        int row = 0, column = 0;
+        listHitTest(s, kSettingsCells, 20, 232 - 12, row, column);
+        EXPECT_GE(row, 39);
     });
     EXPECT_EQ(ledger.expenseCategories(2 + page).essential, 1);
 }
