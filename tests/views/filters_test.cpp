@@ -180,13 +180,13 @@ TEST_F(FiltersTest, ControlsStandWhereTheyBelong) {
                                           {kClearButton, "Clear", 20, 300, 90, 30},
                                           {tk::IDCANCEL, "Cancel", 20, 335, 90, 30},
                                           {kShowButton, "Show", 20, 370, 90, 30}});
-            // Centred across the work area.
-            int ax, ay, aw, ah, ox, oy, fw, fh, cw, ch;
+            // Where centring the 620 x 550 window put it; a shorter window keeps that top-left corner.
+            int ax, ay, aw, ah, ox, oy, fw, fh;
             tk::workArea(ax, ay, aw, ah);
             tk::clientOrigin(f, ox, oy);
             tk::frameExtents(f, fw, fh);
-            tk::clientSize(f, cw, ch);
             EXPECT_NEAR(ox, ax + (aw - 620) / 2, fw / 2 + 1);
+            EXPECT_NEAR(oy, ay + (ah - 550) / 2, fh + 1);
         });
     });
 }
@@ -416,6 +416,10 @@ TEST_F(FiltersTest, EveryBoxAndButtonIsReachable) {
                 tk::clientSize(f, cw, ch);
                 tk::frameExtents(f, fw, fh);
                 EXPECT_LE(ch + fh, ah);
+                int ox, oy;
+                tk::clientOrigin(f, ox, oy);
+                EXPECT_GE(oy, ay);
+                EXPECT_LE(oy + ch, ay + ah);        // moved up as far as its height needs
                 EXPECT_EQ(cw > 620, size.scrolls);  // room for the scroll bar
                 tk::controlRectInClient(f, kFiltersStatusBar, x, y, width, height);
                 const int statusTop = y;
