@@ -64,6 +64,22 @@ TEST_F(UiTest, SearchFindsTheKeyInTheCombinedTextOfEachTransaction) {
     });
 }
 
+// Dates are searched as the list shows them, whatever their number of digits.
+TEST(TransactionSearchText, StartsWithTheDateAsShownThenTheTrimmedName) {
+    LedgerState state;
+    fillPaymentNames(state);
+    for (std::int32_t date : {20240315, 10000101, 99991231, 9991231, 5, 0, -20240315, 123456789, 2147483647}) {
+        SCOPED_TRACE(date);
+        TransactionRecord t;
+        t.date = date;
+        t.name.set(" Fee ");
+        t.amount = 2;
+        std::string text;
+        buildTransactionSearchText(state, t, text);
+        EXPECT_EQ(text, dateText(date) + "fee2.00");
+    }
+}
+
 TEST_F(UiTest, SearchResultRowsUseTheirOwnPadsAndLeaveTheBalanceEmpty) {
     run("", [&](tk::Window w) {
         loadLedger(kExpenses, kIncomes, kLedger);
