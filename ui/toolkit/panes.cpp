@@ -41,8 +41,11 @@ QCursor pointerCursor(std::string_view name) {
 class FocusReporter : public QObject {
   public:
     FocusReporter(QObject* parent, Window window, int id) : QObject(parent), window_(window), id_(id) {}
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::FocusIn) dispatch(window_, commandMessage(id_, EN_SETFOCUS));
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        // setFocus has told of a focus the window system delivers only now (see kFocusToldEarly).
+        const bool toldEarly = watched->property(kFocusToldEarly).toBool();
+        if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) watched->setProperty(kFocusToldEarly, false);
+        if (e->type() == QEvent::FocusIn && !toldEarly) dispatch(window_, commandMessage(id_, EN_SETFOCUS));
         if (e->type() == QEvent::FocusOut) dispatch(window_, commandMessage(id_, EN_KILLFOCUS));
         return false;
     }
@@ -115,6 +118,7 @@ void reportFocus(Window window, int id) {
     ControlData* c = findControl(window, id);
     if (!c || !c->widget) return;
     c->widget->installEventFilter(new FocusReporter(c->widget, window, id));
+    c->widget->setProperty(kReportsFocus, true);
 }
 
 void takeOverContextMenu(Window window, int id) {
