@@ -1,5 +1,5 @@
 // Checks a window's controls against a table of where they belong: caption, place and size, as the
-// user sees them; list columns by caption and width.
+// user sees them; list columns by caption, width and alignment.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -30,6 +30,7 @@ inline void expectPlaced(tk::Window w, const std::vector<Placed>& table) {
 struct Column {
     const char* caption;
     int width;
+    tk::Align align;
 };
 
 inline void expectColumns(tk::Window w, int list, const std::vector<Column>& columns) {
@@ -38,6 +39,7 @@ inline void expectColumns(tk::Window w, int list, const std::vector<Column>& col
         SCOPED_TRACE("column " + std::to_string(c));
         EXPECT_EQ(tk::listColumnCaption(w, list, c), columns[static_cast<std::size_t>(c - 1)].caption);
         EXPECT_EQ(tk::listColumnWidth(w, list, c), columns[static_cast<std::size_t>(c - 1)].width);
+        EXPECT_EQ(tk::listColumnAlign(w, list, c), columns[static_cast<std::size_t>(c - 1)].align);
     }
 }
 

@@ -93,7 +93,8 @@ TEST_F(CategoryViewTest, OpensOverTheMainWindowWithItsListAndColumns) {
             EXPECT_EQ(tk::title(w), "Categories");
             expectPlacedOverMainWindow(w, 100, 75);
             layoutcheck::expectPlaced(w, {{kCategoryViewList, nullptr, 2, 0, 206, 136}});
-            layoutcheck::expectColumns(w, kCategoryViewList, {{"Category", 142}, {"Amount", 60}});
+            layoutcheck::expectColumns(w, kCategoryViewList,
+                                       {{"Category", 142, tk::Align::Left}, {"Amount", 60, tk::Align::Center}});
         }));
 }
 

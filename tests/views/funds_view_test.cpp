@@ -58,7 +58,11 @@ TEST_F(FundsViewTest, OpensOverTheMainWindowWithItsListColumnsAndButtons) {
                                       {kByCategoryButton, "By Catg", 200, 290, 90, 30},
                                       {tk::IDCANCEL, "Cancel", 330, 290, 90, 30}});
         layoutcheck::expectColumns(w, kFundsList,
-                                   {{"Date", 80}, {"Category", 150}, {"ToFrom", 75}, {"Amount", 80}, {"Total", 90}});
+                                   {{"Date", 80, tk::Align::Left},
+                                    {"Category", 150, tk::Align::Center},
+                                    {"ToFrom", 75, tk::Align::Center},
+                                    {"Amount", 80, tk::Align::Center},
+                                    {"Total", 90, tk::Align::Center}});
     });
 }
 

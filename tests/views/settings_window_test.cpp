@@ -441,7 +441,11 @@ TEST_F(SettingsTest, ControlsAndColumnsStandWhereTheyBelong) {
         controlRect(s, kSettingsNameBox, x, y, width, height);
         EXPECT_EQ(std::vector<int>({x, y, width}), std::vector<int>({150, 50, 180}));
         layoutcheck::expectColumns(s, kSettingsCells,
-                                   {{"Expense", 180}, {"Goal", 80}, {"Essen", 60}, {"Fixed", 60}, {"Auto ", 60}});
+                                   {{"Expense", 180, Align::Left},
+                                    {"Goal", 80, Align::Center},
+                                    {"Essen", 60, Align::Center},
+                                    {"Fixed", 60, Align::Center},
+                                    {"Auto ", 60, Align::Center}});
         // Centred in the work area.
         int ax, ay, aw, ah, ox, oy, fw, fh;
         workArea(ax, ay, aw, ah);

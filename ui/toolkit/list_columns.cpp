@@ -40,4 +40,13 @@ int listColumnWidth(Window window, int id, int column) {
     return c->table->horizontalHeader()->sectionSize(column - 1);
 }
 
+Align listColumnAlign(Window window, int id, int column) {
+    ControlData* c = findControl(window, id);
+    if (!c || !c->model || column < 1 || column > c->model->columns()) return Align::Left;
+    const auto a = c->model->headerData(column - 1, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>();
+    if (a & Qt::AlignHCenter) return Align::Center;
+    if (a & Qt::AlignRight) return Align::Right;
+    return Align::Left;
+}
+
 }  // namespace tk
