@@ -23,7 +23,9 @@ inline void expectPlaced(tk::Window w, const std::vector<Placed>& table) {
         int x = 0, y = 0, width = 0, height = 0;
         tk::controlRect(w, p.id, x, y, width, height);
         EXPECT_EQ(std::vector<int>({x, y, width, height}), std::vector<int>({p.x, p.y, p.width, p.height}));
-        if (p.caption) EXPECT_EQ(tk::text(w, p.id), p.caption);
+        if (p.caption) {
+            EXPECT_EQ(tk::text(w, p.id), p.caption);
+        }
     }
 }
 
