@@ -81,7 +81,8 @@ class HelpFindTest : public HelpFixture {
     }
 
     static void perform(tk::Window w, const Step& s) {
-        if (s.shows.rfind("None found", 0) == 0 || s.shows.rfind("No more found", 0) == 0)
+        const std::string_view box = std::string_view(s.shows).substr(s.shows.rfind('=', 0) == 0 ? 1 : 0);
+        if (box.rfind("None found", 0) == 0 || box.rfind("No more found", 0) == 0)
             tk::testing::queueMessageBoxAnswer(tk::IDOK);
         const std::string& a = s.action;
         if (a.rfind("find ", 0) == 0)
@@ -135,6 +136,9 @@ const std::vector<FindCase> kCases = {
     {"None found for a key that occurs nowhere, also after a search with matches",
      {"sword", "shield"},
      {{"find sword", "1:1"}, {"find spear", "None found"}, {"next", "None found"}}},
+    {"Prev with no match ever shows No more found and nothing else",
+     {"sword", "shield"},
+     {{"find spear", "None found"}, {"prev", "=No more found"}}},
     {"Escape ends the search and removes the selection",
      {"sword"},
      {{"find sword", "1:1"}, {"escape", "="}, {"next", "="}}},
@@ -168,6 +172,36 @@ TEST_F(HelpFindTest, NoneFoundGivesTheTreeTheFocusOnTheShownTopic) {
         EXPECT_EQ(tk::focusedControl(w), kHelpTree);
         EXPECT_EQ(tk::treeSelected(w, kHelpTree), topicItems(2));
         EXPECT_EQ(currentTopic, 2);
+    });
+}
+
+// The match's topic stays marked while the tree has no selection: F2 goes to the tree on it, and back.
+TEST_F(HelpFindTest, F2AfterAMatchGoesToTheTreeOnItsTopic) {
+    openOn({"alpha", "the key", "gamma"}, [&](tk::Window w) {
+        findVia(w, "key", true);
+        ASSERT_EQ(shown(w, 0), "2:5");
+        tk::testing::pressKey(w, kHelpText, tk::VK_F1 + 1);  // F2
+        EXPECT_EQ(tk::focusedControl(w), kHelpTree);
+        EXPECT_EQ(tk::treeSelected(w, kHelpTree), topicItems(2));
+        EXPECT_FALSE(tk::treeIsBold(w, kHelpTree, topicItems(2)));
+        // Back in the text the earlier selection is gone and the topic is bold again.
+        tk::setTextSelection(w, kHelpText, 4, 7);
+        tk::testing::pressKey(w, kHelpTree, tk::VK_F1 + 1);
+        EXPECT_EQ(tk::focusedControl(w), kHelpText);
+        int start = 0, end = 0;
+        tk::textSelection(w, kHelpText, start, end);
+        EXPECT_EQ(start, end);
+        EXPECT_TRUE(tk::treeIsBold(w, kHelpTree, topicItems(2)));
+    });
+}
+
+TEST_F(HelpFindTest, ChoosingAnotherTopicTakesTheMarkAway) {
+    openOn({"alpha", "the key", "gamma"}, [&](tk::Window w) {
+        findVia(w, "key", true);
+        ASSERT_TRUE(tk::treeIsBold(w, kHelpTree, topicItems(2)));
+        tk::treeSelect(w, kHelpTree, topicItems(3));
+        EXPECT_FALSE(tk::treeIsBold(w, kHelpTree, topicItems(2)));
+        EXPECT_EQ(tk::text(w, kHelpText), "gamma");
     });
 }
 

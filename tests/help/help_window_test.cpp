@@ -110,9 +110,15 @@ TEST_F(HelpWindowTest, ChoosingATopicShowsItsTextHeadingAndPath) {
     });
 }
 
-TEST_F(HelpWindowTest, HeadingBandAndTextPaneHaveTheirColoursAndMargins) {
+TEST_F(HelpWindowTest, HeadingBandAndTextPaneHaveTheirColoursFontsAndMargins) {
     writeHelp({{"Intro", std::string(400, 'W'), 0}});
     openHelp([&](tk::Window w) {
+        // The heading in 12 points, the tree and the text in 10.
+        const tk::FontSpec heading = tk::controlFont(w, kHelpHeading), text = tk::controlFont(w, kHelpText);
+        EXPECT_EQ(heading.face, "MS Sans Serif");
+        EXPECT_EQ(text.face, "MS Sans Serif");
+        EXPECT_GT(heading.pixelHeight, text.pixelHeight);
+        EXPECT_EQ(tk::controlFont(w, kHelpTree).pixelHeight, text.pixelHeight);
         EXPECT_EQ(tk::testing::pixelAt(w, 600, 8), 0xD3D3D3u);   // heading, right of its text
         EXPECT_EQ(tk::testing::pixelAt(w, 400, 35), 0xFFFACDu);  // the band
         // The 12-pixel margins of the text pane hold no text; the text starts right after the left one.
