@@ -136,6 +136,10 @@ const std::vector<FindCase> kCases = {
     {"None found for a key that occurs nowhere, also after a search with matches",
      {"sword", "shield"},
      {{"find sword", "1:1"}, {"find spear", "None found"}, {"next", "None found"}}},
+    {"a new search starts again at the first topic",
+     {"spear", "x", "sword"},
+     {{"find sword", "3:1"}, {"find spear", "1:1"}}},
+    {"a rejected candidate is tried again one place on", {"a---"}, {{"find --", "1:3"}}},
     {"Prev with no match ever shows No more found and nothing else",
      {"sword", "shield"},
      {{"find spear", "None found"}, {"prev", "=No more found"}}},
@@ -164,6 +168,7 @@ TEST_F(HelpFindTest, FindNextAndPrevStepAsTheUserSeesThem) {
 TEST_F(HelpFindTest, NoneFoundGivesTheTreeTheFocusOnTheShownTopic) {
     openOn({"alpha", "beta"}, [&](tk::Window w) {
         tk::treeSelect(w, kHelpTree, topicItems(2));
+        tk::setFocus(w, kHelpText);
         tk::testing::queueMessageBoxAnswer(tk::IDOK);
         findVia(w, "Gamma", true);
         ASSERT_EQ(messageBoxes().size(), 1u);

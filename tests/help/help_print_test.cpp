@@ -125,6 +125,14 @@ TEST_F(HelpPrintTest, LongLinesBreakAfterBreakCharactersAndBeforeOpeningBrackets
         {"a line that fits keeps its blanks", "  " + std::string(91, 'f'), {"  " + std::string(91, 'f')}},
     };
     for (const auto& c : cases) EXPECT_EQ(bodyOf(*print("T", c.line)), c.printed) << c.name;
+    // Each break character: the line breaks after it, or before it when it opens a bracket.
+    for (char b : std::string_view(" -,;:.()[]{}<>~/|\\=")) {
+        const std::vector<std::string> printed = bodyOf(*print("T", a89 + b + std::string(9, 'x')));
+        const bool opening = std::string_view("([{<").find(b) != std::string_view::npos;
+        const std::string first = b == ' ' || opening ? a89 : a89 + b;
+        EXPECT_EQ(printed, (std::vector<std::string>{first, (opening ? std::string(1, b) : "") + std::string(9, 'x')}))
+            << "'" << b << "'";
+    }
 }
 
 TEST_F(HelpPrintTest, LineBreaksAreKept) {
