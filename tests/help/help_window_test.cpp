@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,7 @@ TEST_F(HelpWindowTest, F1InTheMainWindowOpensTheHelpOnTheFirstChapter) {
             EXPECT_EQ(tk::text(w, kHelpHeading), "     Intro");
             EXPECT_EQ(tk::statusText(w, kHelpStatus, 1), kHelpHint);
             EXPECT_EQ(tk::statusText(w, kHelpStatus, 2), "Intro");
+            EXPECT_EQ(tk::statusParts(w, kHelpStatus), (std::vector<int>{415, -1}));  // round(0.65 x 640) - 1
             EXPECT_EQ(currentTopic, 1);
             // The fonts ask for "MS Sans Serif"; the machine's metric look-alike draws them.
             EXPECT_EQ(tk::testing::fontFamilyOf(w, kHelpTree), "Liberation Sans");
@@ -230,6 +232,10 @@ TEST_F(HelpWindowTest, CollapseAndExpandFromTheTreeMenu) {
         EXPECT_TRUE(tk::treeIsExpanded(w, kHelpTree, item(3)));
         EXPECT_EQ(popupMenus().size(), 2u);
         EXPECT_EQ(popupMenus()[0].size(), 9u);  // the tree's menu
+        // Shown 40 and 50 pixels into the tree, from the window's place on the screen.
+        int wx = 0, wy = 0;
+        tk::windowPosition(w, wx, wy);
+        EXPECT_EQ(tk::testing::popupMenuPoints()[0], (tk::testing::ScreenPoint{wx + 10 + 40, wy + 5 + 50}));
     });
 }
 
@@ -246,6 +252,9 @@ TEST_F(HelpWindowTest, F2MovesBetweenTreeAndTextAndMarksTheShownTopic) {
         tk::testing::pressKey(w, kHelpText, tk::VK_F1 + 9);  // F10 in the text: the text's menu
         ASSERT_EQ(popupMenus().size(), 1u);
         EXPECT_EQ(popupMenus()[0].size(), 6u);
+        int wx = 0, wy = 0;
+        tk::windowPosition(w, wx, wy);
+        EXPECT_EQ(tk::testing::popupMenuPoints()[0], (tk::testing::ScreenPoint{wx + 250 + 40, wy + 40 + 50}));
         tk::testing::pressKey(w, kHelpText, tk::VK_F1 + 1);
         EXPECT_EQ(tk::focusedControl(w), kHelpTree);
         EXPECT_FALSE(textHasFocus);
@@ -282,6 +291,8 @@ TEST_F(HelpWindowTest, TheSplitterDragsTheTreeAndTheTextApart) {
         EXPECT_EQ(rect(w, kHelpText), (std::vector<int>{150, 40, cw - 145 - 20, ch - 65}));
         EXPECT_EQ(rect(w, kHelpTree), (std::vector<int>{10, 5, 135, ch - 40}));
         EXPECT_EQ(rect(w, kHelpSplitter), (std::vector<int>{145, 5, 5, ch - 40}));
+        EXPECT_EQ(tk::statusParts(w, kHelpStatus),
+                  (std::vector<int>{static_cast<int>(std::lround(0.65 * cw)) - 1, -1}));
     });
 }
 

@@ -334,4 +334,12 @@ std::string statusText(Window window, int id, int part) {
     return c->parts[part - 1].text;
 }
 
+std::vector<int> statusParts(Window window, int id) {
+    std::vector<int> edges;
+    ControlData* c = findControl(window, id);
+    if (!c || c->kind != Control::StatusBar) return edges;
+    for (const StatusPart& p : c->parts) edges.push_back(p.rightEdge);
+    return edges;
+}
+
 }  // namespace tk

@@ -195,7 +195,7 @@ int trackPopupMenu(Window window, Menu popup, int x, int y) {
     fillQtMenu(&menu, popup, 0, 0);
     if (scripting()) {
         int answer = 0;
-        if (scriptedPopupMenu(entriesOf(popup, 0), answer)) return answer;
+        if (scriptedPopupMenu(entriesOf(popup, 0), x, y, answer)) return answer;
         return 0;
     }
     QAction* chosen = menu.exec(QPoint(x, y));

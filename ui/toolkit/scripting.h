@@ -17,7 +17,7 @@ bool scriptedMessageBox(std::string_view text, std::string_view caption, unsigne
 bool scriptedFileDialog(bool save, std::string_view title, std::string_view initialFolder,
                         const std::vector<FileFilter>& filters, std::string_view defaultExtension, unsigned flags,
                         std::string& answer);
-bool scriptedPopupMenu(const std::vector<MenuEntry>& entries, int& answer);
+bool scriptedPopupMenu(const std::vector<MenuEntry>& entries, int x, int y, int& answer);
 void windowShown(Window window);                      // runs the open hooks queued for its title
 QAction* findMenuAction(Window window, int command);  // the menu item of a command, or null
 // Opens the first popup of the window's menu bar, as F10 or Alt alone does; false without a bar.

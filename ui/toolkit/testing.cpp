@@ -43,6 +43,7 @@ struct Seam {
     std::vector<testing::MessageBoxRecord> boxes;
     std::vector<testing::FileDialogRecord> files;
     std::vector<std::vector<MenuEntry>> popups;
+    std::vector<testing::ScreenPoint> popupPoints;
     std::vector<std::string> problems;
     std::vector<std::pair<std::string, std::function<void(Window)>>> hooks;
 };
@@ -106,9 +107,10 @@ bool scriptedFileDialog(bool save, std::string_view title, std::string_view init
     return scripted;
 }
 
-bool scriptedPopupMenu(const std::vector<MenuEntry>& entries, int& answer) {
+bool scriptedPopupMenu(const std::vector<MenuEntry>& entries, int x, int y, int& answer) {
     Seam& s = seam();
     s.popups.push_back(entries);
+    s.popupPoints.push_back({x, y});
     if (s.popupAnswers.empty()) {
         answer = 0;
         s.problems.push_back("popup menu without a queued answer");
@@ -189,6 +191,10 @@ const std::vector<FileDialogRecord>& fileDialogs() {
 }
 const std::vector<std::vector<MenuEntry>>& popupMenus() {
     return seam().popups;
+}
+
+const std::vector<ScreenPoint>& popupMenuPoints() {
+    return seam().popupPoints;
 }
 
 std::vector<std::string> problems() {

@@ -32,8 +32,13 @@ void queueMessageBoxAnswer(int answer);        // IDOK, IDYES, IDNO, IDCANCEL
 void queueFileDialogAnswer(std::string path);  // "" answers as a cancel
 // Popup menus (trackPopupMenu) take these in scripted mode: the command chosen, 0 for none.
 void queuePopupMenuAnswer(int command);
-// What each scripted popup menu held.
+// What each scripted popup menu held, and where on the screen it was asked to show.
 const std::vector<std::vector<MenuEntry>>& popupMenus();
+struct ScreenPoint {
+    int x = 0, y = 0;
+    bool operator==(const ScreenPoint&) const = default;
+};
+const std::vector<ScreenPoint>& popupMenuPoints();
 
 struct MessageBoxRecord {
     std::string text, caption;

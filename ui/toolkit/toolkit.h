@@ -447,6 +447,8 @@ TreeItem treeHitTest(Window window, int id, int x, int y);
 void statusSetParts(Window window, int id, const std::vector<int>& rightEdges);
 void statusSetText(Window window, int id, int part, std::string_view text);  // part is 1-based
 std::string statusText(Window window, int id, int part);
+// The right edges of the parts in client pixels, -1 for a part that runs to the right edge.
+std::vector<int> statusParts(Window window, int id);
 
 // ---- Menus and accelerators ----------------------------------------------------------------------------
 
