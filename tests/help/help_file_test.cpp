@@ -89,6 +89,10 @@ TEST(HelpFile, AHugeCountInASmallFileAllocatesNothingLarge) {
     EXPECT_LE(count, 2);  // one topic per 8 bytes after the count, plus one
     EXPECT_EQ(topics.size(), count);
     EXPECT_EQ(topics(1).text, "Z");
+    // Each topic takes at least 8 bytes (two lengths and a level), so 800 bytes describe at most 100.
+    ASSERT_TRUE(readHelpBuffer(le32(2000000000) + std::string(800, '\0'), topics, count));
+    EXPECT_LE(count, 101);
+    EXPECT_GE(count, 100);
 }
 
 TEST(HelpFile, ReadsOnlyPlainFiles) {
