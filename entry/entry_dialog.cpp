@@ -353,22 +353,7 @@ void continuePressed() {
     }
 
     appendTransaction(ledger, t);
-    const int count = ledger.transactionCount;
-    const int width = listRowsPerPage(mainWindow, kMainList) >= count ? 640 : 656;
-    int x = 0, y = 0, oldWidth = 0, oldHeight = 0;
-    controlRect(mainWindow, kMainList, x, y, oldWidth, oldHeight);
-    if (x != 20 || y != 20 || oldWidth != width || oldHeight != 503)
-        moveControl(mainWindow, kMainList, 20, 20, width, 503);
-    const int newRow = std::min(count, listRowCount(mainWindow, kMainList) + 1);
-    listInsertRow(mainWindow, kMainList, newRow,
-                  {{date.shown, 0}, {name, 220}, {moneyText(a), -68}, {paidBy, 0}, {kindText(kind), 0}, {"", 0}});
-
-    const int rows = listRowCount(mainWindow, kMainList);
-    for (int r = 1; r <= rows; ++r) listSetRowData(mainWindow, kMainList, r, ledger.rowToRecord(r));
-    listSortByDate(mainWindow, kMainList, 1, true);
-    for (int r = 1; r <= rows; ++r)
-        ledger.rowToRecord(r) = static_cast<std::int32_t>(listRowData(mainWindow, kMainList, r));
-    computeRunningBalance();
+    addNewMainRow(date.shown, name, a, paidBy, kind);
 
     ledger.dirty = 1;
     endDialog(w, 1);

@@ -37,8 +37,15 @@ std::string padCell(std::string_view text, int width, tk::Window window, int con
 tk::Window buildMainWindow();
 void buildMenus();
 void addStatusBar();
+// The main list (main_list.cpp): every transaction newest first, its rows asked for as they are drawn.
 void fillMainList();
 void computeRunningBalance();
+// Puts the transaction just appended (the last one) into the full main list where its date belongs, with
+// the cells the entry dialog shows for it, and brings the running balance up to date.
+void addNewMainRow(const std::string& dateShown, const std::string& name, float amount, const std::string& paidBy,
+                   int kind);
+// numberFromText(moneyText(value)), the amount a list row shows, without making the text.
+double shownMoneyValue(double value);
 
 // 640 pixels wide while every row fits on one page, 656 (room for the vertical scroll bar) otherwise.
 void fitMainListWidth();
