@@ -194,3 +194,30 @@ TEST_F(OnDemandTest, DateKeyReadsTheTextAsTheSortDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OnDemandTest, EndAndHomeGoToTheLastAndFirstRowAndShowThem) {
+    dates.assign(5000, "01-01-2024");
+    for (int i = 1; i <= 5000; ++i) names.push_back("row " + std::to_string(i));
+    showOnDemand();
+    tt::pump();
+    listSelectRow(w, kList, 3);
+    tt::pressKey(w, kList, VK_END);
+    EXPECT_EQ(listSelectedRow(w, kList), 5000);
+    // The last row is on screen: some point of the list hits it.
+    bool shown = false;
+    for (int y = 0; y < 250 && !shown; ++y) {
+        int row = 0, column = 0;
+        listHitTest(w, kList, 40, y, row, column);
+        shown = row == 5000;
+    }
+    EXPECT_TRUE(shown);
+    tt::pressKey(w, kList, VK_HOME);
+    EXPECT_EQ(listSelectedRow(w, kList), 1);
+    int row = 0, column = 0;
+    for (int y = 0; y < 60 && row == 0; ++y) listHitTest(w, kList, 40, y, row, column);
+    EXPECT_EQ(row, 1);
+}
+
+}  // namespace

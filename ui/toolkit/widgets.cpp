@@ -266,6 +266,14 @@ void ListTable::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int e
     if (selectedGoes) selectionModel()->clearSelection();
 }
 
+QModelIndex ListTable::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    if ((action == MoveEnd || action == MoveHome) && model() && model()->rowCount() > 0) {
+        const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+        return model()->index(action == MoveEnd ? model()->rowCount() - 1 : 0, column);
+    }
+    return QTableView::moveCursor(action, modifiers);
+}
+
 bool ControlFilter::eventFilter(QObject* watched, QEvent* e) {
     auto t = e->type();
     if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonDblClick && t != QEvent::MouseButtonRelease)

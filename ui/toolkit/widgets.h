@@ -171,6 +171,8 @@ class ListTable : public QTableView {
 
   protected:
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+    // End and Home go to the last and first row, as in a list, not to the last and first column.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 };
 
 // Mouse (and, for lists, notifications) of one control.
