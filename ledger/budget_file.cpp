@@ -206,7 +206,8 @@ ReadReport readBudgetBuffer(LedgerState& st, std::string_view bytes) {
         if (count.count != 0) {
             std::vector<TransactionRecord> list;
             if (count.believed) {
-                list.reserve(static_cast<std::size_t>(count.count));
+                // Room for the transactions the user adds, so the first Add does not copy them all.
+                list.reserve(static_cast<std::size_t>(count.count) + static_cast<std::size_t>(count.count) / 8 + 16);
                 adviseHugePages(list.data(), list.capacity() * sizeof(TransactionRecord));
             } else {
                 log.add("The file announces " + std::to_string(count.count) +

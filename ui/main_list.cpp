@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include <unistd.h>
+
 #include "ledger/ledger.h"
 #include "ui/main_window.h"
 
@@ -286,4 +288,12 @@ void addNewMainRow(const std::string& dateShown, const std::string& name, float 
     if (row >= 1 && row <= count && count <= static_cast<int>(map.size()))
         std::rotate(map.begin() + (row - 1), map.begin() + (count - 1), map.begin() + count);
     computeRunningBalance();
+}
+
+void reportFirstFilledPaint(int fd) {
+    tk::whenListPaintedWithRows(mainWindow, kMainList, [fd] {
+        const char done = '1';
+        [[maybe_unused]] const ssize_t n = ::write(fd, &done, 1);
+        ::_exit(0);
+    });
 }

@@ -44,6 +44,8 @@ void computeRunningBalance();
 // the cells the entry dialog shows for it, and brings the running balance up to date.
 void addNewMainRow(const std::string& dateShown, const std::string& name, float amount, const std::string& paidBy,
                    int kind);
+// Writes one byte to fd and ends the process once the main list has first painted rows.
+void reportFirstFilledPaint(int fd);
 // numberFromText(moneyText(value)), the amount a list row shows, without making the text.
 double shownMoneyValue(double value);
 

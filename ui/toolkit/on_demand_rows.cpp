@@ -8,6 +8,7 @@
 
 #include "ui/toolkit/list_model.h"
 #include "ui/toolkit/registry.h"
+#include "ui/toolkit/widgets.h"
 
 namespace tk {
 
@@ -233,6 +234,11 @@ double listRowNumber(Window window, int id, int row) {
 void listSetRowNumbers(Window window, int id, int firstRow, const std::vector<double>& numbers) {
     ControlData* c = onDemandList(window, id);
     if (c) c->model->setRowNumbers(firstRow - 1, numbers);
+}
+
+void whenListPaintedWithRows(Window window, int id, std::function<void()> callback) {
+    ControlData* c = onDemandList(window, id);
+    if (auto* t = c ? dynamic_cast<ListTable*>(c->table) : nullptr) t->paintedWithRows = std::move(callback);
 }
 
 std::vector<int> listRowsWithOwnCells(Window window, int id) {

@@ -379,6 +379,8 @@ void listInsertOnDemandRow(Window window, int id, int row, long long data, doubl
 double listRowNumber(Window window, int id, int row);
 // Numbers of the rows firstRow, firstRow + 1, ...; one repaint.
 void listSetRowNumbers(Window window, int id, int firstRow, const std::vector<double>& numbers);
+// Calls back once, when the list has painted itself showing rows (for start-up measurements).
+void whenListPaintedWithRows(Window window, int id, std::function<void()> callback);
 // The rows (ascending) of an on-demand list that hold cells of their own.
 std::vector<int> listRowsWithOwnCells(Window window, int id);
 

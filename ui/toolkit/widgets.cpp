@@ -274,6 +274,16 @@ QModelIndex ListTable::moveCursor(CursorAction action, Qt::KeyboardModifiers mod
     return QTableView::moveCursor(action, modifiers);
 }
 
+void ListTable::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    if (paintedWithRows && model() && model()->rowCount() > 0) {
+        // Reported once the painted picture has gone out to the screen.
+        auto report = std::move(paintedWithRows);
+        paintedWithRows = nullptr;
+        QTimer::singleShot(0, this, std::move(report));
+    }
+}
+
 bool ControlFilter::eventFilter(QObject* watched, QEvent* e) {
     auto t = e->type();
     if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonDblClick && t != QEvent::MouseButtonRelease)

@@ -1,6 +1,8 @@
 // The Qt widget classes the toolkit builds its windows and controls from.
 #pragma once
 
+#include <functional>
+
 #include <QDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -173,6 +175,10 @@ class ListTable : public QTableView {
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
     // End and Home go to the last and first row, as in a list, not to the last and first column.
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void paintEvent(QPaintEvent* event) override;
+
+  public:
+    std::function<void()> paintedWithRows;  // once, after the first paint that showed rows
 };
 
 // Mouse (and, for lists, notifications) of one control.
