@@ -1,9 +1,9 @@
 // pursely-cli: the ledger from the command line, on the same code the program uses.
 #include <cerrno>
+#include <new>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "ledger/csv.h"
@@ -30,19 +30,9 @@ std::string absolute(const std::string& path) {
 
 // Reads FILE into the state; false (with a message) when it cannot be read at all.
 bool load(LedgerState& st, const std::string& file, ReadReport& report) {
-    struct stat s {};
-    if (::stat(file.c_str(), &s) != 0) {
-        std::fprintf(stderr, "pursely-cli: cannot read %s: %s\n", file.c_str(), std::strerror(errno));
-        return false;
-    }
-    if (S_ISDIR(s.st_mode)) {
-        std::fprintf(stderr, "pursely-cli: cannot read %s: it is a folder\n", file.c_str());
-        return false;
-    }
     report = readBudgetFile(st, file);
     if (!report.opened) {
-        std::fprintf(stderr, "pursely-cli: cannot read %s: %s\n", file.c_str(),
-                     errno ? std::strerror(errno) : "read error");
+        std::fprintf(stderr, "pursely-cli: cannot read %s: %s\n", file.c_str(), report.error.c_str());
         return false;
     }
     return true;
@@ -53,9 +43,7 @@ int usageError(const char* message) {
     return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     if (argc < 2) return usageError("no command given");
     const std::string command = argv[1];
     if (command == "--help" || command == "-h" || command == "help") {
@@ -73,9 +61,9 @@ int main(int argc, char** argv) {
         if (argc != 3) return usageError("check takes one FILE");
         if (!load(st, argv[2], report)) return 2;
         for (const std::string& line : report.repairs) std::printf("%s\n", line.c_str());
-        if (!report.repairs.empty()) {
-            std::fprintf(stderr, "%s: read with %zu repair%s\n", argv[2], report.repairs.size(),
-                         report.repairs.size() == 1 ? "" : "s");
+        if (report.repairCount > 0) {
+            std::fprintf(stderr, "%s: read with %zu repair%s\n", argv[2], report.repairCount,
+                         report.repairCount == 1 ? "" : "s");
             return 1;
         }
         return 0;
@@ -103,4 +91,15 @@ int main(int argc, char** argv) {
         return 0;
     }
     return usageError(("unknown command " + command).c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "pursely-cli: there is not enough memory\n");
+        return 2;
+    }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "entry/entry_rules.h"
+#include "help/help_window.h"
 #include "ledger/ledger.h"
 #include "ui/main_window.h"
 
@@ -407,7 +408,7 @@ int entryCallback(Window w, const Message& m) {
             }
             return 1;
         case kRemoveButton: removeSplit(); return 1;
-        case kHelpButton: return 1;  // the help window is not part of this program yet
+        case kHelpButton: openHelpWindow(ledger.helpPath, "Help for Pursely"); return 1;
         case kCalendarButton: {
             const std::string picked = pickDate(w);
             if (!picked.empty()) setText(w, kDateBox, picked);

@@ -1,6 +1,10 @@
 // The budget file: the reader (tokenizer fields in order, with its repairs reported), the byte-exact
 // writer and the safe save.
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <new>
+#include <sys/random.h>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -194,15 +198,29 @@ ReadReport readBudgetBuffer(LedgerState& st, std::string_view bytes) {
     {
         RepairLog log(report.repairs);
         FieldReader in(bytes);
+        bool endTold = false;  // where the file ended short is said once, at the first place it shows
+        const bool empty = !in.hasMore();
         const std::string_view version = in.text();
         report.versionDiffers = version != kVersion;
 
         const CountRead expenses = readCount(in, "expense categories", 6, log);
         const CountRead incomes = readCount(in, "income categories", 6, log);
+        if (in.hitEnd()) {
+            log.add(empty ? "The file is empty; it holds no ledger."
+                          : "The file ended before its category counts line; no categories were read.");
+            endTold = true;
+        }
         st.expenseCount = readCatalog(in, st.expenseCategories, expenses, "expense", log);
+        endTold = endTold || in.hitEnd();
         st.incomeCount = readCatalog(in, st.incomeCategories, incomes, "income", log);
+        endTold = endTold || in.hitEnd();
 
+        in.clearHitEnd();
         const CountRead count = readCount(in, "transactions", 6, log);
+        if (in.hitEnd() && !endTold) {
+            log.add("The file ended before its transaction count line; no transactions were read.");
+            endTold = true;
+        }
         if (count.count != 0) {
             std::vector<TransactionRecord> list;
             if (count.believed) {
@@ -221,16 +239,27 @@ ReadReport readBudgetBuffer(LedgerState& st, std::string_view bytes) {
                 readTransaction(in, list[static_cast<std::size_t>(i - 1)], i, st.expenseCount, st.incomeCount, log);
                 ++present;
             }
-            if (count.believed && in.hitEnd())
+            if (count.believed && in.hitEnd()) {
                 log.add("The file ended before all " + std::to_string(count.count) +
                         " transactions were read; the missing fields read as 0 or empty.");
+                endTold = true;
+            }
             st.transactions.raw() = std::move(list);
             st.transactionCount = count.believed ? count.count : present;
         } else {
             st.transactionCount = 0;  // the array itself is left as it was
         }
         if (in.hasMore()) log.add("There is more in the file after the last transaction; it was ignored.");
+        // Every line the writer writes ends in CR LF: without one the last field may have been cut.
+        if (!endTold && !in.endsInLineEnd())
+            log.add(
+                "The file ends inside a record (its last line has no line end); the last field may be cut "
+                "short.");
+        if (in.ignoredAfterEnd() > 0)
+            log.add(std::to_string(in.ignoredAfterEnd()) + " byte" + (in.ignoredAfterEnd() == 1 ? "" : "s") +
+                    " after the end-of-file mark (Ctrl-Z) were ignored.");
         checkIds(st, log);
+        report.repairCount = log.count();
     }
     st.dirty = 0;
     rebuildIndexMaps(st);
@@ -238,11 +267,33 @@ ReadReport readBudgetBuffer(LedgerState& st, std::string_view bytes) {
 }
 
 ReadReport readBudgetFile(LedgerState& st, const std::string& path) {
+    ReadReport report;
     FileBytes bytes;
-    const bool opened = loadWholeFile(path, bytes);
-    ReadReport report = readBudgetBuffer(st, bytes.view());
-    report.opened = opened;
-    if (!opened) report.versionDiffers = false;
+    FileStamp stamp;
+    if (!loadWholeFile(path, bytes, kMaxBudgetFileBytes, report.error, &stamp)) return report;
+    // Read into a state of its own, so a file too big for the memory left changes nothing.
+    try {
+        LedgerState fresh;
+        report = readBudgetBuffer(fresh, bytes.view());
+        bytes.release();
+        st.expenseCategories = std::move(fresh.expenseCategories);
+        st.expenseCount = fresh.expenseCount;
+        st.incomeCategories = std::move(fresh.incomeCategories);
+        st.incomeCount = fresh.incomeCount;
+        st.expenseIndexById = std::move(fresh.expenseIndexById);
+        st.incomeIndexById = std::move(fresh.incomeIndexById);
+        // A count of 0 leaves the array as it was.
+        if (fresh.transactionCount != 0 || !fresh.transactions.raw().empty())
+            st.transactions = std::move(fresh.transactions);
+        st.transactionCount = fresh.transactionCount;
+    } catch (const std::bad_alloc&) {
+        report = ReadReport{};
+        report.error = "There is not enough memory to read the file.";
+        return report;
+    }
+    st.dirty = 0;
+    st.budgetStamp = stamp;
+    report.opened = true;
     return report;
 }
 
@@ -413,6 +464,7 @@ std::string budgetFileBytes(const LedgerState& st) {
 namespace {
 
 long long g_failAfterBytes = -1;
+bool g_unnamedTemp = true;
 
 std::string describeError(int err, const std::string& path, const std::string& folder) {
     switch (err) {
@@ -424,7 +476,9 @@ std::string describeError(int err, const std::string& path, const std::string& f
     case ENOENT: return "The folder " + folder + " does not exist.";
     case ENOTDIR: return "The folder " + folder + " does not exist (part of its path is a file).";
     case ENAMETOOLONG: return "The file name " + path + " is too long.";
+    case ELOOP: return path + " is a symbolic link that leads in a loop.";
     case EIO: return "The disk reported an input/output error while writing " + path + ".";
+    case ENOMEM: return "There is not enough memory to save " + path + ".";
     default: return std::string(std::strerror(err)) + " (" + path + ").";
     }
 }
@@ -461,29 +515,111 @@ WriteResult failure(std::string reason) {
     return r;
 }
 
+// Follows symbolic links to the file they name, which need not exist yet. 0, or the errno that stopped it.
+int resolveLinks(std::string& path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat lst {};
+        if (::lstat(path.c_str(), &lst) != 0) return errno == ENOENT ? 0 : errno;
+        if (!S_ISLNK(lst.st_mode)) return 0;
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+        if (n < 0) return errno;
+        std::string next(target, static_cast<std::size_t>(n));
+        if (next.empty()) return ENOENT;
+        if (next.front() != '/') next = path.substr(0, path.find_last_of('/') + 1) + next;
+        path = std::move(next);
+    }
+    return ELOOP;
+}
+
+// A short random name: it never passes the file system's name limit and cannot be guessed.
+std::string randomName() {
+    unsigned char raw[9];
+    if (::getrandom(raw, sizeof raw, 0) != static_cast<ssize_t>(sizeof raw)) {
+        const auto t = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+        for (std::size_t i = 0; i < sizeof raw; ++i) raw[i] = static_cast<unsigned char>((t >> (i * 7)) ^ ::getpid());
+    }
+    static const char kDigits[] = "0123456789abcdefghijklmnopqrstuv";
+    std::string name = ".pursely-";
+    for (unsigned char c : raw) {
+        name += kDigits[c & 31];
+        name += kDigits[(c >> 5) & 7];
+    }
+    return name + ".tmp";
+}
+
+// The temporary file: unnamed where the file system can, else under a random name. Mode 0600 either way.
+struct TempFile {
+    int fd = -1;
+    std::string name;  // set once the file has a name in the folder
+};
+
+int openTemp(int dirFd, TempFile& t) {
+    t.fd = g_unnamedTemp ? ::openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
+    if (t.fd >= 0) return 0;
+    if (g_unnamedTemp && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) return errno;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::string name = randomName();
+        t.fd = ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (t.fd >= 0) {
+            t.name = name;
+            return 0;
+        }
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
+// Gives the unnamed file a random name in the folder (a link cannot replace a file, a rename can).
+int nameTemp(int dirFd, TempFile& t) {
+    if (!t.name.empty()) return 0;
+    const std::string proc = "/proc/self/fd/" + std::to_string(t.fd);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::string name = randomName();
+        if (::linkat(AT_FDCWD, proc.c_str(), dirFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            t.name = name;
+            return 0;
+        }
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
 }  // namespace
 
 void setWriteFaultForTesting(long long failAfterBytes) {
     g_failAfterBytes = failAfterBytes;
 }
 
+void setUnnamedTempForTesting(bool allowed) {
+    g_unnamedTemp = allowed;
+}
+
+FileStamp fileStampOf(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return FileStamp{};
+    return stampOf(st);
+}
+
+bool changedOnDisk(const std::string& path, const FileStamp& stamp) {
+    const FileStamp now = fileStampOf(path);
+    if (!now.known || !stamp.known) return false;
+    return now.device != stamp.device || now.inode != stamp.inode || now.size != stamp.size ||
+           now.mtimeNs != stamp.mtimeNs;
+}
+
 WriteResult writeBudgetFile(LedgerState& st, const std::string& givenPath) {
     if (givenPath.empty()) return failure("No file name was given.");
     if (givenPath.front() != '/') return failure("\"" + givenPath + "\" is not a full path to a file.");
     std::string path = givenPath;
+    // Saving through a link writes the file it names, not a new file in the link's place.
+    if (const int err = resolveLinks(path); err != 0) return failure(describeError(err, givenPath, path));
 
-    // Saving through a link replaces the file it points at, not the link.
-    struct stat lst {};
-    if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            path = real;
-            std::free(real);
-        }
-    }
     const std::size_t slash = path.find_last_of('/');
     const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
     const std::string leaf = path.substr(slash + 1);
     if (leaf.empty() || leaf == "." || leaf == "..") return failure(path + " names a folder, not a file.");
+    if (leaf.size() > NAME_MAX) return failure(describeError(ENAMETOOLONG, path, folder));
 
     struct stat fst {};
     if (::stat(folder.c_str(), &fst) != 0) return failure(describeError(errno, path, folder));
@@ -493,55 +629,72 @@ WriteResult writeBudgetFile(LedgerState& st, const std::string& givenPath) {
     const bool hadOld = ::stat(path.c_str(), &old) == 0;
     if (hadOld && S_ISDIR(old.st_mode)) return failure(path + " is a folder, not a file.");
     if (hadOld && !S_ISREG(old.st_mode)) return failure(path + " is not a plain file.");
+    if (hadOld && old.st_nlink > 1)
+        return failure(path + " has " + std::to_string(old.st_nlink) +
+                       " names (hard links); saving would part it from the others. Save it under another name.");
+    // A shared (sticky) folder lets only a file's owner, the folder's owner or root replace it; the rename
+    // would be refused in the end, so say why before writing anything.
+    const uid_t me = ::geteuid();
+    if (hadOld && (fst.st_mode & S_ISVTX) && me != 0 && old.st_uid != me && fst.st_uid != me)
+        return failure(path + " is read-only for you: it belongs to another user, and in the shared folder " + folder +
+                       " each user may replace only their own files.");
+    // Replacing goes through the folder, so the file's own permission must be asked for explicitly.
+    if (hadOld && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        return failure(
+            path + " is read-only" +
+            (errno == EROFS ? std::string(" (its disk is read-only).") : std::string(": you may not change it.")) +
+            " Save it under another name.");
 
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = folder + (folder == "/" ? "" : "/") + "." + leaf + ".saving-" + std::to_string(::getpid()) + "-" +
-               std::to_string(attempt);
-        // 0666 less the umask, as any new file gets; an old file's mode is put back below.
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return failure(describeError(errno, path, folder));
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return failure(describeError(errno, path, folder));
+    TempFile temp;
+    if (const int err = openTemp(dirFd, temp); err != 0) {
+        ::close(dirFd);
+        return failure(describeError(err, path, folder));
     }
-    if (fd < 0) return failure("Could not create a temporary file in the folder " + folder + ".");
-
     auto abandon = [&](int err) {
-        ::close(fd);
-        ::unlink(temp.c_str());
+        if (temp.fd >= 0) ::close(temp.fd);
+        if (!temp.name.empty()) ::unlinkat(dirFd, temp.name.c_str(), 0);
+        ::close(dirFd);
         return failure(describeError(err, path, folder));
     };
-    if (hadOld) {
-        if (::fchmod(fd, old.st_mode & 07777) != 0) return abandon(errno);
-        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
-            // Only root may give the file back to its owner; anyone else keeps the file as theirs.
-            if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)0;
-        }
-    }
+
     int err = 0;
     long long written = 0;
-    const bool wrote =
-        formatBudgetFile(st, [&](const char* data, std::size_t n) { return writeAll(fd, data, n, written, err); });
+    bool wrote = false;
+    try {
+        wrote = formatBudgetFile(
+            st, [&](const char* data, std::size_t n) { return writeAll(temp.fd, data, n, written, err); });
+    } catch (const std::bad_alloc&) {
+        err = ENOMEM;
+    }
     if (!wrote) return abandon(err);
-    if (::fsync(fd) != 0) return abandon(errno);
-    if (::close(fd) != 0) {
-        err = errno;
-        ::unlink(temp.c_str());
-        return failure(describeError(err, path, folder));
+    // Private until complete; only then the old file's group and mode (a chown clears set-id bits, so first).
+    if (hadOld && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
+        // Only root may give the file back to its owner; anyone else keeps at least its group if allowed.
+        if (::fchown(temp.fd, old.st_uid, old.st_gid) != 0) (void)::fchown(temp.fd, static_cast<uid_t>(-1), old.st_gid);
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        err = errno;
-        ::unlink(temp.c_str());
-        return failure(describeError(err, path, folder));
+    // A household's money is private: a new file is its owner's alone (in the shared data folder too).
+    const mode_t mode = hadOld ? old.st_mode & 07777 : 0600;
+    if (::fchmod(temp.fd, mode) != 0) return abandon(errno);
+    if (::fsync(temp.fd) != 0) return abandon(errno);
+    if (const int e = nameTemp(dirFd, temp); e != 0) return abandon(e);
+    struct stat now {};
+    const bool haveStamp = ::fstat(temp.fd, &now) == 0;
+    if (::close(temp.fd) != 0) {
+        temp.fd = -1;
+        return abandon(errno);
     }
+    temp.fd = -1;
+    if (::renameat(dirFd, temp.name.c_str(), dirFd, leaf.c_str()) != 0) return abandon(errno);
+    temp.name.clear();
     // The rename itself reaches the disk only with the folder.
-    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        const bool synced = ::fsync(dfd) == 0 || errno == EINVAL || errno == EROFS;
-        err = errno;
-        ::close(dfd);
-        if (!synced) return failure(describeError(err, path, folder));
-    }
+    const bool synced = ::fsync(dirFd) == 0 || errno == EINVAL || errno == EROFS;
+    err = errno;
+    ::close(dirFd);
+    if (!synced) return failure(describeError(err, path, folder));
     st.dirty = 0;
+    st.budgetStamp = haveStamp ? stampOf(now) : fileStampOf(path);
     WriteResult ok;
     ok.ok = true;
     return ok;

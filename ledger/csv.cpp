@@ -67,6 +67,21 @@ std::string utf8FromAnsi(std::string_view text) {
     return out;
 }
 
+bool ansiFromCodePoint(char32_t cp, char& byte) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+        byte = static_cast<char>(cp);
+        return true;
+    }
+    for (int k = 0; k < 32; ++k) {
+        // The unassigned bytes map to their own C1 code points, which no text should carry.
+        if (kHigh[k] == cp && kHigh[k] >= 0x100) {
+            byte = static_cast<char>(0x80 + k);
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string ledgerCsv(const LedgerState& st) {
     static const char* const payments[] = {"", "Cash", "Check", "Credit card", "Debit card", "Govt assist", "None"};
     std::string out = "Date,Name,Amount,Kind,Paid by";

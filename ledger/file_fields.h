@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 #include <string>
@@ -29,6 +30,10 @@ class FieldReader {
     // Whether anything but blanks and line ends is left.
     bool hasMore() const { return p_ < lastSolid_; }
     std::size_t remaining() const { return static_cast<std::size_t>(end_ - p_); }
+    // Bytes after a Ctrl-Z, which ends the file.
+    std::size_t ignoredAfterEnd() const { return ignored_; }
+    // Whether the last line ends in a line end, as every line the writer writes does (blanks after it aside).
+    bool endsInLineEnd() const;
     // Set once a field was asked for at the end of the file.
     bool hitEnd() const { return hitEnd_; }
     void clearHitEnd() { hitEnd_ = false; }
@@ -40,6 +45,8 @@ class FieldReader {
     const char* p_;
     const char* end_;
     const char* lastSolid_;  // one past the last byte that is not a blank, TAB, CR or LF
+    const char* begin_;
+    std::size_t ignored_ = 0;
     bool hitEnd_ = false;
     std::string scratch_;
 };
@@ -50,11 +57,13 @@ class RepairLog {
     explicit RepairLog(std::vector<std::string>& lines) : lines_(lines) {}
     ~RepairLog();
     void add(std::string line);
+    std::size_t count() const { return added_; }
 
   private:
     static constexpr std::size_t kMaxLines = 200;
     std::vector<std::string>& lines_;
     std::size_t dropped_ = 0;
+    std::size_t added_ = 0;
 };
 
 // Integer fields: nearest integer, halves to even, kept in range; `note` says what changed, empty if nothing.
@@ -113,21 +122,37 @@ class FileBytes {
     std::size_t capacity_ = 0;
     bool mapped_ = false;
 };
-// Reads a whole file; false (errno set) when it cannot be opened or read.
-bool loadWholeFile(const std::string& path, FileBytes& out);
+// Reads a regular file of at most maxBytes whole, without blocking on a pipe or device and never past the
+// size seen at open; false with the reason in a user's words otherwise. `stamp` describes what was read.
+bool loadWholeFile(const std::string& path, FileBytes& out, long long maxBytes, std::string& error,
+                   FileStamp* stamp = nullptr);
+FileStamp stampOf(const struct stat& st);
 
 // ---- FieldReader, inline: it runs for every field of a big file ----
 
 inline FieldReader::FieldReader(std::string_view data) {
     p_ = data.data();
+    begin_ = p_;
     end_ = data.data() + data.size();
-    if (const void* z = std::memchr(p_, 26, data.size())) end_ = static_cast<const char*>(z);
+    // memchr must not see a null pointer, which an empty view may hold.
+    if (!data.empty()) {
+        if (const void* z = std::memchr(p_, 26, data.size())) {
+            end_ = static_cast<const char*>(z);
+            ignored_ = data.size() - static_cast<std::size_t>(end_ - p_) - 1;
+        }
+    }
     lastSolid_ = end_;
     while (lastSolid_ > p_) {
         const char c = lastSolid_[-1];
         if (c != ' ' && c != '\t' && c != '\r' && c != '\n') break;
         --lastSolid_;
     }
+}
+
+inline bool FieldReader::endsInLineEnd() const {
+    const char* q = end_;
+    while (q > begin_ && (q[-1] == ' ' || q[-1] == '\t')) --q;
+    return q > begin_ && q[-1] == '\n';
 }
 
 inline void FieldReader::skipBlanks() {

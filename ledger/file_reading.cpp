@@ -1,7 +1,9 @@
 // Reading the files' fields: the repair log, integer fields from numbers, and loading a whole file.
 #include <charconv>
 #include <cmath>
+#include <cerrno>
 #include <cstring>
+#include <new>
 #include <memory>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -17,6 +19,7 @@ RepairLog::~RepairLog() {
 }
 
 void RepairLog::add(std::string line) {
+    ++added_;
     if (lines_.size() < kMaxLines)
         lines_.push_back(std::move(line));
     else
@@ -79,9 +82,9 @@ char* FileBytes::allocate(std::size_t capacity) {
             return data_;
         }
     }
-    // Uninitialised on purpose: the read fills it.
-    data_ = new char[capacity];
-    capacity_ = capacity;
+    // Uninitialised on purpose: the read fills it. Null when there is no memory for it.
+    data_ = new (std::nothrow) char[capacity];
+    capacity_ = data_ ? capacity : 0;
     mapped_ = false;
     return data_;
 }
@@ -94,37 +97,77 @@ void FileBytes::release() {
     size = 0;
 }
 
-bool loadWholeFile(const std::string& path, FileBytes& out) {
+FileStamp stampOf(const struct stat& st) {
+    FileStamp s;
+    s.known = true;
+    s.device = static_cast<unsigned long long>(st.st_dev);
+    s.inode = static_cast<unsigned long long>(st.st_ino);
+    s.size = static_cast<long long>(st.st_size);
+    s.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000ll + st.st_mtim.tv_nsec;
+    return s;
+}
+
+namespace {
+
+std::string openError(int err) {
+    switch (err) {
+    case ENOENT: return "The file does not exist.";
+    case EACCES:
+    case EPERM: return "Permission denied: you may not read this file.";
+    case ENOTDIR: return "Part of the path is a file, not a folder.";
+    case ENAMETOOLONG: return "The file name is too long.";
+    case ELOOP: return "The path is a symbolic link that leads in a loop.";
+    case EIO: return "The disk reported an input/output error.";
+    case ENOMEM: return "There is not enough memory to read the file.";
+    default: return std::string(std::strerror(err)) + ".";
+    }
+}
+
+std::string megabytes(long long bytes) {
+    if (bytes >= 10ll << 30) return std::to_string(bytes >> 30) + " GB";
+    return std::to_string(bytes >> 20) + " MB";
+}
+
+}  // namespace
+
+bool loadWholeFile(const std::string& path, FileBytes& out, long long maxBytes, std::string& error, FileStamp* stamp) {
     out.release();
-    if (path.empty()) return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
+    error.clear();
+    if (path.empty()) {
+        error = "No file name was given.";
         return false;
     }
-    const std::size_t expected = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
-    out.allocate(expected + 1);
+    // Non-blocking: opening a FIFO with no writer would otherwise wait for ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        error = openError(errno);
+        return false;
+    }
+    auto fail = [&](std::string why) {
+        ::close(fd);
+        out.release();
+        error = std::move(why);
+        return false;
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return fail(openError(errno));
+    if (S_ISDIR(st.st_mode)) return fail("It is a folder, not a file.");
+    if (!S_ISREG(st.st_mode)) return fail("It is not a regular file (it is a device, a pipe or a socket).");
+    if (st.st_size > maxBytes)
+        return fail("The file is " + megabytes(st.st_size) + " large; files of more than " + megabytes(maxBytes) +
+                    " are not read.");
+    if (stamp) *stamp = stampOf(st);
+    // The size seen now is all that is read: a file that grows meanwhile is not chased.
+    const auto expected = static_cast<std::size_t>(st.st_size);
+    if (!out.allocate(expected + 1)) return fail(openError(ENOMEM));
     std::size_t have = 0;
-    for (;;) {
-        if (have == out.capacity()) {
-            // The file grew (or is not a plain file): make room and go on.
-            FileBytes bigger;
-            bigger.allocate(out.capacity() * 2 + 65536);
-            std::memcpy(bigger.data(), out.data(), have);
-            out.swap(bigger);
-        }
-        const ssize_t n = ::read(fd, out.data() + have, out.capacity() - have);
+    while (have < expected) {
+        const ssize_t n = ::read(fd, out.data() + have, expected - have);
         if (n < 0) {
             if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            out.release();
-            errno = err;
-            return false;
+            return fail(openError(errno));
         }
-        if (n == 0) break;
+        if (n == 0) break;  // it shrank; the reader reports what is missing
         have += static_cast<std::size_t>(n);
     }
     ::close(fd);

@@ -96,6 +96,13 @@ struct CategoryRecord {
     std::uint8_t automatic = 0;
 };
 
+// What a file looked like when it was read or written, to see later whether someone else changed it.
+struct FileStamp {
+    bool known = false;
+    unsigned long long device = 0, inode = 0;
+    long long size = 0, mtimeNs = 0;
+};
+
 // The whole ledger. The windows use the one program-wide instance `ledger`; every function below takes
 // the state it works on, so tests build their own.
 struct LedgerState {
@@ -117,6 +124,7 @@ struct LedgerState {
     std::string budgetPath;
     std::string templatePath;
     std::string helpPath;
+    FileStamp budgetStamp;  // the budget file as last read or written through this state
 };
 
 extern LedgerState ledger;
@@ -163,10 +171,15 @@ void setTodayForTesting(std::int32_t yyyymmdd);
 // could hold reads only the records present; a negative count reads as 0; more than 4 splits are read and
 // the extra ones dropped; a lone LF ends a field as CR LF does.
 struct ReadReport {
-    bool opened = false;               // false: the file could not be read at all (the ledger is then empty)
+    bool opened = false;               // false: the file could not be read at all; the state was left alone
+    std::string error;                 // why it could not be read, in a user's words (empty when opened)
     std::vector<std::string> repairs;  // one line per repair that changed data, for the user (at most ~200)
+    std::size_t repairCount = 0;       // every repair, also those past the listed lines
     bool versionDiffers = false;       // first field was not "1.11" (read the same way; not a repair)
 };
+// Readers take regular files only, never more than this (a million transactions are about 50 MB).
+inline constexpr long long kMaxBudgetFileBytes = 128ll << 20;
+inline constexpr long long kMaxTemplateFileBytes = 1ll << 20;
 ReadReport readBudgetFile(LedgerState& state, const std::string& path);
 // The same from bytes already in memory (tests, fuzzing).
 ReadReport readBudgetBuffer(LedgerState& state, std::string_view bytes);
@@ -178,13 +191,22 @@ struct WriteResult {
     bool ok = false;
     std::string reason;  // why it failed, for a message box; empty on success
 };
-// Safe save: a temporary file in the target's folder, flushed, fsynced and renamed over the target, then
-// the folder fsynced; the old file's permissions are kept, a new file gets 0666 less the umask. A link is
-// followed to the file it names. An empty or relative path is refused. On success dirty becomes 0; on
+// The stamp of the file at path now (known false when there is none).
+FileStamp fileStampOf(const std::string& path);
+// Whether the file at path is there and no longer the one the stamp describes.
+bool changedOnDisk(const std::string& path, const FileStamp& stamp);
+// Safe save: an unnamed temporary file in the target's folder (a random-named one where the file system
+// cannot do that), private from its first byte, flushed, fsynced, linked and renamed over the target, then
+// the folder fsynced. The old file's mode and group are kept; a new file is its owner's alone (0600). A
+// symbolic link is saved through to the file it names, also when that does not exist yet. A file with
+// other hard links, a read-only file and a file of another user that may not be written are refused. An
+// empty or relative path is refused. On success dirty becomes 0 and budgetStamp describes the new file; on
 // failure the old file is untouched, dirty is left as it was and reason says why in a user's words.
 WriteResult writeBudgetFile(LedgerState& state, const std::string& path);
 // Fault injection for tests: the next writes fail once this many bytes have been written (-1: off).
 void setWriteFaultForTesting(long long failAfterBytes);
+// For tests: false makes saves take the random-named temporary file, as on a file system without unnamed ones.
+void setUnnamedTempForTesting(bool allowed);
 
 // ---- Category template ---------------------------------------------------------------------------------
 

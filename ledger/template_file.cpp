@@ -55,6 +55,10 @@ ReadReport readCategoryTemplateBuffer(LedgerState& st, std::string_view bytes) {
             *countOut[k] = believed ? counts[k] : kept;
         }
         if (in.hasMore()) log.add("There is more in the template after the last name; it was ignored.");
+        if (in.ignoredAfterEnd() > 0)
+            log.add(std::to_string(in.ignoredAfterEnd()) + " byte" + (in.ignoredAfterEnd() == 1 ? "" : "s") +
+                    " after the end-of-file mark (Ctrl-Z) were ignored.");
+        report.repairCount = log.count();
     }
     st.dirty = 0;
     rebuildIndexMaps(st);
@@ -63,8 +67,11 @@ ReadReport readCategoryTemplateBuffer(LedgerState& st, std::string_view bytes) {
 
 ReadReport readCategoryTemplate(LedgerState& st) {
     FileBytes bytes;
-    const bool opened = loadWholeFile(st.templatePath, bytes);
+    std::string error;
+    // What cannot be read leaves both catalogs empty, as a missing template does.
+    const bool opened = loadWholeFile(st.templatePath, bytes, kMaxTemplateFileBytes, error);
     ReadReport report = readCategoryTemplateBuffer(st, bytes.view());
     report.opened = opened;
+    report.error = std::move(error);
     return report;
 }

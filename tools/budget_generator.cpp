@@ -313,9 +313,11 @@ LedgerState generateHouseholdYear(int year, std::uint32_t seed) {
         // Groceries about weekly, some with household goods on the same receipt.
         for (int d = 2 + static_cast<int>(rng() % 3); d <= last; d += 6 + static_cast<int>(rng() % 3)) {
             const bool big = rng() % 3 == 0;
+            // One draw per statement: the order of arguments is the compiler's, and the file must not be.
+            const int payment = rng() % 4 == 0 ? Cash : DebitCard;
+            const float amount = big ? money(rng, 90, 180) : money(rng, 18, 60);
             TransactionRecord shop =
-                record(on(d), big ? "FreshWay Supermarket" : "Corner Market",
-                       big ? money(rng, 90, 180) : money(rng, 18, 60), rng() % 4 == 0 ? Cash : DebitCard, Expense);
+                record(on(d), big ? "FreshWay Supermarket" : "Corner Market", amount, payment, Expense);
             if (big) {
                 const float goods = money(rng, 8, 25);
                 split(shop, Groceries, shop.amount - goods);
@@ -332,22 +334,24 @@ LedgerState generateHouseholdYear(int year, std::uint32_t seed) {
             add(shop);
         }
         for (int k = 0; k < 3; ++k) {
-            TransactionRecord fuel = record(on(4 + 9 * k + static_cast<int>(rng() % 4)), "Fuel stop",
-                                            money(rng, 38, 70), CreditCard, Expense);
+            const float amount = money(rng, 38, 70);
+            const int day = 4 + 9 * k + static_cast<int>(rng() % 4);
+            TransactionRecord fuel = record(on(day), "Fuel stop", amount, CreditCard, Expense);
             split(fuel, Car, fuel.amount);
             add(fuel);
         }
         for (int k = 0; k < 2; ++k) {
             const bool pizza = rng() % 2 == 0;
-            TransactionRecord out =
-                record(on(6 + 13 * k + static_cast<int>(rng() % 5)), pizza ? "Pizza Palace" : "Cafe Lumen",
-                       pizza ? money(rng, 22, 48) : money(rng, 6, 19), Cash, Expense);
+            const float amount = pizza ? money(rng, 22, 48) : money(rng, 6, 19);
+            const int day = 6 + 13 * k + static_cast<int>(rng() % 5);
+            TransactionRecord out = record(on(day), pizza ? "Pizza Palace" : "Cafe Lumen", amount, Cash, Expense);
             split(out, EatingOut, out.amount);
             add(out);
         }
         if (rng() % 2 == 0) {
-            TransactionRecord drug =
-                record(on(9 + static_cast<int>(rng() % 15)), "Pharmacy", money(rng, 6, 35), Cash, Expense);
+            const float amount = money(rng, 6, 35);
+            const int day = 9 + static_cast<int>(rng() % 15);
+            TransactionRecord drug = record(on(day), "Pharmacy", amount, Cash, Expense);
             split(drug, Health, drug.amount);
             add(drug);
         }

@@ -5,16 +5,21 @@
 #include "ledger/ledger.h"
 #include "ui/main_window.h"
 #include "ui/startup.h"
+#include "views/about_window.h"
+#include "views/category_view.h"
+#include "views/filters.h"
+#include "views/funds_view.h"
+#include "views/search.h"
 #include "views/settings_window.h"
 
 #ifdef PURSELY_HAVE_ENTRY
 #include "entry/entry_dialog.h"
 #endif
+#ifdef PURSELY_HAVE_HELP
+#include "help/help_window.h"
+#endif
 
 static_assert(kCmdDeleteTransaction == kDeleteCommand);
-
-tk::Window searchWindow = 0;
-tk::Window filtersWindow = 0;
 
 namespace {
 
@@ -50,18 +55,36 @@ void commandSaveAs() {
     saveAs(askSavePath());
 }
 
+// Saves over the open file, asking first when someone else changed it since it was read or saved here;
+// No keeps both and offers another name.
+bool saveToCurrentFile() {
+    const std::string path = ledger.budgetPath;
+    // A file that appeared under a name that was new at start-up counts as changed too.
+    const bool changed = ledger.budgetStamp.known ? changedOnDisk(path, ledger.budgetStamp) : fileStampOf(path).known;
+    if (changed) {
+        const int answer = tk::messageBox(
+            mainWindow,
+            "The file " + path +
+                " has been changed on disk since it was opened or last saved.\r\nDo you want to overwrite it?\r\n"
+                "Choose No to keep both and save under another name.",
+            kSaveCaption, tk::MB_YESNO | tk::MB_ICONEXCLAMATION);
+        if (answer != tk::IDYES) return saveAs(askSavePath());
+    }
+    return saveLedgerTo(path);
+}
+
 // Writes the open ledger where it belongs. With no file yet, the user is offered Save As first, so a
 // "save" before closing or opening another file can never drop the changes silently.
 bool saveBeforeLeaving() {
     if (ledger.budgetPath.empty()) return saveAs(askSavePath());
-    return saveLedgerTo(ledger.budgetPath);
+    return saveToCurrentFile();
 }
 
 void commandSave() {
     if (ledger.budgetPath.empty()) commandSaveAs();
     if (tk::messageBox(mainWindow, "Save this file now?", kSaveCaption, tk::MB_YESNO | tk::MB_ICONQUESTION) ==
         tk::IDYES)
-        saveLedgerTo(ledger.budgetPath);
+        saveToCurrentFile();
 }
 
 // Asks before unsaved changes would be dropped; false when they must stay (Cancel, or a failed save).
@@ -97,6 +120,7 @@ void commandOpen() {
                                                 {{"Pursely (*.bgt)", "*.bgt"}, {"All Files (*.*)", "*.*"}}, "lbl",
                                                 tk::OFN_HIDEREADONLY | tk::OFN_LONGNAMES);
     std::vector<std::string> repairs;
+    std::string openError;
     if (!path.empty() && lowerExtension(path) == ".bgt") {
         bool open = true;
         if (ledger.dirty == 1 &&
@@ -104,14 +128,21 @@ void commandOpen() {
                            kSaveCaption, tk::MB_YESNO | tk::MB_ICONQUESTION) == tk::IDYES)
             open = saveBeforeLeaving();  // a failed save keeps the changed ledger on screen
         if (open) {
-            tk::listClear(mainWindow, kMainList);
-            ledger.budgetPath = path;
-            repairs = readBudgetFile(ledger, ledger.budgetPath).repairs;
-            showBudgetPath();
-            deriveNamesAndFund(ledger);
+            // A file that cannot be read changes nothing: the ledger on screen and its file name stay.
+            ReadReport report = readBudgetFile(ledger, path);
+            if (report.opened) {
+                tk::listClear(mainWindow, kMainList);
+                ledger.budgetPath = path;
+                repairs = std::move(report.repairs);
+                showBudgetPath();
+                deriveNamesAndFund(ledger);
+            } else {
+                openError = std::move(report.error);
+            }
         }
     }
     fillMainList();
+    if (!openError.empty()) tellOpenError(path, openError);
     tellRepairs(path, repairs);
 }
 
@@ -157,11 +188,24 @@ void runCommand(int command) {
     case kDeleteButton: commandDelete(); break;
     case kExitButton: commandExitOrBack(); break;
     case kCmdSettings: openSettingsWindow(); break;
+    case kCmdShowCategories:
+    case kShowCatgsButton:
+        if (selected != 0) openCategoryView(selected);
+        break;
+    case kCmdShowFunds:
+    case kShowFundsButton: openFundsView(); break;
+    case kCmdAbout: openAboutWindow(); break;
+    case kCmdSearch: openSearchWindow(); break;
+    case kCmdFilters: openFiltersWindow(); break;
+    case kCmdHelp:
+#ifdef PURSELY_HAVE_HELP
+        openHelpWindow(ledger.helpPath, "");
+#endif
+        break;
     case kCmdEnter:
         if (searchWindow != 0 && tk::isWindow(searchWindow)) tk::sendCommand(searchWindow, kSearchButtonOfSearchWindow);
         break;
-    // The category view, funds view, search, filters, help and About windows come with
-    // their own modules; Print, Truncate, Analysis and Yearly summary do nothing.
+    // The help window comes with its own module; Print, Truncate, Analysis and Yearly summary do nothing.
     default: break;
     }
 }
@@ -188,7 +232,10 @@ int mainCallback(tk::Window window, const tk::Message& message) {
     case tk::WM_INITDIALOG: initializeMainWindow(); return 0;
     case kStartupMessage: handleStartupMessage(); return 0;
     case tk::WM_NOTIFY:
-        // A double click on a row opens its category view, which comes with the views module.
+        if (message.id == kMainList && message.code == tk::NM_DBLCLK) {
+            const int row = tk::listSelectedRow(mainWindow, kMainList);
+            if (row != 0) openCategoryView(row);
+        }
         return 0;
     case tk::WM_COMMAND:
         runCommand(message.id);

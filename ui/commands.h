@@ -6,7 +6,7 @@
 
 #include "ui/toolkit/toolkit.h"
 
-// Handles of the modeless search and filters windows while they are open (0 otherwise).
+// Handles of the newest modeless search and filters windows (0 until one opens; see tk::isWindow).
 extern tk::Window searchWindow;
 extern tk::Window filtersWindow;
 

@@ -1,7 +1,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ui/command_line.h"
 #include "ui/commands.h"
+#include "ui/startup.h"
 #include "ui/toolkit/toolkit.h"
 
 #ifdef PURSELY_HAVE_PRINT
@@ -21,6 +23,8 @@ bool hasDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const char* root = std::getenv(kSystemRootVariable)) setSystemFolderRoot(root);
+    if (answerCommandLineOption(argc, argv)) return 0;
     // Said plainly here rather than left to the window system's abort.
     if (!hasDisplay()) {
         std::fprintf(stderr,

@@ -99,17 +99,16 @@ std::uint32_t dateKeyOf(std::int32_t date) {
     return static_cast<std::uint32_t>(tk::listDateKey(dateText(date)));
 }
 
-// Positions 1..count of transactions, newest first, equal dates in array order: a stable radix sort.
-std::vector<std::int32_t> newestFirst(int count) {
-    const std::size_t n = static_cast<std::size_t>(count);
+// The given transactions (positions), newest first, equal dates in the given order: a stable radix sort.
+std::vector<std::int32_t> newestFirst(std::vector<std::int32_t> order) {
+    const std::size_t n = order.size();
     constexpr std::uint32_t kMaxKey = 99'999'999;
     std::vector<std::uint32_t> keys(n), keys2(n);
-    std::vector<std::int32_t> order(n), order2(n);
+    std::vector<std::int32_t> order2(n);
     const TransactionRecord* records = ledger.transactions.raw().data();
-    for (std::size_t i = 0; i < n; ++i) {
-        keys[i] = kMaxKey - dateKeyOf(records[i].date);
-        order[i] = static_cast<std::int32_t>(i + 1);
-    }
+    const int known = std::min(ledger.transactionCount, ledger.transactions.size());
+    for (std::size_t i = 0; i < n; ++i)
+        keys[i] = kMaxKey - (order[i] >= 1 && order[i] <= known ? dateKeyOf(records[order[i] - 1].date) : 0);
     constexpr int kBits = 14;
     constexpr std::uint32_t kMask = (1u << kBits) - 1;
     std::vector<std::uint32_t> counts(1u << kBits);
@@ -226,7 +225,9 @@ double shownMoneyValue(double value) {
 void fillMainList() {
     const int count = std::clamp(ledger.transactionCount, 0, ledger.transactions.size());
     prepareLook(kNamePad, kAmountPad);
-    std::vector<std::int32_t> order = newestFirst(count);
+    std::vector<std::int32_t> all(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) all[static_cast<std::size_t>(i)] = i + 1;
+    std::vector<std::int32_t> order = newestFirst(std::move(all));
     // Room for the rows the entry dialog adds, so the first Add does not copy the map.
     ledger.rowToRecord.raw().clear();
     ledger.rowToRecord.reserve(count + count / 8 + 16);
@@ -235,6 +236,18 @@ void fillMainList() {
     tk::listSetOnDemandRows(mainWindow, kMainList, count, mainCell, {}, 1);
     fitMainListWidth();
     computeRunningBalance();
+}
+
+void showResultRows(const std::vector<std::int32_t>& records, bool sortNewestFirst) {
+    const int count = static_cast<int>(records.size());
+    prepareLook(kResultNamePad, kResultAmountPad);
+    std::vector<std::int32_t> order = records;
+    if (sortNewestFirst) order = newestFirst(std::move(order));
+    // Entries past the results keep what they held.
+    if (ledger.rowToRecord.size() < count) ledger.rowToRecord.resize(count);
+    std::copy(order.begin(), order.end(), ledger.rowToRecord.raw().begin());
+    tk::listSetOnDemandRows(mainWindow, kMainList, count, mainCell, {}, sortNewestFirst ? 1 : 0);
+    fitMainListWidth();
 }
 
 void computeRunningBalance() {

@@ -6,6 +6,8 @@
 #include "ui/commands.h"
 
 tk::Window mainWindow = 0;
+tk::Window searchWindow = 0;
+tk::Window filtersWindow = 0;
 
 std::string padCell(std::string_view text, int width, tk::Window window, int controlId) {
     return tk::padText(window, controlId, text, width);

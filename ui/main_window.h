@@ -2,8 +2,10 @@
 // the menus. Command dispatch and the file commands live in commands.h; start-up and paths in startup.h.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/toolkit/toolkit.h"
 
@@ -28,6 +30,9 @@ inline constexpr const char* kBackCaption = "Back";
 inline constexpr int kNamePad = 220;
 inline constexpr int kAmountPad = -70;
 inline constexpr int kBalancePad = -75;
+// The pads of search and filter result rows.
+inline constexpr int kResultNamePad = 187;
+inline constexpr int kResultAmountPad = -68;
 
 extern tk::Window mainWindow;
 
@@ -39,6 +44,9 @@ void buildMenus();
 void addStatusBar();
 // The main list (main_list.cpp): every transaction newest first, its rows asked for as they are drawn.
 void fillMainList();
+// The main list shows only the given transactions (array positions): in that order, or sorted newest
+// first; rowToRecord maps the rows, the Balance column stays empty. One reset of the list, as fillMainList.
+void showResultRows(const std::vector<std::int32_t>& records, bool newestFirst);
 void computeRunningBalance();
 // Puts the transaction just appended (the last one) into the full main list where its date belongs, with
 // the cells the entry dialog shows for it, and brings the running balance up to date.

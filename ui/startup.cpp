@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <filesystem>
 #include <system_error>
 
@@ -12,9 +14,12 @@ namespace {
 
 std::string g_commandLineTail;
 std::string g_programPath;
+std::string g_systemFolderRoot;
 // Repairs of the file read during initialisation, told once the window shows.
 std::vector<std::string> g_pendingRepairs;
 std::string g_pendingRepairPath;
+// Why the file named on the command line could not be read, told once the window shows.
+std::string g_pendingOpenError;
 
 constexpr std::size_t kMaxRepairLines = 12;
 
@@ -22,10 +27,15 @@ constexpr std::size_t kMaxRepairLines = 12;
 
 std::string specialFolderPath(int folderId) {
     switch (folderId) {
-    case CSIDL_PROGRAM_FILES: return "/opt";
-    case CSIDL_COMMON_APPDATA: return "/var/opt";
+    case CSIDL_PROGRAM_FILES: return g_systemFolderRoot + "/opt";
+    case CSIDL_COMMON_APPDATA: return g_systemFolderRoot + "/var/opt";
     default: return std::string();
     }
+}
+
+void setSystemFolderRoot(std::string root) {
+    while (!root.empty() && root.back() == '/') root.pop_back();
+    g_systemFolderRoot = std::move(root);
 }
 
 void setStartupInputs(std::string commandLineTail, std::string programPath) {
@@ -91,6 +101,11 @@ std::string chooseDataFolder(std::string_view exeFolder, std::string_view progra
     return std::string(commonAppDataFolder) + kDataSuffix;
 }
 
+std::string dataFolderOfProgram(std::string_view programPath) {
+    return chooseDataFolder(folderOf(programPath), specialFolderPath(CSIDL_PROGRAM_FILES),
+                            specialFolderPath(CSIDL_COMMON_APPDATA));
+}
+
 std::string repairMessageText(const std::string& path, const std::vector<std::string>& repairs) {
     if (repairs.empty()) return std::string();
     std::string text = "The file " + path + " was damaged and has been repaired while it was read:\r\n";
@@ -101,15 +116,21 @@ std::string repairMessageText(const std::string& path, const std::vector<std::st
     return text;
 }
 
+std::string openErrorText(const std::string& path, const std::string& reason) {
+    return "Could not open " + path + ":\r\n" + reason + "\r\nNothing was read, and the file is left as it is.";
+}
+
+void tellOpenError(const std::string& path, const std::string& reason) {
+    tk::messageBox(mainWindow, openErrorText(path, reason), kOpenCaption, tk::MB_OK | tk::MB_ICONERROR);
+}
+
 void tellRepairs(const std::string& path, const std::vector<std::string>& repairs) {
     if (repairs.empty()) return;
     tk::messageBox(mainWindow, repairMessageText(path, repairs), kRepairCaption, tk::MB_OK | tk::MB_ICONEXCLAMATION);
 }
 
 void initializeMainWindow() {
-    const std::string exeFolder = folderOf(g_programPath);
-    ledger.dataFolder =
-        chooseDataFolder(exeFolder, specialFolderPath(CSIDL_PROGRAM_FILES), specialFolderPath(CSIDL_COMMON_APPDATA));
+    ledger.dataFolder = dataFolderOfProgram(g_programPath);
     if (!ledger.dataFolder.empty() && !isExistingFolder(ledger.dataFolder)) {
         // Parents too: on a fresh install the folder above the data folder is usually missing as well.
         std::error_code ec;
@@ -130,10 +151,20 @@ void initializeMainWindow() {
     tk::listClear(mainWindow, kMainList);
     g_pendingRepairs.clear();
     g_pendingRepairPath.clear();
-    if (isExistingFile(ledger.budgetPath)) {
+    g_pendingOpenError.clear();
+    // A name that is not there yet is a new file; anything else there is read, or told why not.
+    struct stat st {};
+    const bool present = !ledger.budgetPath.empty() && (::stat(ledger.budgetPath.c_str(), &st) == 0 || errno != ENOENT);
+    if (present) {
         ReadReport report = readBudgetFile(ledger, ledger.budgetPath);
-        g_pendingRepairs = std::move(report.repairs);
         g_pendingRepairPath = ledger.budgetPath;
+        if (report.opened) {
+            g_pendingRepairs = std::move(report.repairs);
+        } else {
+            // No Save may put an empty ledger over the file: the name is dropped, Save asks for one.
+            g_pendingOpenError = report.error;
+            ledger.budgetPath.clear();
+        }
     }
     showBudgetPath();
     fillPaymentNames(ledger);
@@ -143,6 +174,11 @@ void initializeMainWindow() {
 void handleStartupMessage() {
     deriveNamesAndFund(ledger);
     if (ledger.transactionCount != 0) fillMainList();
+    if (!g_pendingOpenError.empty()) {
+        const std::string reason = std::move(g_pendingOpenError);
+        g_pendingOpenError.clear();
+        tellOpenError(g_pendingRepairPath, reason);
+    }
     if (!g_pendingRepairs.empty()) {
         const std::vector<std::string> repairs = std::move(g_pendingRepairs);
         g_pendingRepairs.clear();

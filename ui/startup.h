@@ -13,6 +13,9 @@ inline constexpr const char* kDataSuffix = "/Tamsoria/Pursely/";
 // The path of a system folder (program files, common application data), no trailing "/";
 // the empty text for any other folder id.
 std::string specialFolderPath(int folderId);
+// Puts both system folders below root, for a program staged into a folder instead of installed ("" is
+// the system itself). The install-folder rule stays the same.
+void setSystemFolderRoot(std::string root);
 
 // The command line and program path start-up works on. runProgram sets them from the toolkit;
 // tests and benchmarks set their own.
@@ -34,10 +37,16 @@ std::string folderOf(std::string_view path);
 // install folder (compared without regard to case); then the common application data folder.
 std::string chooseDataFolder(std::string_view exeFolder, std::string_view programFilesFolder,
                              std::string_view commonAppDataFolder);
+// The data folder of the program file at programPath, by that rule over the system folders.
+std::string dataFolderOfProgram(std::string_view programPath);
 
 // The text told once after a file that needed repairs was read (empty when there were none).
 std::string repairMessageText(const std::string& path, const std::vector<std::string>& repairs);
 inline constexpr const char* kRepairCaption = "File Repaired";
+// The text told when an existing file cannot be read, with its path and the reason.
+std::string openErrorText(const std::string& path, const std::string& reason);
+inline constexpr const char* kOpenCaption = "Open File";
+void tellOpenError(const std::string& path, const std::string& reason);
 // Tells the user about repairs made while reading path (nothing when there were none).
 void tellRepairs(const std::string& path, const std::vector<std::string>& repairs);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "help/help_window.h"
 #include "ledger/ledger.h"
 #include "ui/main_window.h"
 #include "ui/toolkit/toolkit.h"
@@ -171,8 +172,9 @@ void resetPressed() {
     showCatalog(st.catalogInView);
 }
 
-// The help window is not in the program yet; "?" will open it on helpPath, "Help for Pursely".
-void helpPressed() {}
+void helpPressed() {
+    openHelpWindow(ledger.helpPath, "Help for Pursely");
+}
 
 // ---- The cells -------------------------------------------------------------------------------------------
 

@@ -82,34 +82,83 @@ TEST(BudgetReader, WorkedExample) {
 }
 
 // Files that must read exactly like the worked example: the fields are the same, spread differently.
+// A file whose last line has no line end, or with bytes after Ctrl-Z, reads the same but is told.
 TEST(BudgetReader, LayoutDoesNotMatter) {
-    const char* files[] = {
+    struct Case {
+        const char* file;
+        const char* told;  // a word of the one repair reported, nullptr for none
+    };
+    const Case files[] = {
         // every field on its own line
-        "\"1.11\"\r\n1\r\n0\r\n\"Food\"\r\n1\r\n300\r\n1\r\n0\r\n0\r\n1\r\n20240315\r\n\"Lunch\"\r\n12."
-        "5\r\n1\r\n1\r\n1\r\n"
-        "1\r\n12.5\r\n",
-        // everything on one line
-        "\"1.11\",1,0,\"Food\",1,300,1,0,0,1,20240315,\"Lunch\",12.5,1,1,1,1,12.5",
+        {"\"1.11\"\r\n1\r\n0\r\n\"Food\"\r\n1\r\n300\r\n1\r\n0\r\n0\r\n1\r\n20240315\r\n\"Lunch\"\r\n12."
+         "5\r\n1\r\n1\r\n1\r\n"
+         "1\r\n12.5\r\n",
+         nullptr},
+        // everything on one line, with its line end
+        {"\"1.11\",1,0,\"Food\",1,300,1,0,0,1,20240315,\"Lunch\",12.5,1,1,1,1,12.5\r\n", nullptr},
+        // everything on one line, no line end
+        {"\"1.11\",1,0,\"Food\",1,300,1,0,0,1,20240315,\"Lunch\",12.5,1,1,1,1,12.5", "inside a record"},
         // blanks and TABs around fields, an unquoted name, no final line end
-        "1.11\r\n 1 , 0\r\n  Food,1,300,1,0,0\r\n1\r\n20240315,Lunch,1\t2.5,1,1,1\r\n1,12.5",
+        {"1.11\r\n 1 , 0\r\n  Food,1,300,1,0,0\r\n1\r\n20240315,Lunch,1\t2.5,1,1,1\r\n1,12.5", "inside a record"},
+        // blanks after the last line end
+        {"1.11\r\n 1 , 0\r\n  Food,1,300,1,0,0\r\n1\r\n20240315,Lunch,1\t2.5,1,1,1\r\n1,12.5\r\n  ", nullptr},
         // Linux line ends
-        "\"1.11\"\n1,0\n\"Food\",1,300,1,0,0\n1\n20240315,\"Lunch\",12.5,1,1,1\n1,12.5\n",
+        {"\"1.11\"\n1,0\n\"Food\",1,300,1,0,0\n1\n20240315,\"Lunch\",12.5,1,1,1\n1,12.5\n", nullptr},
         // Linux line ends, unquoted names, one field per line
-        "1.11\n1\n0\nFood\n1\n300\n1\n0\n0\n1\n20240315\nLunch\n12.5\n1\n1\n1\n1\n12.5\n",
-        // Ctrl-Z ends the file; what follows is not read
-        "\"1.11\"\r\n1,0\r\n\"Food\",1,300,1,0,0\r\n1\r\n20240315,\"Lunch\",12.5,1,1,1\r\n1,12.5\r\n\x1a"
-        "garbage,\"x\",1,2,3\r\n",
+        {"1.11\n1\n0\nFood\n1\n300\n1\n0\n0\n1\n20240315\nLunch\n12.5\n1\n1\n1\n1\n12.5\n", nullptr},
+        // Ctrl-Z as the last byte ends the file as its end does
+        {"\"1.11\"\r\n1,0\r\n\"Food\",1,300,1,0,0\r\n1\r\n20240315,\"Lunch\",12.5,1,1,1\r\n1,12.5\r\n\x1a", nullptr},
+        // Ctrl-Z ends the file; what follows is not read, but counted
+        {"\"1.11\"\r\n1,0\r\n\"Food\",1,300,1,0,0\r\n1\r\n20240315,\"Lunch\",12.5,1,1,1\r\n1,12.5\r\n\x1a"
+         "garbage,\"x\",1,2,3\r\n",
+         "19 bytes after the end-of-file mark (Ctrl-Z)"},
     };
     const TransactionRecord expected = lunchLedger().transactions(1);
-    for (const char* f : files) {
+    for (const Case& c : files) {
+        const char* f = c.file;
         LedgerState st;
         const ReadReport r = readBudgetBuffer(st, f);
-        EXPECT_TRUE(r.repairs.empty()) << f << "\n" << (r.repairs.empty() ? "" : r.repairs[0]);
+        if (c.told) {
+            EXPECT_EQ(r.repairCount, 1u) << f;
+            EXPECT_TRUE(mentions(r, c.told)) << f << "\n" << (r.repairs.empty() ? "" : r.repairs[0]);
+        } else {
+            EXPECT_TRUE(r.repairs.empty()) << f << "\n" << (r.repairs.empty() ? "" : r.repairs[0]);
+        }
         ASSERT_EQ(st.expenseCount, 1) << f;
         EXPECT_EQ(st.expenseCategories(1).name.trimmed(), "Food") << f;
         EXPECT_EQ(st.expenseCategories(1).goal, 300) << f;
         ASSERT_EQ(st.transactionCount, 1) << f;
         EXPECT_TRUE(sameTransaction(st.transactions(1), expected)) << f;
+    }
+}
+
+// A file cut anywhere is told: before its counts, before the transaction count line, inside a record or
+// inside its last amount.
+TEST(BudgetReader, EveryShorterPrefixReportsARepair) {
+    const std::string whole = kLunchFile;
+    for (std::size_t n = 0; n < whole.size(); ++n) {
+        LedgerState st;
+        const ReadReport r = readBudgetBuffer(st, whole.substr(0, n));
+        EXPECT_GE(r.repairCount, 1u) << "prefix of " << n << " bytes: " << whole.substr(0, n);
+        EXPECT_EQ(r.repairCount, r.repairs.size()) << n;
+    }
+    LedgerState st;
+    EXPECT_EQ(readBudgetBuffer(st, whole).repairCount, 0u);
+    struct Cut {
+        std::string file;
+        const char* told;
+    };
+    const Cut cuts[] = {
+        {"", "empty"},
+        {"\"1.11\"\r\n", "before its category counts"},
+        {"\"1.11\"\r\n1,0\r\n\"Food\",1,300,1,0,0\r\n", "before its transaction count line"},
+        {whole.substr(0, whole.size() - 5), "inside a record"},  // "1,12." : the amount cut to 12
+        {whole.substr(0, whole.size() - 8), "before all 1 transactions"},
+    };
+    for (const Cut& c : cuts) {
+        LedgerState s;
+        const ReadReport r = readBudgetBuffer(s, c.file);
+        EXPECT_TRUE(mentions(r, c.told)) << c.file << "\n" << (r.repairs.empty() ? "" : r.repairs[0]);
     }
 }
 
@@ -325,15 +374,16 @@ TEST(BudgetReader, TrailingDataIsReported) {
     EXPECT_EQ(readBudgetBuffer(st, std::string(kLunchFile) + "20240101,\"Y\"\r\n").repairs.size(), 1u);
 }
 
-TEST(BudgetReader, MissingFileReadsAsEmpty) {
+// What cannot be read changes nothing, so nothing empty can later be saved over the file.
+TEST(BudgetReader, AFileThatCannotBeReadLeavesTheLedgerAlone) {
     LedgerState st = lunchLedger();
     st.dirty = 1;
     const ReadReport r = readBudgetFile(st, "/nonexistent/folder/x.bgt");
     EXPECT_FALSE(r.opened);
-    EXPECT_EQ(st.expenseCount, 0);
-    EXPECT_EQ(st.incomeCount, 0);
-    EXPECT_EQ(st.transactionCount, 0);
-    EXPECT_EQ(st.dirty, 0);
+    EXPECT_NE(r.error.find("does not exist"), std::string::npos) << r.error;
+    EXPECT_EQ(st.expenseCount, 1);
+    EXPECT_EQ(st.transactionCount, 1);
+    EXPECT_EQ(st.dirty, 1);
     EXPECT_FALSE(readBudgetFile(st, "/").opened);  // a folder is not a file
 }
 

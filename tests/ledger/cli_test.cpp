@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "ledger_fixtures.h"
 #include "tools/budget_generator.h"
@@ -64,6 +66,26 @@ TEST_F(Cli, CheckExitCodes) {
     EXPECT_EQ(run("check " + folder + "/missing.bgt").status, 2);
     EXPECT_EQ(run("check " + folder).status, 2);
     EXPECT_EQ(run("check").status, 2);
+}
+
+// Nothing that is not a readable regular file within the limit hangs, aborts or reads as clean.
+TEST_F(Cli, CheckRefusesWhatIsNotABudgetFile) {
+    const std::string pipe = folder + "/pipe.bgt";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string sparse = write("sparse.bgt", "");
+    ASSERT_EQ(::truncate(sparse.c_str(), 100ll << 30), 0);
+    for (const std::string& path : {pipe, std::string("/dev/zero"), std::string("/dev/urandom"), sparse, folder})
+        EXPECT_EQ(run("check " + path).status, 2) << path;
+    // The count on stderr is every repair, also past the lines listed.
+    std::string file = "\"1.11\"\r\n1,0\r\n\"Food\",1,0,0,0,0\r\n250\r\n";
+    for (int i = 0; i < 250; ++i) file += "20240101,\"X\",1,1,1,1\r\n9,1\r\n";
+    const std::string many = write("many.bgt", file);
+    const std::string err = folder + "/err.txt";
+    const int status = std::system((std::string(PURSELY_CLI) + " check " + many + " > /dev/null 2> " + err).c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(slurp(err).find("read with 250 repairs"), std::string::npos) << slurp(err);
+    // A file cut before its transaction count line is damaged, not clean.
+    EXPECT_EQ(run("check " + write("cut.bgt", "\"1.11\"\r\n1,0\r\n\"Food\",1,300,1,0,0\r\n")).status, 1);
 }
 
 TEST_F(Cli, SaveGivesTheWritersBytesBack) {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "ledger/ledger.h"
@@ -45,6 +46,7 @@ class SafeSave : public ::testing::Test {
     }
     void TearDown() override {
         setWriteFaultForTesting(-1);
+        setUnnamedTempForTesting(true);
         std::system(("rm -rf '" + folder + "'").c_str());
     }
     std::string folder, target;
@@ -60,17 +62,41 @@ TEST_F(SafeSave, WritesTheBytesAndClearsDirty) {
     EXPECT_EQ(entriesIn(folder), 1);  // no temporary file left behind
 }
 
-TEST_F(SafeSave, NewFileGetsTheUmaskModeAndOldFileKeepsItsMode) {
-    const mode_t old = umask(027);
+TEST_F(SafeSave, NewFileIsTheOwnersOnlyAndOldFileKeepsItsMode) {
+    const mode_t old = umask(022);
     ASSERT_TRUE(writeBudgetFile(st, target).ok);
     umask(old);
     struct stat s {};
     ASSERT_EQ(stat(target.c_str(), &s), 0);
-    EXPECT_EQ(s.st_mode & 07777, 0640u);
+    EXPECT_EQ(s.st_mode & 07777, 0600u);
     ASSERT_EQ(chmod(target.c_str(), 0604), 0);
     ASSERT_TRUE(writeBudgetFile(st, target).ok);
     ASSERT_EQ(stat(target.c_str(), &s), 0);
     EXPECT_EQ(s.st_mode & 07777, 0604u);
+}
+
+// As in the installed program's data folder, which every user saves into.
+TEST_F(SafeSave, AnotherUsersFileInASharedFolderIsLeftAndNamedAsSuch) {
+    if (::geteuid() != 0) GTEST_SKIP() << "making another user's file needs root";
+    ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+    spit(target, "theirs");
+    ASSERT_EQ(chown(target.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(target.c_str(), 0644), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Another, ordinary user: no gtest in here, the exit code tells.
+        if (setgid(4242) != 0 || setuid(4242) != 0) _exit(3);
+        const WriteResult r = writeBudgetFile(st, target);
+        if (r.ok) _exit(1);
+        _exit(r.reason.find("belongs to another user") != std::string::npos ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: saved over it, 2: another reason, 3: could not change user";
+    EXPECT_EQ(slurp(target), "theirs");
+    EXPECT_EQ(entriesIn(folder), 1);
 }
 
 TEST_F(SafeSave, ReplacesTheFileALinkPointsAt) {
@@ -123,23 +149,39 @@ TEST_F(SafeSave, ReadOnlyFolderIsRefused) {
     EXPECT_EQ(slurp(target), "the old budget");
 }
 
+// Both kinds of temporary file: the unnamed one, and the named one of file systems without it.
 TEST_F(SafeSave, DiskFullMidwayKeepsTheOldFile) {
-    spit(target, "the old budget");
-    const long long size = static_cast<long long>(std::string(kLunchFile).size());
-    for (long long after : {0LL, 1LL, 50LL, size - 1}) {
-        setWriteFaultForTesting(after);
-        const WriteResult r = writeBudgetFile(st, target);
-        EXPECT_FALSE(r.ok) << after;
-        EXPECT_NE(r.reason.find("Disk full"), std::string::npos) << r.reason;
-        EXPECT_NE(r.reason.find(target), std::string::npos) << r.reason;
-        EXPECT_EQ(st.dirty, 1);
-        EXPECT_EQ(slurp(target), "the old budget");
-        EXPECT_EQ(entriesIn(folder), 1) << "temporary file left behind";
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporary file" : "named temporary file");
+        setUnnamedTempForTesting(unnamed);
+        spit(target, "the old budget");
+        const long long size = static_cast<long long>(std::string(kLunchFile).size());
+        for (long long after : {0LL, 1LL, 50LL, size - 1}) {
+            setWriteFaultForTesting(after);
+            const WriteResult r = writeBudgetFile(st, target);
+            EXPECT_FALSE(r.ok) << after;
+            EXPECT_NE(r.reason.find("Disk full"), std::string::npos) << r.reason;
+            EXPECT_NE(r.reason.find(target), std::string::npos) << r.reason;
+            EXPECT_EQ(st.dirty, 1);
+            EXPECT_EQ(slurp(target), "the old budget");
+            EXPECT_EQ(entriesIn(folder), 1) << "temporary file left behind";
+        }
+        setWriteFaultForTesting(size);
+        EXPECT_TRUE(writeBudgetFile(st, target).ok);  // exactly enough room
+        EXPECT_EQ(slurp(target), kLunchFile);
+        EXPECT_EQ(entriesIn(folder), 1);
+        setWriteFaultForTesting(-1);
+        // A long name still leaves room for the temporary one, and an old 0600 file stays 0600.
+        const std::string longTarget = folder + "/" + std::string(250, 'x') + ".bgt";
+        spit(longTarget, "old");
+        ASSERT_EQ(chmod(longTarget.c_str(), 0600), 0);
+        ASSERT_TRUE(writeBudgetFile(st, longTarget).ok);
+        struct stat s {};
+        ASSERT_EQ(stat(longTarget.c_str(), &s), 0);
+        EXPECT_EQ(s.st_mode & 07777, 0600u);
+        ASSERT_EQ(unlink(longTarget.c_str()), 0);
+        st.dirty = 1;
     }
-    setWriteFaultForTesting(size);
-    EXPECT_TRUE(writeBudgetFile(st, target).ok);  // exactly enough room
-    EXPECT_EQ(slurp(target), kLunchFile);
-    setWriteFaultForTesting(-1);
 }
 
 }  // namespace

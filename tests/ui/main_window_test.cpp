@@ -349,6 +349,7 @@ struct StartCase {
     std::string tail;  // $ stands for the scratch folder
     std::string budgetPath;
     int rows;
+    bool told = false;  // an "Open File" box says why the file was not read
 };
 
 std::string expand(std::string s, const std::string& dir) {
@@ -363,13 +364,18 @@ TEST_F(UiTest, StartUpWithTheCommandLine) {
         {"only the first argument counts", "\"$/my budget.bgt\" $/other.bgt", "$/my budget.bgt", 2},
         {"an empty pair of quotes is skipped", "\"\" \"$/my budget.bgt\"", "$/my budget.bgt", 2},
         {"a missing file loads nothing", "$/missing.bgt", "$/missing.bgt", 0},
-        {"a folder loads nothing", "$", "$", 0},
+        {"a folder is told and loads nothing", "$", "", 0, true},
         {"no argument", "", "", 0},
     };
     for (const StartCase& c : cases) {
         SCOPED_TRACE(c.what);
         ledger = LedgerState{};
+        tk::testing::reset();
+        tk::testing::enableScripting();
+        if (c.told) tk::testing::queueMessageBoxAnswer(tk::IDOK);
         run(expand(c.tail, dir), [&](tk::Window w) {
+            ASSERT_EQ(tk::testing::messageBoxes().size(), c.told ? 1u : 0u);
+            if (c.told) EXPECT_EQ(tk::testing::messageBoxes()[0].caption, "Open File");
             EXPECT_EQ(ledger.budgetPath, expand(c.budgetPath, dir));
             EXPECT_EQ(tk::statusText(w, kStatusBar, 1), expand(c.budgetPath, dir));
             EXPECT_EQ(rowCount(), c.rows);

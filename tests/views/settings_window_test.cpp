@@ -168,9 +168,14 @@ TEST_F(SettingsTest, OpensOnTheExpenseCatalogWithItsCaptionsAndCells) {
         EXPECT_EQ(listRowCount(s, Cells), 2);
         EXPECT_EQ(comboItem(s, NameBox, 1), "Salary" + std::string(23, ' '));
 
-        // Escape leaves the window open, and "?" does nothing yet.
+        // Escape leaves the window open; "?" opens the help, which tells when there is no help file.
         tt::pressKey(s, Cells, VK_ESCAPE);
+        ledger.helpPath = "/nonexistent/Pursely.ahp";
+        tt::queueMessageBoxAnswer(IDOK);
         tt::click(s, Help);
+        ASSERT_FALSE(tt::messageBoxes().empty());
+        EXPECT_EQ(tt::messageBoxes().back().text, "No help available");
+        EXPECT_EQ(tt::messageBoxes().back().caption, "Help File");
         EXPECT_TRUE(isWindow(s));
     });
     EXPECT_EQ(ledger.dirty, 0);

@@ -1,9 +1,7 @@
 // The application: starting the toolkit, the event gate every event passes, and the program's command line.
 #include <QApplication>
-#include <QDesktopServices>
 #include <QIcon>
 #include <QKeyEvent>
-#include <QUrl>
 
 #include <unistd.h>
 
@@ -76,7 +74,7 @@ std::string commandLineTail() {
 }
 
 bool openUrl(std::string_view url) {
-    return QDesktopServices::openUrl(QUrl(toQt(url)));
+    return openWithDesktop(url);
 }
 
 }  // namespace tk

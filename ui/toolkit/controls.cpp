@@ -61,7 +61,8 @@ std::string text(Window window, int id) {
     if (!c || !c->widget) return id == 0 ? title(window) : std::string();
     QWidget* w = c->widget;
     if (auto* e = qobject_cast<QLineEdit*>(w)) return fromQt(e->text());
-    if (auto* p = qobject_cast<QPlainTextEdit*>(w)) return fromQt(p->toPlainText());
+    // Lines come back joined with CR LF, as they were set.
+    if (auto* p = qobject_cast<QPlainTextEdit*>(w)) return fromQt(p->toPlainText().replace('\n', "\r\n"));
     if (auto* cb = qobject_cast<QComboBox*>(w))
         return cb->currentIndex() < 0 ? std::string() : fromQt(cb->currentText());
     if (c->kind == Control::StatusBar) return statusText(window, id, 1);

@@ -40,6 +40,25 @@ Window innermostModal() {
     return modalStack.empty() ? 0 : modalStack.back();
 }
 
+namespace {
+Window familyOf(Window window) {
+    auto w = findData(window);
+    for (int depth = 0; w && w->owner && depth < 32; ++depth) {
+        auto owner = findData(w->owner);
+        if (!owner) break;
+        w = owner;
+    }
+    return w ? w->handle : 0;
+}
+}  // namespace
+
+Window innermostModalFor(Window window) {
+    const Window family = familyOf(window);
+    for (auto it = modalStack.rbegin(); it != modalStack.rend(); ++it)
+        if (familyOf(*it) == family) return *it;
+    return innermostModal();
+}
+
 bool inputBlocked(Window window) {
     auto wd = findData(window);
     return wd && wd->inputBlocked;

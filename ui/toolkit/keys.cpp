@@ -101,8 +101,8 @@ bool routeKey(QWidget* receiver, QKeyEvent* ke) {
         requestClose(wd->handle);
         return true;
     }
-    // The accelerators of the window whose loop runs come first, whichever window has the key.
-    const Window running = innermostModal();
+    // The accelerators of the window whose loop runs come first, whichever window of its family has the key.
+    const Window running = innermostModalFor(wd->handle);
     std::shared_ptr<WindowData> holder = running == 0 ? wd : findData(running);
     if (running == 0) {
         // No loop of ours runs (a test pumping by hand): the window's own table, else its owner's, as the

@@ -283,9 +283,9 @@ long long treeData(Window window, int id, TreeItem item) {
 TreeItem treeSelected(Window window, int id) {
     ControlData* c = treeControl(window, id);
     if (!c) return 0;
-    QTreeWidgetItem* cur = c->tree->currentItem();
-    if (!cur || !cur->isSelected()) return 0;
-    return handleOf(cur);
+    // The current item is the selection: a click makes an item current before it marks it selected,
+    // and the change is reported in between.
+    return handleOf(c->tree->currentItem());
 }
 
 void treeSelect(Window window, int id, TreeItem item) {

@@ -19,5 +19,8 @@ bool scriptedFileDialog(bool save, std::string_view title, std::string_view init
 bool scriptedPopupMenu(const std::vector<MenuEntry>& entries, int& answer);
 void windowShown(Window window);                      // runs the open hooks queued for its title
 QAction* findMenuAction(Window window, int command);  // the menu item of a command, or null
+// The desktop seam (desktop.cpp): forget recorded opens and take a busy pointer away.
+void resetDesktopSeam();
+void endBusyCursor();
 
 }  // namespace tk::detail

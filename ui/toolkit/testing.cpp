@@ -137,6 +137,7 @@ void reset() {
     bool on = s.scripting;
     s = Seam{};
     s.scripting = on;
+    detail::resetDesktopSeam();
 }
 
 void queueMessageBoxAnswer(int answer) {

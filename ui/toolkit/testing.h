@@ -108,7 +108,33 @@ std::uint32_t pixelAt(Window window, int x, int y);
 // The colours of a client rectangle, row by row, from one drawing (0 outside the client area).
 std::vector<std::uint32_t> pixelBlock(Window window, int x, int y, int width, int height);
 
+// The pointer as the user moves it, in the window's client pixels: over whatever control lies there
+// (the one that took the press while the button is held, as the window system does).
+void pointerPress(Window window, int x, int y);
+void pointerMove(Window window, int x, int y);
+void pointerRelease(Window window, int x, int y);
+// The pointer shape shown at a client point: "ARROW", "SIZEWE", "IBEAM", "HAND", "WAIT" or "OTHER".
+std::string pointerShapeAt(Window window, int x, int y);
+// A right click at a client point, as the user makes it (context menus and NM_RCLICK follow).
+void rightClick(Window window, int x, int y);
+// The middle of a tree item as drawn now, in the window's client pixels (-1, -1 when it is not shown).
+void treeItemPoint(Window window, int id, TreeItem item, int& x, int& y);
+// The face the control's font really uses on this machine.
+std::string fontFamilyOf(Window window, int id);
+
 // Saves what the window shows now as a PNG (for looking at it).
 bool grabWindow(Window window, const std::string& pngPath);
+
+// -- Desktop opens and pointers (desktop.cpp, label_looks.cpp) --
+// Every address handed to the desktop in scripted mode, in order; nothing was started for them.
+struct DesktopOpen {
+    std::string target;
+    ShowMode mode = ShowMode::Normal;
+    bool busyPointer = false;  // the hourglass was showing when it was handed over
+};
+const std::vector<DesktopOpen>& desktopOpens();
+// The pointer the window shows over a client point: "ARROW", "HAND", "WAIT", "IBEAM", "SIZEWE", or the
+// resource name set for the control there.
+std::string cursorAt(Window window, int x, int y);
 
 }  // namespace tk::testing

@@ -38,7 +38,8 @@ inline constexpr unsigned WS_EX_CLIENTEDGE = 0x200u;
 // Control styles the windows ask for.
 inline constexpr unsigned SS_RIGHT = 0x2u;
 inline constexpr unsigned SS_CENTER = 0x1u;
-inline constexpr unsigned SS_NOTIFY = 0x100u;  // a label that reports clicks (WM_COMMAND, STN_CLICKED)
+inline constexpr unsigned SS_NOTIFY = 0x100u;   // a label that reports clicks (WM_COMMAND, STN_CLICKED)
+inline constexpr unsigned SS_NOPREFIX = 0x80u;  // accepted; labels never treat "&" as a mnemonic here
 inline constexpr unsigned BS_PUSHLIKE = 0x1000u;
 inline constexpr unsigned BS_NOTIFY = 0x4000u;
 inline constexpr unsigned ES_READONLY = 0x800u;
@@ -169,6 +170,13 @@ std::string commandLineTail();
 // Opens an address (https:, mailto:, file:) with the desktop's handler.
 bool openUrl(std::string_view url);
 
+// -- Desktop opens (desktop.cpp) --
+// How the caller would like the started program to show; the desktop has the last word.
+enum class ShowMode { Normal, Maximized };
+// Hands an address to the desktop's handler (mail program, browser) and does not wait for it. In scripted
+// mode nothing is started: the open is recorded (tk::testing::desktopOpens). openUrl goes through here too.
+bool openWithDesktop(std::string_view target, ShowMode mode = ShowMode::Normal);
+
 // ---- Dialogs ---------------------------------------------------------------------------------------------
 
 enum class Units { Pixels, DialogUnits };
@@ -210,6 +218,16 @@ void endDialog(Window dialog, int result = 0);
 void pumpStep();
 bool isWindow(Window window);  // still exists
 
+// -- Dialog units (dialog_units.cpp) --
+// The base units of the default dialog font, as the dialog manager takes them: the average width of the
+// 52 letters ((extent / 26 + 1) / 2) and the character height. Four horizontal units are one average
+// width, eight vertical units one character height.
+void dialogBaseUnits(int& baseX, int& baseY);
+int dialogUnitsToPixelsX(int units, int baseX);  // rounded as MulDiv(units, baseX, 4)
+int dialogUnitsToPixelsY(int units, int baseY);  // rounded as MulDiv(units, baseY, 8)
+// Desktop pixels of the top-left corner of a window's client area (where owned windows are placed from).
+void clientOrigin(Window window, int& x, int& y);
+
 // Posts WM_USER + n style private messages: delivered after the window is shown.
 void postMessage(Window window, unsigned message, long long param = 0);
 // Queues a WM_COMMAND (as a click on a control or a menu item would), delivered after what is queued.
@@ -230,6 +248,17 @@ void setBackground(Window window, std::uint32_t rgb);  // 0xRRGGBB
 // Lets the user drag the window by the pointer, from a left-button press on its background.
 void beginWindowDrag(Window window);
 void invalidate(Window window);  // repaint the whole window (WM_PAINT follows)
+
+// Sizes, the work area and waiting for a modeless window (placement.cpp, lifetime.cpp).
+// The desktop work area (the screen less its panels), in desktop pixels.
+void workArea(int& x, int& y, int& width, int& height);
+// What the frame adds to the client area (caption and borders), estimated from the style until shown.
+void frameExtents(Window window, int& width, int& height);
+// A new client size; the top-left corner stays. WM_SIZE follows.
+void setClientSize(Window window, int width, int height);
+// Runs the program's event loop, waiting for events, until the window is destroyed; commands of every
+// other window keep working meanwhile. Returns at once for a window that is gone.
+void waitUntilDestroyed(Window window);
 
 // ---- Controls --------------------------------------------------------------------------------------------
 
@@ -256,6 +285,15 @@ void setControlImage(Window window, int id, std::string_view resourceName);  // 
 void setCursorResource(Window window, int id, std::string_view resourceName);  // "HAND"
 // The hourglass over the whole program until turned off.
 void showWaitCursor(bool on);
+
+// -- Label looks (label_looks.cpp, desktop.cpp) --
+// The text colour alone; the background stays the system's.
+void setTextColor(Window window, int id, std::uint32_t textRgb);
+// Shows a picture resource in a static image, scaled down (keeping its shape) when it is larger than the
+// control. False when the control or the resource does not exist.
+bool setControlPicture(Window window, int id, std::string_view resourceName);
+// The hourglass over the whole program until the pointer next moves.
+void showBusyCursor();
 
 struct FontSpec {
     std::string face;     // "Arial", "Courier New", "MS Sans Serif" ... requested by name
@@ -284,6 +322,18 @@ void takeOverControl(Window window, int id);
 // 0 or IDOK restores IDOK). A push button of that id wears the default-button frame.
 void setDefaultButton(Window window, int id);
 int defaultButton(Window window);
+
+// Destroying a control and scrolling part of a window (lifetime.cpp, placement.cpp).
+// The control goes; its id is free for a new one.
+void destroyControl(Window window, int id);
+// A pane at (x, y, width, height) of the client area whose content scrolls vertically: the controls named
+// move into it and keep their places while it is scrolled to the top; the content reaches the lowest.
+void addScrollPane(Window window, int x, int y, int width, int height, const std::vector<int>& controls);
+// Scrolls the pane holding the control, if any, until the control is in view.
+void scrollIntoView(Window window, int id);
+// Where the control is now, in client pixels of the window (after any scrolling of its pane).
+void controlRectInClient(Window window, int id, int& x, int& y, int& width, int& height);
+int scrollBarWidth();
 
 // ---- Check boxes and option buttons ---------------------------------------------------------------------
 
@@ -475,6 +525,47 @@ void paintFillRect(Window window, int x, int y, int width, int height, std::uint
 void paintBitmapAnd(Window window, std::string_view resourceName, int sourceX, int sourceY, int width, int height,
                     int x, int y);
 void paintBitmap(Window window, std::string_view resourceName, int x, int y);
+
+// ---- Panes and pointer: focus and context-menu reports, the set-cursor message, reading panes, tree
+// ---- looks, window placement (used by the help window) ---------------------------------------------
+
+inline constexpr unsigned WM_SETCURSOR = 0x0020;
+inline constexpr unsigned WM_CONTEXTMENU = 0x007B;
+inline constexpr int EN_SETFOCUS = 0x0100;
+inline constexpr int EN_KILLFOCUS = 0x0200;
+// Tree styles for treeSetStyle.
+inline constexpr unsigned TVS_HASBUTTONS = 0x1;
+inline constexpr unsigned TVS_HASLINES = 0x2;
+inline constexpr unsigned TVS_LINESATROOT = 0x4;
+inline constexpr unsigned TVS_SHOWSELALWAYS = 0x20;
+
+// The control sends WM_COMMAND with EN_SETFOCUS when it gains the keyboard focus and EN_KILLFOCUS when
+// it loses it (opt-in, so that callbacks that take every command as a click never see them).
+void reportFocus(Window window, int id);
+// The control's own context menu is replaced by WM_CONTEXTMENU to the window (Message::id the control,
+// x and y desktop pixels of the pointer).
+void takeOverContextMenu(Window window, int id);
+// From now on every pointer move, left press and left release over the window's client area and its
+// controls reaches the callback first as WM_SETCURSOR: Message::id the control under the pointer (the
+// one that took the press while the button is held; 0 for the background), Message::code WM_MOUSEMOVE,
+// WM_LBUTTONDOWN or WM_LBUTTONUP, x and y the pointer in the window's client pixels. A handler that
+// calls setPointer and returns nonzero shows that pointer there; zero leaves the control's own pointer.
+void reportPointer(Window window);
+void setPointer(std::string_view name);  // "ARROW", "SIZEWE", "IBEAM", "HAND" ...
+// A multi-line text box as a reading pane: no border, the given margins left and right of the text,
+// and the caret keys move through a read-only text too.
+void setTextPane(Window window, int id, int leftMargin, int rightMargin);
+// No lines or buttons unless asked for; TVS_SHOWSELALWAYS keeps the selection coloured without focus.
+void treeSetStyle(Window window, int id, unsigned style);
+bool treeIsExpanded(Window window, int id, TreeItem item);
+// The window's outer top-left corner on the desktop.
+void windowPosition(Window window, int& x, int& y);
+// Desktop pixels to a control's client pixels (id 0: the window's client area).
+void screenToClient(Window window, int id, int& x, int& y);
+// Shows a minimized window again, raises it and gives it the keyboard.
+void bringToFront(Window window);
+// The window's icon from a resource ("pursely"); false when there is none (the program's icon stays).
+bool setWindowIcon(Window window, std::string_view resourceName);
 
 // ---- Text conversion (the one place besides the printer backend) ---------------------------------------
 

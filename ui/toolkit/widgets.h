@@ -144,6 +144,8 @@ class AnsiValidator : public QValidator {
 class PlainText : public QPlainTextEdit {
   public:
     using QPlainTextEdit::QPlainTextEdit;
+    // Room left and right of the text, inside the scroll bar, in the box's background.
+    void setSideMargins(int left, int right) { setViewportMargins(left, 0, right, 0); }
 
   protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -27,10 +27,7 @@ using namespace detail;
 
 // Dialog units: the classic rule over the dialog font's average character width and height.
 static void baseUnits(const QFont& font, int& bx, int& by) {
-    QFontMetrics fm(font);
-    int w = fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    bx = (w / 26 + 1) / 2;
-    by = fm.height();
+    baseUnitsOf(font, bx, by);
 }
 int detail::mulDiv(int v, int num, int den) {
     return static_cast<int>(std::lround(static_cast<double>(v) * num / den));

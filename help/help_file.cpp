@@ -1,0 +1,135 @@
+#include "help/help_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// Little-endian fields from one buffer; bytes past its end read as 0.
+class Cursor {
+  public:
+    explicit Cursor(std::string_view bytes) : bytes_(bytes) {}
+    std::uint32_t number(int width) {
+        std::uint32_t value = 0;
+        for (int k = 0; k < width; ++k) value |= static_cast<std::uint32_t>(byte()) << (8 * k);
+        return value;
+    }
+    // A string of length bytes: what the buffer still holds, the rest blanks.
+    std::string text(std::size_t length) {
+        std::string out(length, ' ');
+        const std::size_t have = std::min(length, remaining());
+        if (have < length) short_ = true;
+        if (have > 0) std::memcpy(out.data(), bytes_.data() + pos_, have);
+        pos_ += have;
+        return out;
+    }
+    std::size_t remaining() const { return bytes_.size() - pos_; }
+    bool ranShort() const { return short_; }
+
+  private:
+    unsigned char byte() {
+        if (pos_ < bytes_.size()) return static_cast<unsigned char>(bytes_[pos_++]);
+        short_ = true;
+        return 0;
+    }
+    std::string_view bytes_;
+    std::size_t pos_ = 0;
+    bool short_ = false;
+};
+
+void putNumber(std::string& out, std::uint32_t value, int width) {
+    for (int k = 0; k < width; ++k) out.push_back(static_cast<char>((value >> (8 * k)) & 0xFF));
+}
+
+void putString(std::string& out, std::string_view s) {
+    const std::size_t n = std::min(s.size(), kMaxHelpString);
+    putNumber(out, static_cast<std::uint32_t>(n), 2);
+    out.append(s.substr(0, n));
+}
+
+// A plain file's bytes, at most what its size was at open; false for anything else.
+bool loadPlainFile(const std::string& path, std::string& out) {
+    out.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
+        static_cast<unsigned long long>(st.st_size) > kMaxHelpFileSize) {
+        ::close(fd);
+        return false;
+    }
+    out.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t have = 0;
+    while (have < out.size()) {
+        const ssize_t n = ::read(fd, out.data() + have, out.size() - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // an error, or the file shrank: keep what was read
+        have += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    out.resize(have);
+    return true;
+}
+
+}  // namespace
+
+bool readHelpBuffer(std::string_view bytes, Array1<HelpTopic>& topics, std::int32_t& count, bool* complete) {
+    Cursor in(bytes);
+    const auto stated = static_cast<std::int32_t>(in.number(4));
+    if (complete) *complete = !in.ranShort();
+    if (stated <= 0) {
+        topics.recreate(0);
+        count = 0;
+        return false;
+    }
+    const std::size_t room = in.remaining() / 8 + 1;
+    count = static_cast<std::int32_t>(std::min<std::size_t>(static_cast<std::size_t>(stated), room));
+    topics.recreate(count);
+    for (int i = 1; i <= count; ++i) topics(i).text = in.text(in.number(2));
+    for (int i = 1; i <= count; ++i) topics(i).title = in.text(in.number(2));
+    for (int i = 1; i <= count; ++i) topics(i).level = static_cast<std::int32_t>(in.number(4));
+    if (complete) *complete = !in.ranShort() && count == stated;
+    return true;
+}
+
+bool readHelpFile(const std::string& path, Array1<HelpTopic>& topics, std::int32_t& count, bool* complete) {
+    std::string bytes;
+    if (!loadPlainFile(path, bytes)) {
+        topics.recreate(0);
+        count = 0;
+        if (complete) *complete = false;
+        return false;
+    }
+    return readHelpBuffer(bytes, topics, count, complete);
+}
+
+Array1<std::int32_t> topicTreeParents(const Array1<HelpTopic>& topics, std::int32_t count) {
+    Array1<std::int32_t> parents;
+    const int n = std::max(0, std::min(count, topics.size()));
+    parents.recreate(n);
+    std::int32_t chapter = 0;
+    for (int i = 1; i <= n; ++i) {
+        if (topics(i).level == 0) {
+            chapter = i;
+            parents(i) = 0;
+        } else {
+            parents(i) = chapter;
+        }
+    }
+    return parents;
+}
+
+std::string helpFileBytes(const Array1<HelpTopic>& topics, std::int32_t count) {
+    const int n = std::max(0, std::min(count, topics.size()));
+    std::string out;
+    putNumber(out, static_cast<std::uint32_t>(n), 4);
+    for (int i = 1; i <= n; ++i) putString(out, topics(i).text);
+    for (int i = 1; i <= n; ++i) putString(out, topics(i).title);
+    for (int i = 1; i <= n; ++i) putNumber(out, static_cast<std::uint32_t>(topics(i).level), 4);
+    return out;
+}

@@ -1,0 +1,141 @@
+// The help file reader and the topic tree's shape.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "help/help_file.h"
+
+namespace {
+
+// A chapter "Intro" with the body "Hi", then a sub-topic "Use" with the body A, CR LF, B.
+const std::string kExample(
+    "\x02\x00\x00\x00"
+    "\x02\x00Hi\x04\x00"
+    "A\r\nB"
+    "\x05\x00Intro\x03\x00Use"
+    "\x00\x00\x00\x00\x01\x00\x00\x00",
+    34);
+
+std::string le32(std::int32_t v) {
+    std::string s(4, '\0');
+    for (int k = 0; k < 4; ++k) s[k] = static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * k)) & 0xFF);
+    return s;
+}
+
+TEST(HelpFile, ReadsTheExample) {
+    Array1<HelpTopic> topics;
+    std::int32_t count = -1;
+    bool complete = false;
+    ASSERT_TRUE(readHelpBuffer(kExample, topics, count, &complete));
+    EXPECT_TRUE(complete);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(topics(1).title, "Intro");
+    EXPECT_EQ(topics(1).text, "Hi");
+    EXPECT_EQ(topics(1).level, 0);
+    EXPECT_EQ(topics(2).title, "Use");
+    EXPECT_EQ(topics(2).text, "A\r\nB");
+    EXPECT_EQ(topics(2).level, 1);
+    // And writes it back byte for byte; bytes after the last block are ignored.
+    EXPECT_EQ(helpFileBytes(topics, count), kExample);
+    ASSERT_TRUE(readHelpBuffer(kExample + "trailing", topics, count));
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(topics(2).level, 1);
+}
+
+TEST(HelpFile, CountsOfZeroOrBelowHaveNoContent) {
+    Array1<HelpTopic> topics;
+    std::int32_t count = 5;
+    for (const std::string& bytes : {le32(0), le32(-1), le32(-2147483647 - 1), std::string(), std::string("\0\0", 2)}) {
+        EXPECT_FALSE(readHelpBuffer(bytes, topics, count)) << bytes.size();
+        EXPECT_EQ(count, 0);
+        EXPECT_EQ(topics.size(), 0);
+    }
+}
+
+TEST(HelpFile, FourBytesHoldingOneGiveOneEmptyChapter) {
+    Array1<HelpTopic> topics;
+    std::int32_t count = 0;
+    ASSERT_TRUE(readHelpBuffer(le32(1), topics, count));
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(topics(1).text, "");
+    EXPECT_EQ(topics(1).title, "");
+    EXPECT_EQ(topics(1).level, 0);
+}
+
+TEST(HelpFile, AShortFileReadsTheRestAsBlankOrEmptyAndLevelZero) {
+    // Two topics promised; the second body says 5 bytes and only "ab" follows.
+    const std::string bytes = le32(2) + std::string(
+                                            "\x02\x00Hi\x05\x00"
+                                            "ab",
+                                            8);
+    Array1<HelpTopic> topics;
+    std::int32_t count = 0;
+    bool complete = true;
+    ASSERT_TRUE(readHelpBuffer(bytes, topics, count, &complete));
+    EXPECT_FALSE(complete);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(topics(1).text, "Hi");
+    EXPECT_EQ(topics(2).text, "ab   ");  // filled with blanks before the bytes were read
+    EXPECT_EQ(topics(1).title, "");
+    EXPECT_EQ(topics(2).title, "");
+    EXPECT_EQ(topics(1).level, 0);
+    EXPECT_EQ(topics(2).level, 0);
+}
+
+TEST(HelpFile, AHugeCountInASmallFileAllocatesNothingLarge) {
+    const std::string bytes = le32(2000000000) + std::string("\x01\x00Z\x00\x00\x00", 6);
+    Array1<HelpTopic> topics;
+    std::int32_t count = 0;
+    bool complete = true;
+    ASSERT_TRUE(readHelpBuffer(bytes, topics, count, &complete));
+    EXPECT_FALSE(complete);
+    EXPECT_LE(count, 2);  // one topic per 8 bytes after the count, plus one
+    EXPECT_EQ(topics.size(), count);
+    EXPECT_EQ(topics(1).text, "Z");
+}
+
+TEST(HelpFile, ReadsOnlyPlainFiles) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("helpfile-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "Pursely.ahp").string();
+    { std::ofstream(file, std::ios::binary) << kExample; }
+    Array1<HelpTopic> topics;
+    std::int32_t count = 0;
+    EXPECT_TRUE(readHelpFile(file, topics, count));
+    EXPECT_EQ(count, 2);
+    EXPECT_FALSE(readHelpFile((dir / "missing.ahp").string(), topics, count));
+    EXPECT_FALSE(readHelpFile(dir.string(), topics, count));  // a folder
+    const std::string fifo = (dir / "fifo.ahp").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(readHelpFile(fifo, topics, count));  // returns at once, no writer needed
+    EXPECT_EQ(count, 0);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(TopicTree, LevelsOtherThanZeroNestUnderTheLastChapterOnly) {
+    struct Case {
+        std::vector<std::int32_t> levels;
+        std::vector<std::int32_t> parents;
+    };
+    const Case cases[] = {
+        {{0, 1, 2, -1, 0, 7}, {0, 1, 1, 1, 0, 5}},  // 1, 2 and -1 all make sub-topics; never a third level
+        {{1, 0, 1}, {0, 0, 2}},                     // a first topic of level 1 stands at the top alone
+        {{3, 3, 0}, {0, 0, 0}},
+        {{0, 0}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        Array1<HelpTopic> topics;
+        topics.recreate(static_cast<int>(c.levels.size()));
+        for (int i = 1; i <= topics.size(); ++i) topics(i).level = c.levels[static_cast<std::size_t>(i - 1)];
+        const Array1<std::int32_t> parents = topicTreeParents(topics, topics.size());
+        EXPECT_EQ(parents.raw(), c.parents);
+    }
+}
+
+}  // namespace

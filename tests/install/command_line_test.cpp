@@ -1,0 +1,38 @@
+// The two options the program answers on standard output, with no display at all: proof that they
+// open no window. Any other first argument is a budget file, so the program then asks for a display.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/run_command.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+const std::string kNoDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u PURSELY_SYSTEM_ROOT ";
+
+TEST(CommandLine, VersionAndHelpAnswerWithoutAWindow) {
+    const CommandResult version = runCommand(kNoDisplay + shellQuoted(PURSELY_EXE) + " --version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output, "Pursely 1.11\n");
+
+    const CommandResult help = runCommand(kNoDisplay + shellQuoted(PURSELY_EXE) + " --help extra.bgt");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_THAT(help.output, HasSubstr("usage: pursely [FILE]"));
+    // Run from the build tree, the program keeps its data beside itself.
+    EXPECT_THAT(help.output, HasSubstr("Data folder of this copy: " PURSELY_BUILD_BIN "/\n"));
+}
+
+TEST(CommandLine, AnyOtherFirstArgumentIsTheBudgetFile) {
+    for (const char* argument : {"-h", "--versions", "-v", "./--help", "budget.bgt --version"}) {
+        const CommandResult r = runCommand(kNoDisplay + shellQuoted(PURSELY_EXE) + " " + argument + " 2>&1");
+        EXPECT_EQ(r.status, 1) << argument;
+        EXPECT_THAT(r.output, HasSubstr("needs a display")) << argument;
+        EXPECT_THAT(r.output, Not(HasSubstr("usage:"))) << argument;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,17 @@
+# Refuses About addresses the program cannot hand over. Each goes to the desktop through a 64-byte buffer,
+# so neither may be longer than 63 characters. Included by the build; runs alone with cmake -P for tests.
+foreach(setting PURSELY_CONTACT_EMAIL PURSELY_WEB_ADDRESS)
+  string(LENGTH "${${setting}}" setting_length)
+  if(setting_length GREATER 63)
+    message(FATAL_ERROR "${setting} is ${setting_length} characters long; at most 63 fit the About window's link")
+  endif()
+  if(setting_length EQUAL 0 OR "${${setting}}" MATCHES "[^!-~]" OR "${${setting}}" MATCHES "[\"\\\\]")
+    message(FATAL_ERROR "${setting} must be printable ASCII without blanks, double quotes or backslashes")
+  endif()
+endforeach()
+if(NOT PURSELY_CONTACT_EMAIL MATCHES "^[^@]+@[^@]+$")
+  message(FATAL_ERROR "PURSELY_CONTACT_EMAIL is not an e-mail address: ${PURSELY_CONTACT_EMAIL}")
+endif()
+if(NOT PURSELY_WEB_ADDRESS MATCHES "^https?://")
+  message(FATAL_ERROR "PURSELY_WEB_ADDRESS must start with https:// or http://: ${PURSELY_WEB_ADDRESS}")
+endif()
