@@ -182,15 +182,29 @@ void readTransaction(FieldReader& in, TransactionRecord& t, int index, int expen
 namespace {
 
 // A million records are 70 MB of fresh memory; with huge pages their first touch costs far less.
-void adviseHugePages(void* data, std::size_t bytes) {
+void adviseHugePages(void* data, std::size_t bytes, std::size_t used) {
     constexpr std::uintptr_t kHuge = 2u << 20;
     if (bytes < 4 * kHuge) return;
     const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
     const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
     if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    // The records about to be read, faulted in at once; the room after them only when used.
+    const auto usedEnd = std::min(end, (reinterpret_cast<std::uintptr_t>(data) + used) & ~(kHuge - 1));
+    if (usedEnd > begin) ::madvise(reinterpret_cast<void*>(begin), usedEnd - begin, kPopulateWrite);
 }
 
 }  // namespace
+
+namespace ledger_detail {
+
+void readOneTransaction(FieldReader& in, TransactionRecord& t, int index, int expenseCount, int incomeCount,
+                        RepairLog& log) {
+    readTransaction(in, t, index, expenseCount, incomeCount, log);
+}
+
+}  // namespace ledger_detail
+
+namespace {}  // namespace
 
 ReadReport readBudgetBuffer(LedgerState& st, std::string_view bytes) {
     ReadReport report;
@@ -226,14 +240,17 @@ ReadReport readBudgetBuffer(LedgerState& st, std::string_view bytes) {
             if (count.believed) {
                 // Room for the transactions the user adds, so the first Add does not copy them all.
                 list.reserve(static_cast<std::size_t>(count.count) + static_cast<std::size_t>(count.count) / 8 + 16);
-                adviseHugePages(list.data(), list.capacity() * sizeof(TransactionRecord));
+                adviseHugePages(list.data(), list.capacity() * sizeof(TransactionRecord),
+                                static_cast<std::size_t>(count.count) * sizeof(TransactionRecord));
             } else {
                 log.add("The file announces " + std::to_string(count.count) +
                         " transactions, more than it could hold; only those present were read.");
             }
             in.clearHitEnd();
             int present = 0;
-            for (int i = 1; i <= count.count; ++i) {
+            if (count.believed && readTransactionsInParallel(in, list, count.count, st.expenseCount, st.incomeCount))
+                present = count.count;
+            for (int i = present + 1; i <= count.count; ++i) {
                 if (!count.believed && !in.hasMore()) break;
                 list.emplace_back();
                 readTransaction(in, list[static_cast<std::size_t>(i - 1)], i, st.expenseCount, st.incomeCount, log);

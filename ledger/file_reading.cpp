@@ -76,6 +76,8 @@ char* FileBytes::allocate(std::size_t capacity) {
         void* p = ::mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p != MAP_FAILED) {
             ::madvise(p, rounded, MADV_HUGEPAGE);
+            // Faulted in at once, as huge pages: page by page, the kernel's zeroing costs more than the read.
+            ::madvise(p, rounded, kPopulateWrite);
             data_ = static_cast<char*>(p);
             capacity_ = rounded;
             mapped_ = true;
