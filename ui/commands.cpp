@@ -153,10 +153,10 @@ void commandDelete() {
                        tk::MB_YESNO | tk::MB_ICONEXCLAMATION) != tk::IDYES)
         return;
     removeTransactionAtRow(ledger, row);
-    tk::listDeleteRow(mainWindow, kMainList, row);
+    removeMainRow(row);
     ledger.dirty = 1;
     fitMainListWidth();
-    computeRunningBalance();
+    updateRunningBalance();
 }
 
 void commandExitOrBack() {

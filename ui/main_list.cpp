@@ -9,6 +9,7 @@
 
 #include "ledger/ledger.h"
 #include "ui/main_window.h"
+#include "ui/running_balance.h"
 
 namespace {
 
@@ -31,12 +32,16 @@ void prepareLook(int namePad, int amountPad) {
     }
 }
 
+}  // namespace
+
 const TransactionRecord* recordOfRow(int row) {
     if (row < 1 || row > ledger.rowToRecord.size()) return nullptr;
     const int rec = ledger.rowToRecord(row);
     if (rec < 1 || rec > ledger.transactionCount || rec > ledger.transactions.size()) return nullptr;
     return &ledger.transactions(rec);
 }
+
+namespace {
 
 // dateText, without its allocations for the usual eight-digit dates.
 void putDate(std::int32_t date, std::string& out) {
@@ -59,6 +64,8 @@ void putDate(std::int32_t date, std::string& out) {
     out.assign(b, 10);
 }
 
+}  // namespace
+
 std::string_view trimmedName(const TransactionRecord& t) {
     const char* b = t.name.bytes.data();
     std::size_t first = 0, last = t.name.bytes.size();
@@ -66,6 +73,8 @@ std::string_view trimmedName(const TransactionRecord& t) {
     while (last > first && b[last - 1] == ' ') --last;
     return std::string_view(b + first, last - first);
 }
+
+namespace {
 
 void mainCell(const tk::RowRef& row, int column, tk::Cell& cell) {
     if (column == 6) {
@@ -133,94 +142,7 @@ std::vector<std::int32_t> newestFirst(std::vector<std::int32_t> order) {
     return order;
 }
 
-bool sameLetters(std::string_view text, std::string_view lowerWord) {
-    if (text.size() != lowerWord.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (lowerAnsi(text[i]) != lowerWord[i]) return false;
-    return true;
-}
-
-bool isAnchorName(std::string_view cell) {
-    const std::size_t first = cell.find_first_not_of(' ');
-    if (first == std::string_view::npos) return false;
-    const std::string_view name = cell.substr(first, cell.find_last_not_of(' ') - first + 1);
-    return sameLetters(name, "new balance") || sameLetters(name, "beginning balance");
-}
-
-// A row's signed value from its texts: the Amount as displayed, negative for money that leaves the account.
-double textRowValue(int row) {
-    const double amount = numberFromText(tk::listCellRawView(mainWindow, kMainList, row, 3));
-    const std::string_view type = tk::listCellRawView(mainWindow, kMainList, row, 5);
-    return (type == "Expense" || type == "To fund") ? -amount : amount;
-}
-
-// The same from the record, for a row that shows its record's texts.
-double recordRowValue(const TransactionRecord* t) {
-    if (!t) return 0;
-    const double amount = shownMoneyValue(t->amount);
-    return (t->kind == Expense || t->kind == ToFund) ? -amount : amount;
-}
-
-// Lists that hold their texts (a results view filled by others): the balance read and written as texts.
-void textRunningBalance(int rows) {
-    int anchor = rows;
-    for (int r = 1; r <= rows; ++r) {
-        if (isAnchorName(tk::listCellRawView(mainWindow, kMainList, r, 2))) {
-            anchor = r;
-            break;
-        }
-    }
-    double balance = 0;
-    for (int r = anchor; r >= 1; --r) {
-        balance += textRowValue(r);  // read before the write below changes the list
-        tk::listSetCell(mainWindow, kMainList, r, 6, moneyText(balance), kBalancePad);
-    }
-}
-
-// On-demand rows: rows with cells of their own (added by the entry dialog, or set by hand) are read as
-// texts, the others straight from their records; the result is the same.
-struct RowReader {
-    std::vector<int> own = tk::listRowsWithOwnCells(mainWindow, kMainList);
-    bool isOwn(int row) const { return std::binary_search(own.begin(), own.end(), row); }
-    bool anchorAt(int row) const {
-        if (isOwn(row)) return isAnchorName(tk::listCellRawView(mainWindow, kMainList, row, 2));
-        const TransactionRecord* t = recordOfRow(row);
-        return t && isAnchorName(trimmedName(*t));
-    }
-    double value(int row) const { return isOwn(row) ? textRowValue(row) : recordRowValue(recordOfRow(row)); }
-};
-
-// Balances of rows anchor..1 into numbers[0..anchor-1]; the rows past the anchor are not touched.
-int findAnchor(const RowReader& reader, int rows) {
-    for (int r = 1; r <= rows; ++r)
-        if (reader.anchorAt(r)) return r;
-    return rows;
-}
-
 }  // namespace
-
-double shownMoneyValue(double value) {
-    // moneyText's usual path: whole cents from an exact or clearly rounded product; the text then reads
-    // back as cents / 100, rounded once.
-    if (std::isnan(value)) return 0;
-    const double magnitude = std::fabs(value);
-    const double cents = magnitude * 100.0;
-    if (cents < 9e15) {
-        const double below = std::floor(cents);
-        const double frac = cents - below;
-        long long c = -1;
-        if (std::fma(magnitude, 100.0, -cents) == 0.0)
-            c = static_cast<long long>(below) + (frac >= 0.5 ? 1 : 0);
-        else if (std::fabs(frac - 0.5) > 1e-6)
-            c = static_cast<long long>(below) + (frac > 0.5 ? 1 : 0);
-        if (c == 0) return 0;
-        if (c > 0) {
-            const double v = static_cast<double>(c) / 100.0;
-            return value < 0 ? -v : v;
-        }
-    }
-    return numberFromText(moneyText(value));
-}
 
 void fillMainList() {
     const int count = std::clamp(ledger.transactionCount, 0, ledger.transactions.size());
@@ -250,30 +172,6 @@ void showResultRows(const std::vector<std::int32_t>& records, bool sortNewestFir
     fitMainListWidth();
 }
 
-void computeRunningBalance() {
-    const int rows = tk::listRowCount(mainWindow, kMainList);
-    if (rows == 0) return;
-    if (!tk::listIsOnDemand(mainWindow, kMainList)) {
-        textRunningBalance(rows);
-        return;
-    }
-    const RowReader reader;
-    const int anchor = findAnchor(reader, rows);
-    std::vector<double> numbers(static_cast<std::size_t>(anchor));
-    double balance = 0;
-    for (int r = anchor; r >= 1; --r) {
-        balance += reader.value(r);
-        numbers[static_cast<std::size_t>(r - 1)] = balance;
-    }
-    tk::listSetRowNumbers(mainWindow, kMainList, 1, numbers);
-    // Rows with cells of their own show the balance through their own Balance cell.
-    for (int r : reader.own)
-        if (r <= anchor)
-            tk::listSetCell(mainWindow, kMainList, r, 6, moneyText(numbers[static_cast<std::size_t>(r - 1)]),
-                            kBalancePad);
-    // Rows older than the anchor are left as they are (empty after a fill).
-}
-
 void addNewMainRow(const std::string& dateShown, const std::string& name, float amount, const std::string& paidBy,
                    int kind) {
     const int count = ledger.transactionCount;
@@ -300,7 +198,13 @@ void addNewMainRow(const std::string& dateShown, const std::string& name, float 
     std::vector<std::int32_t>& map = ledger.rowToRecord.raw();
     if (row >= 1 && row <= count && count <= static_cast<int>(map.size()))
         std::rotate(map.begin() + (row - 1), map.begin() + (count - 1), map.begin() + count);
-    computeRunningBalance();
+    balanceRowInserted(row, isAnchorName(name));
+    updateRunningBalance();
+}
+
+void removeMainRow(int row) {
+    tk::listDeleteRow(mainWindow, kMainList, row);
+    balanceRowRemoved(row);
 }
 
 void reportFirstFilledPaint(int fd) {

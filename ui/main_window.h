@@ -52,6 +52,12 @@ void computeRunningBalance();
 // the cells the entry dialog shows for it, and brings the running balance up to date.
 void addNewMainRow(const std::string& dateShown, const std::string& name, float amount, const std::string& paidBy,
                    int kind);
+// Deletes a row of the main list (its transaction is already gone from the ledger); the balance follows
+// at the next updateRunningBalance.
+void removeMainRow(int row);
+// The Balance column brought up to date after addNewMainRow and removeMainRow, recomputing only what
+// they changed.
+void updateRunningBalance();
 // Writes one byte to fd and ends the process once the main list has first painted rows.
 void reportFirstFilledPaint(int fd);
 // numberFromText(moneyText(value)), the amount a list row shows, without making the text.

@@ -111,6 +111,7 @@ void ListModel::storeRow(const std::vector<Cell>& cells, long long data) {
 }
 
 void ListModel::clear() {
+    ++changes_;
     beginResetModel();
     leaveOnDemand();
     forgetOrder();
@@ -137,6 +138,7 @@ void ListModel::insertRow(int row, const std::vector<Cell>& cells, long long dat
     int storage = static_cast<int>(data_.size());
     storeRow(cells, data);
     order_.insert(order_.begin() + row, storage);
+    ++changes_;
     endInsertRows();
 }
 
@@ -154,6 +156,7 @@ void ListModel::deleteRow(int row) {
         if (!c.wide.empty()) c.wide[storage] = QString();
     }
     order_.erase(order_.begin() + row);
+    ++changes_;
     endRemoveRows();
     // Rows deleted one by one leave holes; squeeze them out once they outnumber the rows.
     if (data_.size() > 1024 && data_.size() > 2 * order_.size()) {
@@ -181,6 +184,7 @@ void ListModel::deleteRow(int row) {
 }
 
 void ListModel::setRows(int count, const std::function<void(int, std::vector<Cell>&, long long&)>& fill) {
+    ++changes_;
     beginResetModel();
     leaveOnDemand();
     forgetOrder();
@@ -226,6 +230,7 @@ void ListModel::setCell(int row, int column, std::string_view text, int pad) {
     CellRef& ref = col.cells[order_[row]];
     if (!col.wide.empty() && !col.wide[order_[row]].isNull()) {
         col.wide[order_[row]] = QString();
+        ++changes_;
         scheduleRepaint();
     }
     if (ref.length == text.size() && ref.pad == pad &&
@@ -242,6 +247,7 @@ void ListModel::setCell(int row, int column, std::string_view text, int pad) {
         ref = store(col, text, pad);
     }
     if (col.garbage > (1u << 20) && col.garbage > col.arena.size() / 2) compact(col);
+    ++changes_;
     scheduleRepaint();
 }
 
@@ -361,6 +367,7 @@ int ListModel::applyOrder(const std::vector<std::int32_t>& sorted, int track) {
     data_.swap(data);
     order_.resize(n);
     for (std::size_t i = 0; i < n; ++i) order_[i] = static_cast<std::int32_t>(i);
+    ++changes_;
     emit layoutChanged();
     return trackedNow;
 }

@@ -75,6 +75,8 @@ class ListModel : public QAbstractTableModel {
     double rowNumber(int row) const;
     void setRowNumbers(int first, const std::vector<double>& numbers);
     std::vector<int> rowsWithOwnCells() const;
+    // Counts every change of the rows or cells, so an owner can tell whether others changed the list.
+    long long changes() const { return changes_; }
 
   private:
     struct CellRef {
@@ -130,6 +132,7 @@ class ListModel : public QAbstractTableModel {
     mutable std::array<std::string, 8> scratch_;
     mutable std::size_t nextScratch_ = 0;
     mutable Cell sourceCell_;
+    long long changes_ = 0;
     int sortedColumn_ = -1;  // the rows are in this column's date order (-1: not known)
     bool sortedDescending_ = false;
     mutable std::unordered_map<std::string, QString> paddedCache_;

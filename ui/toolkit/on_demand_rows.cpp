@@ -23,6 +23,7 @@ void ListModel::leaveOnDemand() {
 }
 
 void ListModel::setOnDemand(int count, CellSource source, std::vector<double> numbers, int sortedColumn) {
+    ++changes_;
     beginResetModel();
     for (Column& c : columns_) {
         std::vector<char>().swap(c.arena);
@@ -105,6 +106,7 @@ void ListModel::onDemandInsert(int row, const std::vector<Cell>* cells, long lon
         }
         ownCells_.insert(at, std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
     }
+    ++changes_;
     endInsertRows();
 }
 
@@ -117,6 +119,7 @@ void ListModel::onDemandDelete(int row) {
     auto last = ownCellAt(row + 1, 0);
     for (auto it = last; it != ownCells_.end(); ++it) --it->row;
     ownCells_.erase(first, last);
+    ++changes_;
     endRemoveRows();
 }
 
@@ -130,6 +133,7 @@ void ListModel::onDemandSetCell(int row, int column, std::string_view text, int 
     }
     it->text.assign(text.substr(0, 65535));
     it->pad = std::clamp(pad, -32768, 32767);
+    ++changes_;
     scheduleRepaint();
 }
 
@@ -150,6 +154,7 @@ void ListModel::setRowNumbers(int first, const std::vector<double>& numbers) {
     if (numbers_.empty()) numbers_.assign(static_cast<std::size_t>(onDemandRows_), std::nan(""));
     const std::size_t n = std::min(numbers.size(), numbers_.size() - std::min<std::size_t>(first, numbers_.size()));
     std::copy(numbers.begin(), numbers.begin() + static_cast<std::ptrdiff_t>(n), numbers_.begin() + first);
+    ++changes_;
     scheduleRepaint();
 }
 
@@ -189,6 +194,7 @@ int ListModel::onDemandApplyOrder(const std::vector<std::int32_t>& order, int tr
                             ? index(newRow[static_cast<std::size_t>(i.row())], i.column())
                             : QModelIndex());
     changePersistentIndexList(before, after);
+    ++changes_;
     emit layoutChanged();
     return track >= 0 && static_cast<std::size_t>(track) < n ? newRow[static_cast<std::size_t>(track)] : -1;
 }
@@ -239,6 +245,11 @@ void listSetRowNumbers(Window window, int id, int firstRow, const std::vector<do
 void whenListPaintedWithRows(Window window, int id, std::function<void()> callback) {
     ControlData* c = onDemandList(window, id);
     if (auto* t = c ? dynamic_cast<ListTable*>(c->table) : nullptr) t->paintedWithRows = std::move(callback);
+}
+
+long long listChangeCount(Window window, int id) {
+    ControlData* c = onDemandList(window, id);
+    return c ? c->model->changes() : 0;
 }
 
 std::vector<int> listRowsWithOwnCells(Window window, int id) {

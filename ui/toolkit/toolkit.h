@@ -431,6 +431,9 @@ double listRowNumber(Window window, int id, int row);
 void listSetRowNumbers(Window window, int id, int firstRow, const std::vector<double>& numbers);
 // Calls back once, when the list has painted itself showing rows (for start-up measurements).
 void whenListPaintedWithRows(Window window, int id, std::function<void()> callback);
+// A count of the changes made to the list's rows and cells (any list), for an owner that keeps
+// something in step with them.
+long long listChangeCount(Window window, int id);
 // The rows (ascending) of an on-demand list that hold cells of their own.
 std::vector<int> listRowsWithOwnCells(Window window, int id);
 

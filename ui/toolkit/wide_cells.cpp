@@ -18,6 +18,7 @@ void ListModel::setCellWide(int row, int column, const QString& text) {
     if (col.wide.empty()) col.wide.resize(col.cells.size());
     // A null QString means "no wide text", so an empty one is kept as an empty, non-null string.
     col.wide[order_[row]] = text.isNull() ? QStringLiteral("") : text;
+    ++changes_;
     scheduleRepaint();
 }
 
