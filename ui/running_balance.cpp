@@ -68,13 +68,16 @@ struct RowReader {
 };
 
 // What the numbers of the rows hold. While `valid`, rows 1..anchor carry their balance, except rows
-// 1..dirty, which a change made stale.
+// 1..dirty, which a change made stale. Each row's signed value and whether it is named as an anchor are
+// kept beside the list, row by row, so a recount reads them in order instead of the records at random.
 struct BalanceState {
     bool valid = false;
     int anchor = 0;
     bool named = false;  // the anchor is a named row (else it is the last row)
     int dirty = 0;
     long long stamp = -1;  // the list's change count the state belongs to
+    std::vector<double> values;
+    std::vector<char> anchorNamed;
 };
 BalanceState g_balance;
 
@@ -83,26 +86,24 @@ long long listStamp() {
 }
 
 // The first named row from `from` downward, or 0.
-int namedRowFrom(const RowReader& reader, int from, int rows) {
-    for (int r = from; r <= rows; ++r) {
-        reader.prefetch(r + 16);
-        if (reader.anchorAt(r)) return r;
-    }
+int namedRowFrom(int from) {
+    const std::vector<char>& named = g_balance.anchorNamed;
+    for (std::size_t r = static_cast<std::size_t>(std::max(from, 1)); r <= named.size(); ++r)
+        if (named[r - 1]) return static_cast<int>(r);
     return 0;
 }
 
 // Rows top..1 from the balance of row top + 1 (or from nothing at the anchor); own rows also get the text.
-void writeBalances(const RowReader& reader, int top, int anchor) {
+void writeBalances(int top, int anchor) {
     double balance = top < anchor ? tk::listRowNumber(mainWindow, kMainList, top + 1) : 0;
     std::vector<double> numbers(static_cast<std::size_t>(top));
     for (int r = top; r >= 1; --r) {
-        reader.prefetch(r - 16);
-        balance += reader.value(r);
+        balance += g_balance.values[static_cast<std::size_t>(r - 1)];
         numbers[static_cast<std::size_t>(r - 1)] = balance;
     }
     tk::listSetRowNumbers(mainWindow, kMainList, 1, numbers);
     // Rows with cells of their own show the balance through their own Balance cell.
-    for (int r : reader.own)
+    for (int r : tk::listRowsWithOwnCells(mainWindow, kMainList))
         if (r <= top)
             tk::listSetCell(mainWindow, kMainList, r, 6, moneyText(numbers[static_cast<std::size_t>(r - 1)]),
                             kBalancePad);
@@ -117,9 +118,16 @@ void fullRunningBalance() {
         return;
     }
     const RowReader reader;
-    const int named = namedRowFrom(reader, 1, rows);
+    g_balance.values.resize(static_cast<std::size_t>(rows));
+    g_balance.anchorNamed.resize(static_cast<std::size_t>(rows));
+    for (int r = 1; r <= rows; ++r) {
+        reader.prefetch(r + 16);
+        g_balance.values[static_cast<std::size_t>(r - 1)] = reader.value(r);
+        g_balance.anchorNamed[static_cast<std::size_t>(r - 1)] = reader.anchorAt(r);
+    }
+    const int named = namedRowFrom(1);
     const int anchor = named ? named : rows;
-    writeBalances(reader, anchor, anchor);
+    writeBalances(anchor, anchor);
     // Rows older than the anchor are left as they are (empty after a fill).
     g_balance.valid = true;
     g_balance.anchor = anchor;
@@ -173,8 +181,13 @@ void computeRunningBalance() {
 void balanceRowRemoved(int row) {
     takeChange();
     BalanceState& b = g_balance;
-    if (!b.valid) return;
-    const int rows = tk::listRowCount(mainWindow, kMainList);
+    if (!b.valid || row < 1 || row > static_cast<int>(b.values.size())) {
+        b.valid = false;
+        return;
+    }
+    b.values.erase(b.values.begin() + (row - 1));
+    b.anchorNamed.erase(b.anchorNamed.begin() + (row - 1));
+    const int rows = static_cast<int>(b.values.size());
     if (row > b.anchor) return;  // below the anchor: no balance depends on it
     if (row < b.anchor) {
         --b.anchor;
@@ -184,11 +197,7 @@ void balanceRowRemoved(int row) {
     }
     // The anchor itself went: the next named row below it, or the last row, counts from now on; the rows
     // from there up were not counted from it before.
-    int next = 0;
-    if (b.named) {
-        const RowReader reader;
-        next = namedRowFrom(reader, row, rows);
-    }
+    const int next = b.named ? namedRowFrom(row) : 0;
     b.named = next != 0;
     b.anchor = next ? next : rows;
     b.dirty = b.anchor;
@@ -197,8 +206,14 @@ void balanceRowRemoved(int row) {
 void balanceRowInserted(int row, bool anchorNamed) {
     takeChange();
     BalanceState& b = g_balance;
-    if (!b.valid) return;
-    const int rows = tk::listRowCount(mainWindow, kMainList);
+    if (!b.valid || row < 1 || row > static_cast<int>(b.values.size()) + 1) {
+        b.valid = false;
+        return;
+    }
+    const RowReader reader;
+    b.values.insert(b.values.begin() + (row - 1), reader.value(row));
+    b.anchorNamed.insert(b.anchorNamed.begin() + (row - 1), anchorNamed ? 1 : 0);
+    const int rows = static_cast<int>(b.values.size());
     if (anchorNamed && (!b.named || row <= b.anchor)) {
         // The newest named row is the anchor: it and every row above it count from it.
         b.named = true;
@@ -225,7 +240,7 @@ void updateRunningBalance() {
     }
     BalanceState& b = g_balance;
     const int top = std::min(b.dirty, b.anchor);
-    if (top > 0) writeBalances(RowReader{}, top, b.anchor);
+    if (top > 0) writeBalances(top, b.anchor);
     b.dirty = 0;
     b.stamp = listStamp();
 }
