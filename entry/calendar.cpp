@@ -1,20 +1,14 @@
 #include <cstdio>
 #include <string>
 
-#include "entry/entry_dialog.h"
+#include "entry/calendar.h"
 #include "entry/entry_rules.h"
 #include "ledger/ledger.h"
+#include "ui/main_window.h"
 
 namespace {
 
 using namespace tk;
-
-constexpr int kPrevMonth = 9102;
-constexpr int kNextMonth = 9103;
-constexpr int kWeekdays = 9101;
-constexpr int kSelectedMonth = 9104;
-constexpr int kYearLabel = 9105;
-constexpr unsigned kRepaintMessage = WM_USER + 500;
 
 constexpr const char* kMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
                                          "July",    "August",   "September", "October", "November", "December"};
@@ -75,8 +69,8 @@ void showMonth(Window w, int month, int year) {
 
 int calendarCallback(Window w, const Message& m) {
     switch (m.message) {
-    case WM_INITDIALOG: postMessage(w, kRepaintMessage); return 1;
-    case kRepaintMessage:
+    case WM_INITDIALOG: postMessage(w, kAfterInitMessage); return 1;
+    case kAfterInitMessage:
         // Keep the keyboard off the two buttons, so that Enter returns the date instead of pressing one.
         setFocus(w, kWeekdays);
         invalidate(w);
@@ -140,7 +134,7 @@ std::string pickDate(tk::Window owner) {
     cal.shownYear = cal.year;
 
     Window w =
-        createDialog(owner, "Calendar Example", kDefaultPosition, kDefaultPosition, 160, 160, WS_POPUP | DS_MODALFRAME);
+        createDialog(owner, kCalendarTitle, kDefaultPosition, kDefaultPosition, 160, 160, WS_POPUP | DS_MODALFRAME);
     setBackground(w, 0xFFFFFF);
     FontSpec small;
     small.face = "font0";

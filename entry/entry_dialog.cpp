@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "entry/calendar.h"
 #include "entry/entry_rules.h"
 #include "help/help_window.h"
 #include "ledger/ledger.h"
@@ -13,24 +14,7 @@ namespace {
 
 using namespace tk;
 
-constexpr int kOptExpense = 131;
-constexpr int kOptIncome = 132;
-constexpr int kOptFromFund = 134;
-constexpr int kHelpButton = 144;
-constexpr int kDateLabel = -2;
-constexpr int kDateBox = 151;
-constexpr int kCalendarButton = 152;
-constexpr int kNameBox = 153;
-constexpr int kSuggestionBox = 154;
-constexpr int kAmountBox = 155;
-constexpr int kPaidBy = 156;
-constexpr int kCategoryList = 141;
-constexpr int kRemoveButton = 158;
-constexpr int kSplitList = 142;
-constexpr int kContinueButton = 157;
-constexpr unsigned kLoadMessage = WM_USER + 500;
-
-constexpr const char* kFullListTitle = "Pursely - Ver 1.11";
+constexpr int kNameLength = static_cast<int>(sizeof(TransactionRecord::name.bytes));
 
 // Everything the open dialog keeps; the dialog is modal, so there is only ever one.
 struct EntryDialog {
@@ -44,6 +28,9 @@ struct EntryDialog {
     std::string typedAmount;
     bool amountPending = false;
     std::vector<std::string> committed;  // per split row
+    // Per split row: the category id of a loaded split that no catalog entry names, kept as it was
+    // (with the amount its cell shows) until the row is removed; -1 for every other row.
+    std::vector<int> keptIds;
 };
 
 EntryDialog dlg;
@@ -100,6 +87,8 @@ void addSplit(const std::string& categoryName) {
     listInsertRow(dlg.window, kSplitList, dlg.splitRows, {{trimBlanks(categoryName), 0}, {"", 0}});
     dlg.committed.resize(static_cast<std::size_t>(dlg.splitRows));
     dlg.committed.back().clear();
+    dlg.keptIds.resize(static_cast<std::size_t>(dlg.splitRows));
+    dlg.keptIds.back() = -1;
 }
 
 void removeSplit() {
@@ -107,6 +96,7 @@ void removeSplit() {
     if (row < 1 || row > dlg.splitRows) return;
     listDeleteRow(dlg.window, kSplitList, row);
     dlg.committed.erase(dlg.committed.begin() + (row - 1));
+    dlg.keptIds.erase(dlg.keptIds.begin() + (row - 1));
     --dlg.splitRows;
     // The current cell may have been this row or moved up with the rows below it.
     resetAmountEditing();
@@ -135,14 +125,18 @@ void loadRecord() {
     comboSelect(dlg.window, kPaidBy, (t.payment >= 1 && t.payment <= 6) ? t.payment : 0);
     listClear(dlg.window, kSplitList);
     dlg.committed.clear();
+    dlg.keptIds.clear();
     const int splits = std::min<int>(t.splitCount, 4);
     dlg.splitRows = splits;
     for (int j = 1; j <= splits; ++j) {
-        // A split whose id is in no catalog shows without a category; Continue then keeps it as id 0.
+        // A split whose id no catalog entry names shows its id in brackets and is saved as it came,
+        // so that an edit never loses a split the user did not touch.
         const CategoryRecord* c = splitCategoryRecord(ledger, t, j);
         const std::string amount = t.splitAmt(j) == 0 ? std::string() : moneyText(t.splitAmt(j));
-        listInsertRow(dlg.window, kSplitList, j, {{c ? c->name.trimmed() : std::string(), 0}, {amount, 0}});
+        const std::string category = c ? c->name.trimmed() : "[" + std::to_string(t.splitCat(j)) + "]";
+        listInsertRow(dlg.window, kSplitList, j, {{category, 0}, {amount, 0}});
         dlg.committed.push_back(amount);
+        dlg.keptIds.push_back(c ? -1 : t.splitCat(j));
     }
     dlg.editRow = std::abs(dlg.editRow);
 }
@@ -262,25 +256,6 @@ void splitListKey(int key) {
 
 // ---- Continue -------------------------------------------------------------------------------------------
 
-// While a search or filter result is shown the rows map only part of the ledger; go back to the full
-// list (as the Back button does) so the new row and the re-sort see every transaction.
-void restoreFullList() {
-    if (text(mainWindow, kExitButton) != "Back") return;
-    sendCommand(mainWindow, kExitButton);
-    if (text(mainWindow, kExitButton) == "Back") {
-        setTitle(mainWindow, kFullListTitle);
-        setText(mainWindow, kExitButton, "Exit program");
-        fillMainList();
-    }
-}
-
-int rowOfRecord(int rec) {
-    const int rows = listRowCount(mainWindow, kMainList);
-    for (int r = 1; r <= rows && r <= ledger.rowToRecord.size(); ++r)
-        if (ledger.rowToRecord(r) == rec) return r;
-    return 0;
-}
-
 void continuePressed() {
     Window w = dlg.window;
     const int kind = checkedKind();
@@ -299,9 +274,10 @@ void continuePressed() {
 
     int editRow = dlg.editRow;
     const int editedRecord = editRow > 0 ? ledger.rowToRecord(editRow) : 0;
-    if (text(mainWindow, kExitButton) == "Back") {
+    // A search or filter result maps only part of the ledger: the new row and the re-sort need every one.
+    if (showingPartOfList()) {
         restoreFullList();
-        if (editRow > 0) editRow = rowOfRecord(editedRecord);
+        if (editRow > 0) editRow = mainRowOfRecord(editedRecord);
     }
     if (editRow > 0) {
         const bool wasSelected = listSelectedRow(mainWindow, kMainList) == editRow;
@@ -344,6 +320,11 @@ void continuePressed() {
     for (int i = 1; i <= dlg.splitRows; ++i) {
         const std::string category = trimBlanks(listCell(w, kSplitList, i, 1));
         const float amount = singleAmount(numberFromText(listCell(w, kSplitList, i, 2)));
+        if (const int kept = dlg.keptIds[static_cast<std::size_t>(i - 1)]; kept >= 0) {
+            t.splitCat(i) = static_cast<std::uint8_t>(kept);
+            t.splitAmt(i) = amount;
+            continue;
+        }
         for (int p = 1; p <= catalogCount; ++p) {
             if (catalog(p).name.trimmed() != category) continue;
             // A split holds one byte; an id it cannot hold would point at another category.
@@ -372,9 +353,9 @@ int entryCallback(Window w, const Message& m) {
         dlg.splitRows = 0;
         takeOverControl(w, kSplitList);
         takeOverControl(w, kNameBox);
-        postMessage(w, kLoadMessage);
+        postMessage(w, kAfterInitMessage);
         return 1;
-    case kLoadMessage: {
+    case kAfterInitMessage: {
         int kind = Expense;
         if (dlg.editRow != 0) {
             kind = ledger.transactions(ledger.rowToRecord(dlg.editRow)).kind;
@@ -442,7 +423,7 @@ int entryCallback(Window w, const Message& m) {
 }
 
 void buildDialog() {
-    Window w = createDialog(mainWindow, "Add Transaction", kDefaultPosition, kDefaultPosition, 450, 375,
+    Window w = createDialog(mainWindow, kEntryTitle, kDefaultPosition, kDefaultPosition, 450, 375,
                             WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
     dlg.window = w;
     addControl(w, Control::GroupFrame, -1, "Type", 10, 5, 225, 62);
@@ -459,6 +440,7 @@ void buildDialog() {
     addControl(w, Control::ImageButton, kCalendarButton, "", 180, 80, 20, 20);
     setControlImage(w, kCalendarButton, "calendarBM");
     addControl(w, Control::TextBox, kNameBox, "", 90, 110, 240, 20);
+    setTextLimit(w, kNameBox, kNameLength);  // what the record's name field holds
     addControl(w, Control::TextBox, kSuggestionBox, "", 90, 85, 240, 20);
     setColors(w, kSuggestionBox, 0x808080, 0xFFFFFF);
     showControl(w, kSuggestionBox, false);

@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 // Seven significant digits of d (> 0) as m (1000000..9999999) and the decimal exponent of the first one.
 // Rounds the exact binary value, halves to even, as the C library's conversion does.
 void exactDigits(double d, std::uint32_t& m, int& e) {
@@ -32,15 +29,11 @@ void exactDigits(double d, std::uint32_t& m, int& e) {
     e = negative ? -exponent : exponent;
 }
 
-constexpr double kAbove[] = {1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
-                             1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22, 1e23, 1e24, 1e25, 1e26,
-                             1e27, 1e28, 1e29, 1e30, 1e31, 1e32, 1e33, 1e34, 1e35, 1e36, 1e37, 1e38, 1e39};
-
 // The decimal exponent of the first digit; off by one at worst, which sevenDigits corrects.
 int firstDigitExponent(double d) {
     if (d >= 1) {
         int e = 0;
-        while (e < 38 && d >= kAbove[e]) ++e;
+        while (e < 38 && d >= kPowersOfTen[e + 1]) ++e;
         return e;
     }
     int e = -1;
@@ -57,7 +50,7 @@ void sevenDigits(double d, std::uint32_t& m, int& e) {
     for (int tries = 0; tries < 3; ++tries) {
         const int k = 6 - e;
         if (k < -22 || k > 22) break;
-        const double scaled = k >= 0 ? d * kPow10[k] : d / kPow10[-k];
+        const double scaled = k >= 0 ? d * kPowersOfTen[k] : d / kPowersOfTen[-k];
         if (scaled >= 1e7) {
             ++e;
             continue;
@@ -71,10 +64,10 @@ void sevenDigits(double d, std::uint32_t& m, int& e) {
         // it is exact; one that is not could sit on the other side of the half: the exact path decides.
         if (std::fabs(frac - 0.5) < 1e-6) {
             const bool exact =
-                k >= 0 ? std::fma(d, kPow10[k], -scaled) == 0.0 : std::fma(scaled, kPow10[-k], -d) == 0.0;
+                k >= 0 ? std::fma(d, kPowersOfTen[k], -scaled) == 0.0 : std::fma(scaled, kPowersOfTen[-k], -d) == 0.0;
             if (!exact) break;
         }
-        double r = std::nearbyint(scaled);
+        double r = roundHalfEven(scaled);
         if (r >= 1e7) {
             r = 1e6;
             ++e;

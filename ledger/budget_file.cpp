@@ -375,13 +375,6 @@ char* putCrLf(char* p) {
     return p;
 }
 
-std::string_view trimView(const char* data, std::size_t n) {
-    std::size_t b = 0, e = n;
-    while (b < e && data[b] == ' ') ++b;
-    while (e > b && data[e - 1] == ' ') --e;
-    return std::string_view(data + b, e - b);
-}
-
 // A double quote would end the quoted field early and shift every field after it, and Ctrl-Z would end
 // the file: both are written as something that reads back.
 char* putName(char* p, std::string_view trimmedName) {
@@ -414,7 +407,7 @@ bool formatBudgetFile(const LedgerState& st, const Out::Sink& sink) {
     auto category = [&](const CategoryRecord& c) {
         out.need(29 + 2 + 5 * 13 + 8);
         char* q = out.at();
-        q = putName(q, trimView(c.name.bytes.data(), c.name.bytes.size()));
+        q = putName(q, trimBlanksView(std::string_view(c.name.bytes.data(), c.name.bytes.size())));
         *q++ = ',';
         q = putInt(q, c.id);
         *q++ = ',';
@@ -443,7 +436,7 @@ bool formatBudgetFile(const LedgerState& st, const Out::Sink& sink) {
         p = out.at();
         p = putInt(p, t.date);
         *p++ = ',';
-        p = putName(p, trimView(t.name.bytes.data(), t.name.bytes.size()));
+        p = putName(p, trimBlanksView(std::string_view(t.name.bytes.data(), t.name.bytes.size())));
         *p++ = ',';
         p = writeAmount(p, t.amount);
         *p++ = ',';

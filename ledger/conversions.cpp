@@ -6,47 +6,11 @@
 
 #include "ledger/ledger.h"
 
-std::string trimBlanks(std::string_view text) {
-    std::size_t b = 0, e = text.size();
-    while (b < e && text[b] == ' ') ++b;
-    while (e > b && text[e - 1] == ' ') --e;
-    return std::string(text.substr(b, e - b));
-}
-
-namespace {
-
-constexpr std::array<unsigned char, 256> makeLowerTable() {
-    std::array<unsigned char, 256> t{};
-    for (int i = 0; i < 256; ++i) t[i] = static_cast<unsigned char>(i);
-    for (int c = 'A'; c <= 'Z'; ++c) t[c] = static_cast<unsigned char>(c + 32);
-    // Windows-1252 capitals with their small letters: the accented block and the four odd ones.
-    for (int c = 0xC0; c <= 0xDE; ++c)
-        if (c != 0xD7) t[c] = static_cast<unsigned char>(c + 32);
-    t[0x8A] = 0x9A;
-    t[0x8C] = 0x9C;
-    t[0x8E] = 0x9E;
-    t[0x9F] = 0xFF;
-    return t;
-}
-constexpr std::array<unsigned char, 256> kLower = makeLowerTable();
-
-}  // namespace
-
-char lowerAnsi(char c) {
-    return static_cast<char>(kLower[static_cast<unsigned char>(c)]);
-}
-
-std::string lowerAnsi(std::string_view text) {
-    std::string out(text.size(), '\0');
-    for (std::size_t i = 0; i < text.size(); ++i) out[i] = lowerAnsi(text[i]);
-    return out;
-}
-
 int compareNames(std::string_view a, std::string_view b) {
     const std::size_t n = a.size() < b.size() ? a.size() : b.size();
     for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char x = kLower[static_cast<unsigned char>(a[i])];
-        const unsigned char y = kLower[static_cast<unsigned char>(b[i])];
+        const auto x = static_cast<unsigned char>(lowerAnsi(a[i]));
+        const auto y = static_cast<unsigned char>(lowerAnsi(b[i]));
         if (x != y) return x < y ? -1 : 1;
     }
     if (a.size() == b.size()) return 0;
@@ -54,9 +18,6 @@ int compareNames(std::string_view a, std::string_view b) {
 }
 
 namespace {
-
-constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 int digitIn(char c, int base) {
     int d;
@@ -166,7 +127,7 @@ double numberFromText(std::string_view s) {
     if (!inexact && mantissa <= (std::uint64_t{1} << 53) && total >= -22 && total <= 22) {
         // Both operands exact, so one rounding: the same value the exact conversion gives.
         double v = static_cast<double>(mantissa);
-        v = total >= 0 ? v * kPow10[total] : v / kPow10[-total];
+        v = total >= 0 ? v * kPowersOfTen[total] : v / kPowersOfTen[-total];
         return negative ? -v : v;
     }
     // Rare forms (long mantissas, big exponents): the exact conversion, locale-free.
@@ -192,10 +153,6 @@ double numberFromText(std::string_view s) {
         if (clean[0] == '-') v = -v;
     }
     return v;
-}
-
-double roundHalfEven(double value) {
-    return std::nearbyint(value);
 }
 
 std::string dateText(std::int32_t date) {

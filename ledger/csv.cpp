@@ -6,24 +6,6 @@
 
 namespace {
 
-// 0x80..0x9F of Windows-1252; the five unassigned bytes keep their C1 code points.
-constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-                                0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-                                0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-void appendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 void appendField(std::string& out, std::string_view ansi) {
     const std::string text = utf8FromAnsi(ansi);
     if (text.find_first_of(",\"\r\n") == std::string::npos) {
@@ -52,34 +34,13 @@ std::string isoDate(std::int32_t d) {
 
 }  // namespace
 
-std::string utf8FromAnsi(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x80)
-            out += ch;
-        else if (c < 0xA0)
-            appendUtf8(out, kHigh[c - 0x80]);
-        else
-            appendUtf8(out, c);
-    }
-    return out;
-}
-
 bool ansiFromCodePoint(char32_t cp, char& byte) {
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
-        byte = static_cast<char>(cp);
-        return true;
-    }
-    for (int k = 0; k < 32; ++k) {
-        // The unassigned bytes map to their own C1 code points, which no text should carry.
-        if (kHigh[k] == cp && kHigh[k] >= 0x100) {
-            byte = static_cast<char>(0x80 + k);
-            return true;
-        }
-    }
-    return false;
+    const int b = ansiOfUnicode(cp);
+    // The unassigned bytes map to their own C1 code points, which no text should carry.
+    if (b < 0 || unicodeOfAnsi(static_cast<unsigned char>(b)) != cp || (b >= 0x80 && b < 0xA0 && cp < 0x100))
+        return false;
+    byte = static_cast<char>(b);
+    return true;
 }
 
 std::string ledgerCsv(const LedgerState& st) {

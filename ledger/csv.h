@@ -6,8 +6,6 @@
 
 #include "ledger/ledger.h"
 
-// Windows-1252 bytes as UTF-8.
-std::string utf8FromAnsi(std::string_view text);
 // The Windows-1252 byte of a code point; false when the code page has none (the C1 controls included).
 bool ansiFromCodePoint(char32_t codePoint, char& byte);
 // One header line, then one line per transaction in date order (oldest first, file order within a day).

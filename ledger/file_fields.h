@@ -207,8 +207,6 @@ inline double FieldReader::number() {
     {
         // Most fields are plain: digits with an optional sign and point. Read those in one pass; the
         // result is the same as the general conversion's (an exact mantissa over an exact power of ten).
-        static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
-                                            1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
         const char* q = p_;
         const bool negative = *q == '-';
         if (negative) ++q;
@@ -229,7 +227,7 @@ inline double FieldReader::number() {
         if (digits > 0 && digits < 16 && (q == end_ || *q == ',' || *q == '\r' || *q == '\n' || *q == ' ')) {
             p_ = q;
             endOfField();
-            const double v = static_cast<double>(mantissa) / kPow10[places];
+            const double v = static_cast<double>(mantissa) / kPowersOfTen[places];
             return negative ? -v : v;
         }
     }

@@ -38,7 +38,7 @@ std::int32_t toInt32Slow(double value, std::string& note) {
         note = "is not a number; read as 0";
         return 0;
     }
-    const double r = std::nearbyint(value);
+    const double r = roundHalfEven(value);
     if (r > 2147483647.0) {
         note = shortNumber(value) + " is too large; read as 2147483647";
         return 2147483647;
@@ -58,7 +58,7 @@ std::uint8_t lowByteSlow(double value, std::string& note) {
         note = "is not a number; read as 0";
         return 0;
     }
-    double r = std::nearbyint(value);
+    double r = roundHalfEven(value);
     double m = std::fmod(r, 256.0);
     if (m < 0) m += 256.0;
     const auto v = static_cast<std::uint8_t>(m);

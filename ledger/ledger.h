@@ -13,6 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/ansi.h"
+#include "base/numbers.h"
+
 // 1-based array with an explicit physical size. The ledger keeps its own counts beside each array
 // (an array may be physically larger than its count).
 template <class T>
@@ -133,10 +136,6 @@ inline constexpr const char* kVersion = "1.11";
 
 // ---- Shared conversions ------------------------------------------------------------------------------
 
-std::string trimBlanks(std::string_view text);
-// Windows-1252 lower-case mapping (ASCII letters as usual, plus the accented capitals of the code page).
-char lowerAnsi(char c);
-std::string lowerAnsi(std::string_view text);
 // Name order: lower-cased, byte by byte as unsigned over the common length, then shorter first.
 // Returns <0, 0, >0.
 int compareNames(std::string_view a, std::string_view b);
@@ -144,8 +143,6 @@ int compareNames(std::string_view a, std::string_view b);
 // Leading blanks, TAB, CR, LF skipped; "&H" hex, "&B" binary, "&O"/"&Q"/"&digits" octal; otherwise sign,
 // digits, point, fraction, exponent. The rest is ignored; no number reads as 0.
 double numberFromText(std::string_view text);
-// Nearest integer, halves to even (the rounding the file reader and the layouts use).
-double roundHalfEven(double value);
 
 std::string dateText(std::int32_t date);                         // 20240315 -> "03-15-2024"
 std::string moneyText(double value);                             // picture "0.00"

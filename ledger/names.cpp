@@ -167,11 +167,9 @@ void deriveNamesAndFund(LedgerState& state) {
         auto prepare = [&](int i) {
             Pending& p = ring[i % kAhead];
             const auto& bytes = state.transactions(i).name.bytes;
-            std::size_t b = 0, e = bytes.size();
-            while (b < e && bytes[b] == ' ') ++b;
-            while (e > b && bytes[e - 1] == ' ') --e;
+            const std::string_view name = trimBlanksView(std::string_view(bytes.data(), bytes.size()));
             std::memset(p.words, 0, sizeof p.words);
-            std::memcpy(p.words, bytes.data() + b, e - b);
+            std::memcpy(p.words, name.data(), name.size());
             for (std::uint64_t& w : p.words) {
                 if ((w & 0x8080808080808080ull) == 0) {
                     // All ASCII: set the 0x20 bit of every byte in A..Z at once.
@@ -183,8 +181,8 @@ void deriveNamesAndFund(LedgerState& state) {
                     for (int k = 0; k < 8; ++k) c[k] = lowerAnsi(c[k]);
                 }
             }
-            p.size = static_cast<std::uint8_t>(e - b);
-            p.original = bytes.data() + b;
+            p.size = static_cast<std::uint8_t>(name.size());
+            p.original = name.data();
             p.hash = SeenNames::hash(p.words, p.size);
             seen.prefetchSlot(p.hash);
         };

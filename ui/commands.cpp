@@ -12,22 +12,10 @@
 #include "views/search.h"
 #include "views/settings_window.h"
 
-#ifdef PURSELY_HAVE_ENTRY
 #include "entry/entry_dialog.h"
-#endif
-#ifdef PURSELY_HAVE_HELP
 #include "help/help_window.h"
-#endif
-
-static_assert(kCmdDeleteTransaction == kDeleteCommand);
 
 namespace {
-
-void openEntryDialog([[maybe_unused]] int row) {
-#ifdef PURSELY_HAVE_ENTRY
-    openTransactionDialog(row);
-#endif
-}
 
 std::string lowerExtension(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -64,7 +52,7 @@ bool saveToCurrentFile() {
     if (changed) {
         const int answer = tk::messageBox(
             mainWindow,
-            "The file " + path +
+            "The file " + tk::pathText(path) +
                 " has been changed on disk since it was opened or last saved.\r\nDo you want to overwrite it?\r\n"
                 "Choose No to keep both and save under another name.",
             kSaveCaption, tk::MB_YESNO | tk::MB_ICONEXCLAMATION);
@@ -160,11 +148,8 @@ void commandDelete() {
 }
 
 void commandExitOrBack() {
-    if (tk::text(mainWindow, kExitButton) == kBackCaption) {
-        tk::setTitle(mainWindow, kMainTitle);
-        tk::setText(mainWindow, kExitButton, kExitCaption);
-        fillMainList();
-        if (filtersWindow != 0 && tk::isWindow(filtersWindow)) tk::showWindow(filtersWindow, true);
+    if (showingPartOfList()) {
+        restoreFullList();
     } else {
         tk::requestClose(mainWindow);
     }
@@ -179,12 +164,12 @@ void runCommand(int command) {
     case kCmdSaveAs: commandSaveAs(); break;
     case kCmdExit: tk::requestClose(mainWindow); break;
     case kCmdAddTransaction:
-    case kAddButton: openEntryDialog(0); break;
+    case kAddButton: openTransactionDialog(0); break;
     case kCmdEditTransaction:
     case kEditButton:
-        if (selected != 0) openEntryDialog(selected);
+        if (selected != 0) openTransactionDialog(selected);
         break;
-    case kDeleteCommand:
+    case kCmdDeleteTransaction:
     case kDeleteButton: commandDelete(); break;
     case kExitButton: commandExitOrBack(); break;
     case kCmdSettings: openSettingsWindow(); break;
@@ -197,11 +182,7 @@ void runCommand(int command) {
     case kCmdAbout: openAboutWindow(); break;
     case kCmdSearch: openSearchWindow(); break;
     case kCmdFilters: openFiltersWindow(); break;
-    case kCmdHelp:
-#ifdef PURSELY_HAVE_HELP
-        openHelpWindow(ledger.helpPath, "");
-#endif
-        break;
+    case kCmdHelp: openHelpWindow(ledger.helpPath, ""); break;
     case kCmdEnter:
         if (searchWindow != 0 && tk::isWindow(searchWindow)) tk::sendCommand(searchWindow, kSearchButtonOfSearchWindow);
         break;
@@ -222,7 +203,8 @@ bool saveLedgerTo(const std::string& path) {
         if (result.ok) return true;
     }
     tk::messageBox(mainWindow,
-                   "Could not save " + path + ":\r\n" + result.reason + "\r\nYour changes are kept; nothing was lost.",
+                   "Could not save " + tk::pathText(path) + ":\r\n" + result.reason +
+                       "\r\nYour changes are kept; nothing was lost.",
                    kSaveCaption, tk::MB_OK | tk::MB_ICONERROR);
     return false;
 }
@@ -230,7 +212,7 @@ bool saveLedgerTo(const std::string& path) {
 int mainCallback(tk::Window window, const tk::Message& message) {
     switch (message.message) {
     case tk::WM_INITDIALOG: initializeMainWindow(); return 0;
-    case kStartupMessage: handleStartupMessage(); return 0;
+    case kAfterInitMessage: handleStartupMessage(); return 0;
     case tk::WM_NOTIFY:
         if (message.id == kMainList && message.code == tk::NM_DBLCLK) {
             const int row = tk::listSelectedRow(mainWindow, kMainList);

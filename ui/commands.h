@@ -4,35 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "ui/main_window.h"
 #include "ui/toolkit/toolkit.h"
 
-// Handles of the newest modeless search and filters windows (0 until one opens; see tk::isWindow).
-extern tk::Window searchWindow;
-extern tk::Window filtersWindow;
-
-// Menu and accelerator commands (the buttons' commands are their ids, see main_window.h).
-enum MainCommand : int {
-    kCmdNew = 901,
-    kCmdOpen = 902,
-    kCmdSave = 903,
-    kCmdSaveAs = 904,
-    kCmdPrint = 905,
-    kCmdSettings = 906,
-    kCmdTruncate = 907,
-    kCmdExit = 908,
-    kCmdAddTransaction = 921,
-    kCmdEditTransaction = 922,
-    kCmdDeleteTransaction = 923,
-    kCmdShowCategories = 931,
-    kCmdShowFunds = 932,
-    kCmdSearch = 933,
-    kCmdFilters = 934,
-    kCmdAnalysis = 935,
-    kCmdYearlySummary = 936,
-    kCmdHelp = 951,
-    kCmdAbout = 952,
-    kCmdEnter = 299,
-};
 inline constexpr int kSearchButtonOfSearchWindow = 296;
 
 int mainCallback(tk::Window window, const tk::Message& message);

@@ -1,14 +1,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "print/qt/qt_printing.h"
 #include "ui/command_line.h"
 #include "ui/commands.h"
 #include "ui/startup.h"
 #include "ui/toolkit/toolkit.h"
-
-#ifdef PURSELY_HAVE_PRINT
-#include "print/qt/qt_printing.h"
-#endif
 
 namespace {
 
@@ -33,8 +30,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     tk::initialize(argc, argv);
-#ifdef PURSELY_HAVE_PRINT
     installQtPrinting();
-#endif
+    showPrinterErrorsInMessageBoxes();
     return runProgram();
 }

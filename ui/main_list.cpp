@@ -175,11 +175,7 @@ void showResultRows(const std::vector<std::int32_t>& records, bool sortNewestFir
 void addNewMainRow(const std::string& dateShown, const std::string& name, float amount, const std::string& paidBy,
                    int kind) {
     const int count = ledger.transactionCount;
-    const int width = tk::listRowsPerPage(mainWindow, kMainList) >= count ? 640 : 656;
-    int x = 0, y = 0, oldWidth = 0, oldHeight = 0;
-    tk::controlRect(mainWindow, kMainList, x, y, oldWidth, oldHeight);
-    if (x != 20 || y != 20 || oldWidth != width || oldHeight != 503)
-        tk::moveControl(mainWindow, kMainList, 20, 20, width, 503);
+    fitMainListWidth(count);
 
     const int rows = tk::listRowCount(mainWindow, kMainList);
     if (!tk::listIsSortedByDate(mainWindow, kMainList, 1, true)) {
@@ -191,9 +187,14 @@ void addNewMainRow(const std::string& dateShown, const std::string& name, float 
             ledger.rowToRecord(r) = static_cast<std::int32_t>(tk::listRowData(mainWindow, kMainList, r));
     }
     // Where a stable sort of the list with the new row last would put it: after the rows not older.
-    const int row = tk::listInsertRowByDate(
-        mainWindow, kMainList, 1, true,
-        {{dateShown, 0}, {name, kNamePad}, {moneyText(amount), -68}, {paidBy, 0}, {kindText(kind), 0}, {"", 0}}, count);
+    const int row = tk::listInsertRowByDate(mainWindow, kMainList, 1, true,
+                                            {{dateShown, 0},
+                                             {name, kNamePad},
+                                             {moneyText(amount), kNewRowAmountPad},
+                                             {paidBy, 0},
+                                             {kindText(kind), 0},
+                                             {"", 0}},
+                                            count);
     // The new record's entry, appended last, moves to its row.
     std::vector<std::int32_t>& map = ledger.rowToRecord.raw();
     if (row >= 1 && row <= count && count <= static_cast<int>(map.size()))

@@ -1,9 +1,9 @@
 #include "ui/main_window.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "ledger/ledger.h"
-#include "ui/commands.h"
 
 tk::Window mainWindow = 0;
 tk::Window searchWindow = 0;
@@ -64,7 +64,7 @@ void buildMenus() {
     Menu trans = createPopupMenu();
     appendMenuItem(trans, "Add TransX", kCmdAddTransaction);
     appendMenuItem(trans, "Edit TransX", kCmdEditTransaction);
-    appendMenuItem(trans, "Del TransX", kDeleteCommand);
+    appendMenuItem(trans, "Del TransX", kCmdDeleteTransaction);
     appendSubmenu(bar, trans, "TransX");
 
     Menu tasks = createPopupMenu();
@@ -92,10 +92,35 @@ void addStatusBar() {
 }
 
 void showBudgetPath() {
-    tk::statusSetText(mainWindow, kStatusBar, 1, ledger.budgetPath);
+    tk::statusSetText(mainWindow, kStatusBar, 1, tk::pathText(ledger.budgetPath));
 }
 
 void fitMainListWidth() {
-    const bool fits = tk::listRowsPerPage(mainWindow, kMainList) >= tk::listRowCount(mainWindow, kMainList);
-    tk::moveControl(mainWindow, kMainList, 20, 20, fits ? 640 : 656, 503);
+    fitMainListWidth(tk::listRowCount(mainWindow, kMainList));
+}
+
+void fitMainListWidth(int rows) {
+    const int width = tk::listRowsPerPage(mainWindow, kMainList) >= rows ? 640 : 656;
+    int x = 0, y = 0, oldWidth = 0, oldHeight = 0;
+    tk::controlRect(mainWindow, kMainList, x, y, oldWidth, oldHeight);
+    if (x != 20 || y != 20 || oldWidth != width || oldHeight != 503)
+        tk::moveControl(mainWindow, kMainList, 20, 20, width, 503);
+}
+
+bool showingPartOfList() {
+    return tk::text(mainWindow, kExitButton) == kBackCaption;
+}
+
+void restoreFullList() {
+    tk::setTitle(mainWindow, kMainTitle);
+    tk::setText(mainWindow, kExitButton, kExitCaption);
+    fillMainList();
+    if (filtersWindow != 0 && tk::isWindow(filtersWindow)) tk::showWindow(filtersWindow, true);
+}
+
+int mainRowOfRecord(int rec) {
+    const int rows = tk::listRowCount(mainWindow, kMainList);
+    for (int r = 1; r <= rows && r <= ledger.rowToRecord.size(); ++r)
+        if (ledger.rowToRecord(r) == rec) return r;
+    return 0;
 }

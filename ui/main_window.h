@@ -12,8 +12,9 @@
 inline constexpr int kMainList = 101;
 inline constexpr int kStatusBar = 120;
 inline constexpr int kExitButton = 108;
-inline constexpr unsigned kStartupMessage = tk::WM_USER + 500;  // 1524
-inline constexpr int kDeleteCommand = 923;                      // "Del TransX"
+// The message a window posts itself at WM_INITDIALOG, handled once it shows: the main window's start-up,
+// the entry dialog's loading of an edited record, the calendar's first paint, the views' first fill.
+inline constexpr unsigned kAfterInitMessage = tk::WM_USER + 500;
 
 inline constexpr int kAddButton = 102;
 inline constexpr int kEditButton = 103;
@@ -26,15 +27,42 @@ inline constexpr const char* kMainTitle = "Pursely - Ver 1.11";
 inline constexpr const char* kExitCaption = "Exit program";
 inline constexpr const char* kBackCaption = "Back";
 
-// List column widths and the pads of the padded cells.
+// The pads of the padded cells; a row added by the entry dialog pads its amount a little less.
 inline constexpr int kNamePad = 220;
 inline constexpr int kAmountPad = -70;
+inline constexpr int kNewRowAmountPad = -68;
 inline constexpr int kBalancePad = -75;
 // The pads of search and filter result rows.
 inline constexpr int kResultNamePad = 187;
 inline constexpr int kResultAmountPad = -68;
 
+// Menu and accelerator commands (the buttons' commands are their ids, see main_window.h).
+enum MainCommand : int {
+    kCmdNew = 901,
+    kCmdOpen = 902,
+    kCmdSave = 903,
+    kCmdSaveAs = 904,
+    kCmdPrint = 905,
+    kCmdSettings = 906,
+    kCmdTruncate = 907,
+    kCmdExit = 908,
+    kCmdAddTransaction = 921,
+    kCmdEditTransaction = 922,
+    kCmdDeleteTransaction = 923,
+    kCmdShowCategories = 931,
+    kCmdShowFunds = 932,
+    kCmdSearch = 933,
+    kCmdFilters = 934,
+    kCmdAnalysis = 935,
+    kCmdYearlySummary = 936,
+    kCmdHelp = 951,
+    kCmdAbout = 952,
+    kCmdEnter = 299,
+};
 extern tk::Window mainWindow;
+// Handles of the newest modeless search and filters windows (0 until one opens; see tk::isWindow).
+extern tk::Window searchWindow;
+extern tk::Window filtersWindow;
 
 // Pads a text with blanks to a width in pixels measured in the control's font (see tk::padText).
 std::string padCell(std::string_view text, int width, tk::Window window, int controlId);
@@ -48,8 +76,9 @@ void fillMainList();
 // first; rowToRecord maps the rows, the Balance column stays empty. One reset of the list, as fillMainList.
 void showResultRows(const std::vector<std::int32_t>& records, bool newestFirst);
 void computeRunningBalance();
-// Puts the transaction just appended (the last one) into the full main list where its date belongs, with
-// the cells the entry dialog shows for it, and brings the running balance up to date.
+// A transaction just appended to the ledger as a new row: the list widened if it needs a scroll bar, the
+// row put where its date belongs (where a re-sort newest first would put it) with rowToRecord following
+// it, with the cells the entry dialog shows for it, and the balance brought up to date.
 void addNewMainRow(const std::string& dateShown, const std::string& name, float amount, const std::string& paidBy,
                    int kind);
 // Deletes a row of the main list (its transaction is already gone from the ledger); the balance follows
@@ -63,8 +92,18 @@ void reportFirstFilledPaint(int fd);
 // numberFromText(moneyText(value)), the amount a list row shows, without making the text.
 double shownMoneyValue(double value);
 
-// 640 pixels wide while every row fits on one page, 656 (room for the vertical scroll bar) otherwise.
+// 640 pixels wide while every row fits on one page, 656 (room for the vertical scroll bar) otherwise;
+// rows is the count the list is about to hold.
 void fitMainListWidth();
+void fitMainListWidth(int rows);
+
+// True while the list shows a search or filter result (the Exit button reads "Back").
+bool showingPartOfList();
+// Back's work: the title and the Exit caption again, the whole ledger listed, the filters window shown
+// again if it is open.
+void restoreFullList();
+// The list row showing the transaction at array position rec; 0 when none does.
+int mainRowOfRecord(int rec);
 
 // Shows budgetPath in the status bar.
 void showBudgetPath();

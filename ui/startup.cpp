@@ -8,7 +8,9 @@
 #include <system_error>
 
 #include "ledger/ledger.h"
+#include "print/printer.h"
 #include "ui/main_window.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace {
 
@@ -58,12 +60,29 @@ std::string commandLineArgument(std::string_view tail, int n) {
         while (pos < tail.size() && tail[pos] == ' ') ++pos;
         if (pos >= tail.size()) return std::string();
         std::string_view arg;
+        std::string quoted;
         if (tail[pos] == '"') {
-            const std::size_t close = tail.find('"', pos + 1);
-            const std::size_t end = close == std::string_view::npos ? tail.size() : close;
-            arg = tail.substr(pos + 1, end - pos - 1);
-            pos = close == std::string_view::npos ? tail.size() : close + 1;
-            if (arg.empty()) continue;  // "" is skipped
+            // Inside quotes a doubled quote stands for one, so a name holding both a blank and a quote
+            // comes through whole.
+            ++pos;
+            while (pos < tail.size()) {
+                const std::size_t close = tail.find('"', pos);
+                if (close == std::string_view::npos) {
+                    quoted.append(tail.substr(pos));
+                    pos = tail.size();
+                    break;
+                }
+                quoted.append(tail.substr(pos, close - pos));
+                pos = close + 1;
+                if (pos < tail.size() && tail[pos] == '"') {
+                    quoted.push_back('"');
+                    ++pos;
+                    continue;
+                }
+                break;
+            }
+            if (quoted.empty()) continue;  // "" is skipped
+            arg = quoted;
         } else {
             std::size_t end = tail.find(' ', pos);
             if (end == std::string_view::npos) end = tail.size();
@@ -108,7 +127,7 @@ std::string dataFolderOfProgram(std::string_view programPath) {
 
 std::string repairMessageText(const std::string& path, const std::vector<std::string>& repairs) {
     if (repairs.empty()) return std::string();
-    std::string text = "The file " + path + " was damaged and has been repaired while it was read:\r\n";
+    std::string text = "The file " + tk::pathText(path) + " was damaged and has been repaired while it was read:\r\n";
     const std::size_t shown = repairs.size() < kMaxRepairLines ? repairs.size() : kMaxRepairLines;
     for (std::size_t i = 0; i < shown; ++i) text += "- " + repairs[i] + "\r\n";
     if (repairs.size() > shown) text += "... and " + std::to_string(repairs.size() - shown) + " more.\r\n";
@@ -117,7 +136,8 @@ std::string repairMessageText(const std::string& path, const std::vector<std::st
 }
 
 std::string openErrorText(const std::string& path, const std::string& reason) {
-    return "Could not open " + path + ":\r\n" + reason + "\r\nNothing was read, and the file is left as it is.";
+    return "Could not open " + tk::pathText(path) + ":\r\n" + reason +
+           "\r\nNothing was read, and the file is left as it is.";
 }
 
 void tellOpenError(const std::string& path, const std::string& reason) {
@@ -144,8 +164,9 @@ void initializeMainWindow() {
     // writes the very file that was read.
     if (!ledger.budgetPath.empty() && ledger.budgetPath.front() != '/') {
         std::error_code ec;
+        // Not normalised: "link/../x.bgt" must stay the file the shell would open through the link.
         const std::filesystem::path full = std::filesystem::absolute(ledger.budgetPath, ec);
-        if (!ec) ledger.budgetPath = full.lexically_normal().string();
+        if (!ec) ledger.budgetPath = full.string();
     }
 
     tk::listClear(mainWindow, kMainList);
@@ -168,7 +189,7 @@ void initializeMainWindow() {
     }
     showBudgetPath();
     fillPaymentNames(ledger);
-    tk::postMessage(mainWindow, kStartupMessage);
+    tk::postMessage(mainWindow, kAfterInitMessage);
 }
 
 void handleStartupMessage() {
@@ -184,4 +205,10 @@ void handleStartupMessage() {
         g_pendingRepairs.clear();
         tellRepairs(g_pendingRepairPath, repairs);
     }
+}
+
+void showPrinterErrorsInMessageBoxes() {
+    setPrinterErrorReport([](const std::string& text, const std::string& caption, unsigned style) {
+        tk::messageBox(0, text, caption, style);
+    });
 }

@@ -11,8 +11,6 @@ namespace {
 
 using namespace tk;
 
-constexpr unsigned kFillMessage = WM_USER + 500;
-
 void fill(Window w, const TransactionRecord& t) {
     const int splits = std::min<int>(t.splitCount, 4);
     for (int j = 1; j <= splits; ++j) {
@@ -44,9 +42,9 @@ void openCategoryView(int row) {
         switch (m.message) {
         case WM_INITDIALOG:
             setFocus(window, kCategoryViewList);
-            postMessage(window, kFillMessage);
+            postMessage(window, kAfterInitMessage);
             return 1;
-        case kFillMessage: fill(window, t); return 1;
+        case kAfterInitMessage: fill(window, t); return 1;
         case WM_COMMAND:
             if (m.id == IDOK || m.id == IDCANCEL) endDialog(window);
             return 1;

@@ -13,7 +13,6 @@ namespace {
 
 using namespace tk;
 
-constexpr unsigned kFillMessage = WM_USER + 500;
 constexpr int kCategoryPad = 128;
 constexpr int kAmountPad = -70;
 constexpr int kDateTotalPad = -80;
@@ -117,9 +116,9 @@ int fundsCallback(Window w, const Message& m) {
     switch (m.message) {
     case WM_INITDIALOG:
         setFocus(w, kFundsList);
-        postMessage(w, kFillMessage);
+        postMessage(w, kAfterInitMessage);
         return 1;
-    case kFillMessage: fill(w); return 1;
+    case kAfterInitMessage: fill(w); return 1;
     case WM_COMMAND:
         switch (m.id) {
         case kByDateButton: byDate(w); break;

@@ -13,19 +13,6 @@ using namespace tk;
 
 namespace {
 
-enum Id : int {
-    kOptExpenses = 131,
-    kOptIncomes = 132,
-    kCatalogLabel = 173,
-    kNameBox = 174,
-    kAddCategory = 175,
-    kChangeCategory = 176,
-    kResetCatalogs = 177,
-    kHelpQuestion = 178,
-    kCellList = 190,
-};
-constexpr int kVkSpace = 0x20;
-
 struct SettingsState {
     Window window = 0;
     int catalogInView = 1;
@@ -49,7 +36,7 @@ CategoryRecord* categoryAt(int position) {
 }
 
 void showFlag(int row, int column, int flag) {
-    listSetCellUtf16(st.window, kCellList, row, column, flag ? checkMarkText : clearFlagText);
+    listSetCellUtf16(st.window, kSettingsCells, row, column, flag ? checkMarkText : clearFlagText);
 }
 
 // ---- Showing a catalog -----------------------------------------------------------------------------------
@@ -57,15 +44,15 @@ void showFlag(int row, int column, int flag) {
 void showCatalog(int catalog) {
     const Window w = st.window;
     st.catalogInView = catalog == 2 ? 2 : 1;
-    setChecked(w, st.catalogInView == 1 ? kOptExpenses : kOptIncomes, true);
-    setText(w, kCatalogLabel, st.catalogInView == 1 ? "Expenses:" : "Incomes:");
-    listSetColumnCaption(w, kCellList, 1, st.catalogInView == 1 ? "Expense" : "Income");
-    comboClear(w, kNameBox);
-    listClear(w, kCellList);
+    setChecked(w, st.catalogInView == 1 ? kSettingsExpenses : kSettingsIncomes, true);
+    setText(w, kSettingsCatalogLabel, st.catalogInView == 1 ? "Expenses:" : "Incomes:");
+    listSetColumnCaption(w, kSettingsCells, 1, st.catalogInView == 1 ? "Expense" : "Income");
+    comboClear(w, kSettingsNameBox);
+    listClear(w, kSettingsCells);
     for (int i = 1; i <= rowCount(); ++i) {
         const CategoryRecord& c = *categoryAt(i);
-        comboAdd(w, kNameBox, c.name.raw());
-        listInsertRow(w, kCellList, i, {{c.name.raw()}, {goalCellText(c.goal)}});
+        comboAdd(w, kSettingsNameBox, c.name.raw());
+        listInsertRow(w, kSettingsCells, i, {{c.name.raw()}, {goalCellText(c.goal)}});
         showFlag(i, 3, c.essential);
         showFlag(i, 4, c.fixed);
         showFlag(i, 5, c.automatic);
@@ -84,12 +71,12 @@ void finishTwoPress(int button) {
 
 void addSecondPress() {
     const Window w = st.window;
-    const std::string typed = comboEditText(w, kNameBox);
+    const std::string typed = comboEditText(w, kSettingsNameBox);
     if (st.pendingAdd > 0) {
-        comboInsert(w, kNameBox, st.pendingAdd, typed);
+        comboInsert(w, kSettingsNameBox, st.pendingAdd, typed);
     } else {
         st.pendingAdd = rowCount() + 1;
-        comboAdd(w, kNameBox, typed);
+        comboAdd(w, kSettingsNameBox, typed);
     }
     const std::string key = categoryKey(typed);
     if (findCategoryByKey(ledger, st.catalogInView, key) != 0) {
@@ -101,7 +88,7 @@ void addSecondPress() {
         messageBox(w, "This catalog is full: a catalog holds at most 255 categories.", "Settings", MB_ICONINFORMATION);
         st.pendingAdd = 0;
         showCatalog(st.catalogInView);
-        finishTwoPress(kAddCategory);
+        finishTwoPress(kSettingsAdd);
         return;
     }
     if (st.pendingAdd > rowCount() + 1) st.pendingAdd = rowCount() + 1;  // the other catalog may be shorter
@@ -109,7 +96,7 @@ void addSecondPress() {
     st.pendingAdd = 0;
     st.catalogChanged = 1;
     showCatalog(st.catalogInView);
-    finishTwoPress(kAddCategory);
+    finishTwoPress(kSettingsAdd);
 }
 
 void addPressed() {
@@ -118,41 +105,36 @@ void addPressed() {
         addSecondPress();
         return;
     }
-    setDefaultButton(w, kAddCategory);
-    st.pendingAdd = comboSelected(w, kNameBox);
+    setDefaultButton(w, kSettingsAdd);
+    st.pendingAdd = comboSelected(w, kSettingsNameBox);
     if (st.pendingAdd > 0) {
-        comboSetEditText(w, kNameBox, "");
-    } else if (!comboEditText(w, kNameBox).empty()) {
+        comboSetEditText(w, kSettingsNameBox, "");
+    } else if (!comboEditText(w, kSettingsNameBox).empty()) {
         st.pendingAdd = -1;
         addSecondPress();
     }
-    setFocus(w, kNameBox);
-}
-
-std::string withoutTrailingBlanks(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
+    setFocus(w, kSettingsNameBox);
 }
 
 void changePressed() {
     const Window w = st.window;
     if (st.pendingChange == 0) {
-        setDefaultButton(w, kChangeCategory);
-        st.pendingChange = comboSelected(w, kNameBox);
-        const std::string shown = comboEditText(w, kNameBox);
-        comboSetEditText(w, kNameBox, withoutTrailingBlanks(shown));
-        if (comboFind(w, kNameBox, shown) == 0) st.pendingChange = 0;
+        setDefaultButton(w, kSettingsChange);
+        st.pendingChange = comboSelected(w, kSettingsNameBox);
+        const std::string shown = comboEditText(w, kSettingsNameBox);
+        comboSetEditText(w, kSettingsNameBox, trimTrailingBlanks(shown));
+        if (comboFind(w, kSettingsNameBox, shown) == 0) st.pendingChange = 0;
         return;
     }
     const int k = st.pendingChange;
-    const std::string typed = comboEditText(w, kNameBox);
+    const std::string typed = comboEditText(w, kSettingsNameBox);
     if (CategoryRecord* c = categoryAt(k)) {
         c->name.set(typed);
         st.catalogChanged = 1;
     }
     st.pendingChange = 0;
     showCatalog(st.catalogInView);
-    finishTwoPress(kChangeCategory);
+    finishTwoPress(kSettingsChange);
 }
 
 // ---- Reset -----------------------------------------------------------------------------------------------
@@ -181,15 +163,15 @@ void helpPressed() {
 void commitGoal() {
     const Window w = st.window;
     if (st.cellColumn >= 3 && st.cellColumn <= 5) {
-        listDeselectRow(w, kCellList, st.cellRow);
+        listDeselectRow(w, kSettingsCells, st.cellRow);
         return;
     }
     if (st.cellColumn != 2) return;
     CategoryRecord* c = categoryAt(st.cellRow);
     if (!c) return;
-    const std::string typed = listCellRaw(w, kCellList, st.cellRow, 2);
-    listSetCell(w, kCellList, st.cellRow, 2, centredGoalText(typed));
-    listDeselectRow(w, kCellList, st.cellRow);
+    const std::string typed = listCellRaw(w, kSettingsCells, st.cellRow, 2);
+    listSetCell(w, kSettingsCells, st.cellRow, 2, centredGoalText(typed));
+    listDeselectRow(w, kSettingsCells, st.cellRow);
     c->goal = goalFromText(typed);
     st.goalEntry.clear();
     st.catalogChanged = 1;
@@ -198,7 +180,7 @@ void commitGoal() {
 void discardGoalEntry() {
     if (st.cellColumn == 2) {
         if (const CategoryRecord* c = categoryAt(st.cellRow))
-            listSetCell(st.window, kCellList, st.cellRow, 2, goalCellText(c->goal));
+            listSetCell(st.window, kSettingsCells, st.cellRow, 2, goalCellText(c->goal));
         st.goalEntry.clear();
     }
 }
@@ -207,7 +189,7 @@ void toggleFlag() {
     CategoryRecord* c = categoryAt(st.cellRow);
     if (!c) return;
     std::uint8_t& flag = st.cellColumn == 3 ? c->essential : st.cellColumn == 4 ? c->fixed : c->automatic;
-    const bool wasSet = listCellUtf16(st.window, kCellList, st.cellRow, st.cellColumn) == checkMarkText;
+    const bool wasSet = listCellUtf16(st.window, kSettingsCells, st.cellRow, st.cellColumn) == checkMarkText;
     flag = wasSet ? 0 : 1;
     showFlag(st.cellRow, st.cellColumn, flag);
     st.catalogChanged = 1;
@@ -216,9 +198,9 @@ void toggleFlag() {
 void moveCursor(int key) {
     const Window w = st.window;
     discardGoalEntry();
-    if (st.cellRow >= 1) listDeselectRow(w, kCellList, st.cellRow);
+    if (st.cellRow >= 1) listDeselectRow(w, kSettingsCells, st.cellRow);
     const int rows = rowCount();
-    const int page = listRowsPerPage(w, kCellList);
+    const int page = listRowsPerPage(w, kSettingsCells);
     switch (key) {
     case VK_UP:
         if (st.cellRow > 1) --st.cellRow;
@@ -250,7 +232,7 @@ void editGoal(int key) {
         if (!st.goalEntry.empty()) st.goalEntry.pop_back();
     } else if (key == VK_DELETE)
         st.goalEntry.clear();
-    listSetCell(st.window, kCellList, st.cellRow, 2, st.goalEntry);
+    listSetCell(st.window, kSettingsCells, st.cellRow, 2, st.goalEntry);
 }
 
 void cellKey(int key) {
@@ -258,29 +240,29 @@ void cellKey(int key) {
     const bool digit = (key >= VK_0 && key <= VK_0 + 9) || (key >= VK_NUMPAD0 && key <= VK_NUMPAD0 + 9);
     if (digit || key == VK_DECIMAL || key == VK_OEM_PERIOD || key == VK_BACK || key == VK_DELETE) {
         editGoal(key);
-    } else if (key == kVkSpace) {
+    } else if (key == VK_SPACE) {
         if (st.cellColumn >= 3 && st.cellColumn <= 5) toggleFlag();
     } else if (key == VK_UP || key == VK_DOWN || key == VK_LEFT || key == VK_RIGHT || key == VK_PRIOR ||
                key == VK_NEXT) {
         moveCursor(key);
     }
     if (st.cellRow >= 1 && st.cellRow <= rowCount()) {
-        listSelectRow(w, kCellList, st.cellRow);
-        listEnsureVisible(w, kCellList, st.cellRow);
+        listSelectRow(w, kSettingsCells, st.cellRow);
+        listEnsureVisible(w, kSettingsCells, st.cellRow);
     }
 }
 
 void cellPress(int x, int y) {
     const Window w = st.window;
     int row = 0, column = 0;
-    listHitTest(w, kCellList, x, y, row, column);
+    listHitTest(w, kSettingsCells, x, y, row, column);
     if (row < 1) return;
     discardGoalEntry();
-    setFocus(w, kCellList);
-    if (st.cellRow >= 1) listDeselectRow(w, kCellList, st.cellRow);
+    setFocus(w, kSettingsCells);
+    if (st.cellRow >= 1) listDeselectRow(w, kSettingsCells, st.cellRow);
     st.cellRow = row;
     st.cellColumn = column;
-    if (column >= 2) listSelectRow(w, kCellList, row);
+    if (column >= 2) listSelectRow(w, kSettingsCells, row);
 }
 
 // ---- The window ------------------------------------------------------------------------------------------
@@ -297,17 +279,17 @@ int settingsCallback(Window w, const Message& m) {
     case WM_INITDIALOG:
         st = SettingsState{};
         st.window = w;
-        takeOverControl(w, kCellList);
-        postCommand(w, kOptExpenses);
+        takeOverControl(w, kSettingsCells);
+        postCommand(w, kSettingsExpenses);
         return 1;
     case WM_COMMAND:
         switch (m.id) {
-        case kOptExpenses:
-        case kOptIncomes: showCatalog(m.id == kOptExpenses ? 1 : 2); return 1;
-        case kAddCategory: addPressed(); return 1;
-        case kChangeCategory: changePressed(); return 1;
-        case kResetCatalogs: resetPressed(); return 1;
-        case kHelpQuestion: helpPressed(); return 1;
+        case kSettingsExpenses:
+        case kSettingsIncomes: showCatalog(m.id == kSettingsExpenses ? 1 : 2); return 1;
+        case kSettingsAdd: addPressed(); return 1;
+        case kSettingsChange: changePressed(); return 1;
+        case kSettingsReset: resetPressed(); return 1;
+        case kSettingsHelp: helpPressed(); return 1;
         case IDOK: commitGoal(); return 1;
         case IDCANCEL: return 1;  // Escape does not close the window
         default: return 0;
@@ -316,13 +298,13 @@ int settingsCallback(Window w, const Message& m) {
         if (m.code == SC_CLOSE) closeWindow();
         return 0;
     case WM_KEYDOWN:
-        if (m.id != kCellList) return 0;
+        if (m.id != kSettingsCells) return 0;
         cellKey(m.key);
         return 1;
-    case WM_CHAR: return m.id == kCellList ? 1 : 0;
+    case WM_CHAR: return m.id == kSettingsCells ? 1 : 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-        if (m.id != kCellList) return 0;
+        if (m.id != kSettingsCells) return 0;
         cellPress(m.x, m.y);
         return 1;
     default: return 0;
@@ -332,29 +314,30 @@ int settingsCallback(Window w, const Message& m) {
 }  // namespace
 
 void openSettingsWindow() {
-    const Window w = createDialog(mainWindow, "Settings", kDefaultPosition, kDefaultPosition, 480, 400,
+    const Window w = createDialog(mainWindow, kSettingsTitle, kDefaultPosition, kDefaultPosition, 480, 400,
                                   WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
     addControl(w, Control::GroupFrame, -1, "Catelogs", 10, 10, 100, 65);
-    addControl(w, Control::OptionButton, kOptExpenses, "Expenses", 20, 30, 75, 15, WS_GROUP | WS_TABSTOP | BS_NOTIFY);
-    addControl(w, Control::OptionButton, kOptIncomes, "Incomes", 20, 50, 75, 15, BS_NOTIFY);
-    addControl(w, Control::Label, kCatalogLabel, "Expenses:", 150, 35, 50, 15);
+    addControl(w, Control::OptionButton, kSettingsExpenses, "Expenses", 20, 30, 75, 15,
+               WS_GROUP | WS_TABSTOP | BS_NOTIFY);
+    addControl(w, Control::OptionButton, kSettingsIncomes, "Incomes", 20, 50, 75, 15, BS_NOTIFY);
+    addControl(w, Control::Label, kSettingsCatalogLabel, "Expenses:", 150, 35, 50, 15);
     // 50 pixels cut "Expenses:" short in the dialog font; the label grows to the right, where nothing is.
-    const int labelWidth =
-        std::max({50, textWidth(w, kCatalogLabel, "Expenses:") + 4, textWidth(w, kCatalogLabel, "Incomes:") + 4});
-    moveControl(w, kCatalogLabel, 150, 35, labelWidth, 15);
-    addControl(w, Control::ComboBox, kNameBox, "", 150, 50, 180, 200, WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWN);
-    addControl(w, Control::PushButton, kAddCategory, "Add", 197, 80, 50, 25);
-    addControl(w, Control::PushButton, kChangeCategory, "Chg", 249, 80, 50, 25);
-    addControl(w, Control::PushButton, kResetCatalogs, "Reset", 360, 50, 60, 25);
-    addControl(w, Control::PushButton, kHelpQuestion, "?", 430, 50, 25, 25);
+    const int labelWidth = std::max({50, textWidth(w, kSettingsCatalogLabel, "Expenses:") + 4,
+                                     textWidth(w, kSettingsCatalogLabel, "Incomes:") + 4});
+    moveControl(w, kSettingsCatalogLabel, 150, 35, labelWidth, 15);
+    addControl(w, Control::ComboBox, kSettingsNameBox, "", 150, 50, 180, 200, WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWN);
+    addControl(w, Control::PushButton, kSettingsAdd, "Add", 197, 80, 50, 25);
+    addControl(w, Control::PushButton, kSettingsChange, "Chg", 249, 80, 50, 25);
+    addControl(w, Control::PushButton, kSettingsReset, "Reset", 360, 50, 60, 25);
+    addControl(w, Control::PushButton, kSettingsHelp, "?", 430, 50, 25, 25);
     addControl(w, Control::Label, -2, "Flags: Essential, Fixed, Automatic", 8, 130, 200, 15);
-    addControl(w, Control::ListView, kCellList, "", 8, 150, 460, 232, LVS_SINGLESEL | WS_TABSTOP,
+    addControl(w, Control::ListView, kSettingsCells, "", 8, 150, 460, 232, LVS_SINGLESEL | WS_TABSTOP,
                WS_EX_CLIENTEDGE | LVS_EX_GRIDLINES);
-    setChecked(w, kOptExpenses, true);
-    listAddColumn(w, kCellList, "Expense", 180, Align::Left);
-    listAddColumn(w, kCellList, "Goal", 80, Align::Center);
-    listAddColumn(w, kCellList, "Essen", 60, Align::Center);
-    listAddColumn(w, kCellList, "Fixed", 60, Align::Center);
-    listAddColumn(w, kCellList, "Auto ", 60, Align::Center);
+    setChecked(w, kSettingsExpenses, true);
+    listAddColumn(w, kSettingsCells, "Expense", 180, Align::Left);
+    listAddColumn(w, kSettingsCells, "Goal", 80, Align::Center);
+    listAddColumn(w, kSettingsCells, "Essen", 60, Align::Center);
+    listAddColumn(w, kSettingsCells, "Fixed", 60, Align::Center);
+    listAddColumn(w, kSettingsCells, "Auto ", 60, Align::Center);
     showModal(w, settingsCallback);
 }

@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr const char* kTitle = "Add Transaction";
-constexpr int kNameBox = 153, kAmountBox = 155, kDateBox = 151, kContinue = 157;
-
 void makeLedger(int count) {
     ledger = LedgerState{};
     fillPaymentNames(ledger);
@@ -59,7 +56,7 @@ using Clock = std::chrono::steady_clock;
 double timedContinue(int row, bool handlerOnly) {
     Clock::time_point start, done;
     bool painted = false;
-    tk::testing::onWindowOpen(kTitle, [&](tk::Window w) {
+    tk::testing::onWindowOpen(kEntryTitle, [&](tk::Window w) {
         tk::testing::pump();
         tk::setText(w, kDateBox, "6/15/18");
         tk::setText(w, kNameBox, "Shop 42");
@@ -70,11 +67,11 @@ double timedContinue(int row, bool handlerOnly) {
         });
         start = Clock::now();
         if (handlerOnly) {
-            tk::sendCommand(w, kContinue);
+            tk::sendCommand(w, kContinueButton);
             done = Clock::now();
             painted = true;
         } else {
-            tk::testing::click(w, kContinue);
+            tk::testing::click(w, kContinueButton);
         }
         if (tk::isWindow(w)) tk::endDialog(w);
     });

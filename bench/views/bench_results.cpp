@@ -20,6 +20,8 @@
 #include "views/search.h"
 
 // Every allocation of the program is counted, so the scan can show it makes none per transaction.
+// The replaced operators pair malloc with free themselves; the compiler cannot see that through inlining.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
 std::size_t allocations = 0;
 }

@@ -20,42 +20,31 @@
 #include <optional>
 #include <utility>
 
+#include "base/ansi.h"
+#include "base/faces.h"
 #include "print/qt/qt_printing.h"
-
-#ifdef PURSELY_HAVE_TOOLKIT
-#include "ui/toolkit/toolkit.h"
-#endif
 
 namespace {
 
-// Windows-1252 <-> UTF-16; only 0x80..0x9F differ from Latin-1.
-constexpr std::array<char16_t, 32> kHigh = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
+// Windows-1252 <-> UTF-16, by the code page table of base/.
 QString toQt(std::string_view ansi) {
     QString out;
     out.reserve(static_cast<qsizetype>(ansi.size()));
-    for (char ch : ansi) {
-        const auto b = static_cast<unsigned char>(ch);
-        out.append(QChar(b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t(b)));
-    }
+    for (char ch : ansi) out.append(QChar(unicodeOfAnsi(static_cast<unsigned char>(ch))));
     return out;
 }
 
 std::string fromQt(const QString& text) {
     std::string out;
     out.reserve(static_cast<std::size_t>(text.size()));
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            out.push_back(static_cast<char>(u));
-            continue;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t cp = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
         }
-        const auto it = std::find(kHigh.begin(), kHigh.end(), u);
-        out.push_back(it != kHigh.end() ? static_cast<char>(0x80 + (it - kHigh.begin())) : '?');
+        const int b = ansiOfUnicode(cp);
+        out.push_back(static_cast<char>(b >= 0 ? b : '?'));
     }
     return out;
 }
@@ -80,9 +69,7 @@ QPrinter::DuplexMode duplexMode(short code) {
 // Metric-compatible faces for the names the program asks for, in case fontconfig does not know them.
 void substituteFaces() {
     static const bool done = [] {
-        const std::pair<const char*, const char*> faces[] = {
-            {"Courier New", "Liberation Mono"}, {"Arial", "Liberation Sans"}, {"Times New Roman", "Liberation Serif"}};
-        for (const auto& [face, substitute] : faces)
+        for (const auto& [face, substitute] : kFaceSubstitutes)
             if (QFont::substitutes(QString::fromLatin1(face)).isEmpty())
                 QFont::insertSubstitution(QString::fromLatin1(face), QString::fromLatin1(substitute));
         return true;
@@ -321,9 +308,4 @@ std::shared_ptr<PrinterSystem> pdfPrinterSystem(const std::string& path, const P
 
 void installQtPrinting() {
     setPrinterSystem(qtPrinterSystem());
-#ifdef PURSELY_HAVE_TOOLKIT
-    setPrinterErrorReport([](const std::string& text, const std::string& caption, unsigned style) {
-        tk::messageBox(0, text, caption, style);
-    });
-#endif
 }

@@ -8,8 +8,8 @@
 #include "print/print_device.h"
 #include "print/printer.h"
 
-// Makes the printer object use the system's printers and the print dialog, and shows printer errors
-// in the toolkit's message box. Call once the application object exists; calling again does no harm.
+// Makes the printer object use the system's printers and the print dialog. Call once the application
+// object exists; calling again does no harm.
 void installQtPrinting();
 
 // The layer installQtPrinting uses: the default printer of the system, and the print dialog.

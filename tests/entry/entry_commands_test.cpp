@@ -36,10 +36,10 @@ TEST_F(EntryCommandsTest, AddAndEditOpenFromTheirButtonsAndMenuCommands) {
         const char* name;
     };
     const Case cases[] = {
-        {102, "", "Pay"},
-        {921, "", "Pay"},
-        {103, "Fuel stop", "Fuel"},
-        {922, "Bakery", "Pay"},
+        {kAddButton, "", "Pay"},
+        {kCmdAddTransaction, "", "Pay"},
+        {kEditButton, "Fuel stop", "Fuel"},
+        {kCmdEditTransaction, "Bakery", "Pay"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -51,13 +51,13 @@ TEST_F(EntryCommandsTest, AddAndEditOpenFromTheirButtonsAndMenuCommands) {
         bool ran = false;
         whenDialogOpens(
             [&](tk::Window w) {
-                EXPECT_EQ(trimBlanks(tk::text(w, NameBox)), c.selected);
-                replaceText(w, NameBox, c.name);
-                replaceText(w, DateBox, "3/1/24");
-                tk::testing::click(w, Continue);
+                EXPECT_EQ(trimBlanks(tk::text(w, kNameBox)), c.selected);
+                replaceText(w, kNameBox, c.name);
+                replaceText(w, kDateBox, "3/1/24");
+                tk::testing::click(w, kContinueButton);
             },
             ran);
-        if (c.command == 102 || c.command == 103)
+        if (c.command == kAddButton || c.command == kEditButton)
             tk::testing::click(mainWindow, c.command);
         else
             tk::testing::menuCommand(mainWindow, c.command);
@@ -71,8 +71,8 @@ TEST_F(EntryCommandsTest, AddAndEditOpenFromTheirButtonsAndMenuCommands) {
 TEST_F(EntryCommandsTest, EditWithoutASelectedRowOpensNothing) {
     loadLedger(kThree);
     tk::listSelectRow(mainWindow, kMainList, 0);
-    tk::testing::click(mainWindow, 103);
-    EXPECT_EQ(tk::testing::findWindow(kDialogTitle), 0);
+    tk::testing::click(mainWindow, kEditButton);
+    EXPECT_EQ(tk::testing::findWindow(kEntryTitle), 0);
     EXPECT_EQ(ledger.dirty, 0);
 }
 
@@ -84,12 +84,12 @@ TEST_F(EntryCommandsTest, ContinueFromASearchResultRestoresTheFullListWithTheMai
     bool ran = false;
     whenDialogOpens(
         [](tk::Window w) {
-            EXPECT_EQ(trimBlanks(tk::text(w, NameBox)), "Fuel stop");
-            replaceText(w, AmountBox, "41");
-            tk::testing::click(w, Continue);
+            EXPECT_EQ(trimBlanks(tk::text(w, kNameBox)), "Fuel stop");
+            replaceText(w, kAmountBox, "41");
+            tk::testing::click(w, kContinueButton);
         },
         ran);
-    tk::testing::click(mainWindow, 103);
+    tk::testing::click(mainWindow, kEditButton);
     EXPECT_TRUE(ran);
     EXPECT_EQ(tk::title(mainWindow), "Pursely - Ver 1.11");
     EXPECT_EQ(tk::text(mainWindow, kExitButton), "Exit program");

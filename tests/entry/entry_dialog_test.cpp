@@ -14,35 +14,29 @@ const std::vector<Tx> kSmall = {
     {20240120, "Savings", 100.0f, ::ToFund, 2, {{4, 100.0f}}},
 };
 
-int rowShowing(const std::string& name) {
-    for (int r = 1; r <= rowCount(); ++r)
-        if (trimBlanks(mainCell(r, 2)) == name) return r;
-    return 0;
-}
-
 }  // namespace
 
 TEST_F(EntryTest, AddingAnExpenseWithTwoSplitsReachesTheLedgerAndTheList) {
     loadLedger(kSmall);
     inDialog(0, [](tk::Window w) {
-        EXPECT_EQ(tk::text(w, DateBox), "03-15-2024");
-        EXPECT_EQ(tk::focusedControl(w), NameBox);
-        EXPECT_TRUE(tk::isChecked(w, OptExpense));
-        ASSERT_EQ(tk::comboCount(w, CategoryList), 4);
-        EXPECT_EQ(tk::comboCount(w, PaidBy), 6);
-        replaceText(w, DateBox, "3/5/24");
-        tk::testing::typeText(w, NameBox, "Hardware");
-        tk::testing::typeText(w, AmountBox, "-30");
-        tk::testing::chooseComboItem(w, PaidBy, 2);
-        tk::testing::chooseComboItem(w, CategoryList, 2);  // Rent
-        tk::testing::chooseComboItem(w, CategoryList, 4);  // Fun
-        tk::testing::listClick(w, SplitList, 1, 2);
-        for (int key : {'2', '0'}) tk::testing::pressKey(w, SplitList, key);
-        tk::testing::pressKey(w, SplitList, tk::VK_RETURN);
-        tk::testing::listClick(w, SplitList, 2, 2);
-        for (int key : {'1', '0'}) tk::testing::pressKey(w, SplitList, key);
+        EXPECT_EQ(tk::text(w, kDateBox), "03-15-2024");
+        EXPECT_EQ(tk::focusedControl(w), kNameBox);
+        EXPECT_TRUE(tk::isChecked(w, kOptExpense));
+        ASSERT_EQ(tk::comboCount(w, kCategoryList), 4);
+        EXPECT_EQ(tk::comboCount(w, kPaidBy), 6);
+        replaceText(w, kDateBox, "3/5/24");
+        tk::testing::typeText(w, kNameBox, "Hardware");
+        tk::testing::typeText(w, kAmountBox, "-30");
+        tk::testing::chooseComboItem(w, kPaidBy, 2);
+        tk::testing::chooseComboItem(w, kCategoryList, 2);  // Rent
+        tk::testing::chooseComboItem(w, kCategoryList, 4);  // Fun
+        tk::testing::listClick(w, kSplitList, 1, 2);
+        for (int key : {'2', '0'}) tk::testing::pressKey(w, kSplitList, key);
+        tk::testing::pressKey(w, kSplitList, tk::VK_RETURN);
+        tk::testing::listClick(w, kSplitList, 2, 2);
+        for (int key : {'1', '0'}) tk::testing::pressKey(w, kSplitList, key);
         tk::testing::queueMessageBoxAnswer(tk::IDYES);
-        tk::testing::click(w, Continue);
+        tk::testing::click(w, kContinueButton);
         EXPECT_FALSE(tk::isWindow(w));
     });
 
@@ -104,10 +98,10 @@ TEST_F(EntryTest, DateAndAmountBoxesAreReadAsTyped) {
         SCOPED_TRACE(std::string("date '") + c.date + "' amount '" + c.amount + "'");
         loadLedger(kSmall);
         inDialog(0, [&](tk::Window w) {
-            replaceText(w, DateBox, c.date);
-            tk::testing::typeText(w, NameBox, "Pay");
-            tk::testing::typeText(w, AmountBox, c.amount);
-            tk::testing::click(w, Continue);
+            replaceText(w, kDateBox, c.date);
+            tk::testing::typeText(w, kNameBox, "Pay");
+            tk::testing::typeText(w, kAmountBox, c.amount);
+            tk::testing::click(w, kContinueButton);
         });
         ASSERT_EQ(ledger.transactionCount, 5);
         EXPECT_EQ(ledger.transactions(5).date, c.stored);
@@ -125,16 +119,16 @@ TEST_F(EntryTest, EditingLoadsTheRecordAndContinueMovesItToTheEnd) {
     const int row = rowShowing("Fuel stop");
     ASSERT_GT(row, 0);
     inDialog(row, [](tk::Window w) {
-        EXPECT_TRUE(tk::isChecked(w, OptExpense));
-        EXPECT_EQ(tk::text(w, DateBox), "02-05-2024");
-        EXPECT_EQ(tk::text(w, NameBox), "Fuel stop" + std::string(31, ' '));
-        EXPECT_FALSE(tk::isControlVisible(w, SuggestionBox));  // loading does not suggest
-        EXPECT_EQ(tk::text(w, AmountBox), "40.00");
-        EXPECT_EQ(tk::comboSelected(w, PaidBy), 3);
-        ASSERT_EQ(tk::listRowCount(w, SplitList), 1);
+        EXPECT_TRUE(tk::isChecked(w, kOptExpense));
+        EXPECT_EQ(tk::text(w, kDateBox), "02-05-2024");
+        EXPECT_EQ(tk::text(w, kNameBox), "Fuel stop" + std::string(31, ' '));
+        EXPECT_FALSE(tk::isControlVisible(w, kSuggestionBox));  // loading does not suggest
+        EXPECT_EQ(tk::text(w, kAmountBox), "40.00");
+        EXPECT_EQ(tk::comboSelected(w, kPaidBy), 3);
+        ASSERT_EQ(tk::listRowCount(w, kSplitList), 1);
         EXPECT_EQ(splitCell(w, 1, 1), "Fuel");
         EXPECT_EQ(splitCell(w, 1, 2), "40.00");
-        tk::testing::click(w, Continue);
+        tk::testing::click(w, kContinueButton);
     });
     EXPECT_THAT(tk::testing::messageBoxes(), IsEmpty());
     ASSERT_EQ(ledger.transactionCount, 4);
@@ -151,14 +145,14 @@ TEST_F(EntryTest, EditingChangesKindDateAndName) {
     loadLedger(kSmall);
     tk::listSelectRow(mainWindow, kMainList, rowShowing("Bakery"));
     inDialog(rowShowing("Bakery"), [](tk::Window w) {
-        EXPECT_EQ(tk::comboSelected(w, PaidBy), 1);
-        tk::testing::chooseComboItem(w, PaidBy, 6);  // "None"
-        tk::testing::click(w, OptIncome);
-        EXPECT_EQ(tk::comboItem(w, CategoryList, 1), "Salary");
-        EXPECT_EQ(tk::listRowCount(w, SplitList), 1);  // splits stay as they were
-        replaceText(w, DateBox, "4-1-2024");
-        replaceText(w, NameBox, "pay");  // a known name in another case: no question
-        tk::testing::click(w, Continue);
+        EXPECT_EQ(tk::comboSelected(w, kPaidBy), 1);
+        tk::testing::chooseComboItem(w, kPaidBy, 6);  // "None"
+        tk::testing::click(w, kOptIncome);
+        EXPECT_EQ(tk::comboItem(w, kCategoryList, 1), "Salary");
+        EXPECT_EQ(tk::listRowCount(w, kSplitList), 1);  // splits stay as they were
+        replaceText(w, kDateBox, "4-1-2024");
+        replaceText(w, kNameBox, "pay");  // a known name in another case: no question
+        tk::testing::click(w, kContinueButton);
     });
     EXPECT_THAT(tk::testing::messageBoxes(), IsEmpty());
     ASSERT_EQ(ledger.transactionCount, 4);
@@ -192,14 +186,14 @@ TEST_F(EntryTest, FundRules) {
     const Tx toFund100{20240101, "Savings", 100.0f, ::ToFund};
     const Tx fromFund50{20240102, "Savings", 50.0f, ::FromFund};
     const Case cases[] = {
-        {"to fund adds", {toFund100}, nullptr, OptToFund, "25", 125.0f, 25.0f, false},
-        {"from fund within the fund", {toFund100}, nullptr, OptFromFund, "30", 70.0f, 30.0f, false},
-        {"from fund of all of it", {toFund100, fromFund50}, nullptr, OptFromFund, "50", 0.0f, 50.0f, true},
-        {"from fund more than there is", {toFund100}, nullptr, OptFromFund, "-150", 0.0f, 100.0f, true},
+        {"to fund adds", {toFund100}, nullptr, kOptToFund, "25", 125.0f, 25.0f, false},
+        {"from fund within the fund", {toFund100}, nullptr, kOptFromFund, "30", 70.0f, 30.0f, false},
+        {"from fund of all of it", {toFund100, fromFund50}, nullptr, kOptFromFund, "50", 0.0f, 50.0f, true},
+        {"from fund more than there is", {toFund100}, nullptr, kOptFromFund, "-150", 0.0f, 100.0f, true},
         {"from an empty fund",
          {toFund100, {20240103, "Savings", 100.0f, ::FromFund}},
          nullptr,
-         OptFromFund,
+         kOptFromFund,
          "10",
          0.0f,
          0.0f,
@@ -207,16 +201,16 @@ TEST_F(EntryTest, FundRules) {
         {"from an overdrawn fund",
          {{20240103, "Savings", 100.0f, ::FromFund}},
          nullptr,
-         OptFromFund,
+         kOptFromFund,
          "10",
          0.0f,
          0.0f,
          true},
-        {"to fund 100 edited to 60", {toFund100}, "Savings", OptToFund, "60", 60.0f, 60.0f, false},
+        {"to fund 100 edited to 60", {toFund100}, "Savings", kOptToFund, "60", 60.0f, 60.0f, false},
         {"to fund edited into an expense",
          {toFund100, {20240105, "Savings", 30.0f, ::ToFund}},
          "Savings",
-         OptExpense,
+         kOptExpense,
          "100",
          30.0f,
          100.0f,
@@ -234,10 +228,10 @@ TEST_F(EntryTest, FundRules) {
                 if (ledger.transactions(ledger.rowToRecord(r)).amount == 100.0f) row = r;
         inDialog(row, [&](tk::Window w) {
             tk::testing::click(w, c.option);
-            replaceText(w, NameBox, "Savings");
-            replaceText(w, AmountBox, c.amount);
+            replaceText(w, kNameBox, "Savings");
+            replaceText(w, kAmountBox, c.amount);
             if (c.emptyFundBox) tk::testing::queueMessageBoxAnswer(tk::IDOK);
-            tk::testing::click(w, Continue);
+            tk::testing::click(w, kContinueButton);
         });
         EXPECT_EQ(ledger.transactionCount, c.editName ? count : count + 1);
         EXPECT_FLOAT_EQ(ledger.fundBalance, c.fundAfter);
@@ -258,11 +252,11 @@ TEST_F(EntryTest, NewNameDeclinedChangesNothingAndKeepsTheDialogOpen) {
     loadLedger(kSmall);
     const std::vector<std::string> namesBefore = ledger.transactionNames.raw();
     inDialog(rowShowing("Pay"), [](tk::Window w) {
-        replaceText(w, NameBox, "Lottery");
+        replaceText(w, kNameBox, "Lottery");
         tk::testing::queueMessageBoxAnswer(tk::IDNO);
-        tk::testing::click(w, Continue);
+        tk::testing::click(w, kContinueButton);
         EXPECT_TRUE(tk::isWindow(w));
-        EXPECT_EQ(tk::focusedControl(w), NameBox);
+        EXPECT_EQ(tk::focusedControl(w), kNameBox);
     });
     EXPECT_EQ(tk::testing::messageBoxes().size(), 1u);
     EXPECT_EQ(ledger.transactionCount, 4);
@@ -274,10 +268,10 @@ TEST_F(EntryTest, NewNameDeclinedChangesNothingAndKeepsTheDialogOpen) {
 
 TEST_F(EntryTest, FirstNameOfAnEmptyListIsAskedAboutAndBecomesEntryOne) {
     inDialog(0, [](tk::Window w) {
-        tk::testing::typeText(w, NameBox, "Rent");
-        tk::testing::typeText(w, AmountBox, "700");
+        tk::testing::typeText(w, kNameBox, "Rent");
+        tk::testing::typeText(w, kAmountBox, "700");
         tk::testing::queueMessageBoxAnswer(tk::IDYES);
-        tk::testing::click(w, Continue);
+        tk::testing::click(w, kContinueButton);
     });
     ASSERT_EQ(ledger.transactionNameCount, 1);
     EXPECT_EQ(ledger.transactionNames(1), "Rent");
@@ -292,14 +286,14 @@ TEST_F(EntryTest, FirstNameOfAnEmptyListIsAskedAboutAndBecomesEntryOne) {
 TEST_F(EntryTest, CancelEscapeAndTheCloseBoxChangeNothing) {
     loadLedger(kSmall);
     const std::vector<std::function<void(tk::Window)>> closers = {
-        [](tk::Window w) { tk::testing::click(w, Cancel); },
-        [](tk::Window w) { tk::testing::pressKey(w, AmountBox, tk::VK_ESCAPE); },
+        [](tk::Window w) { tk::testing::click(w, tk::IDCANCEL); },
+        [](tk::Window w) { tk::testing::pressKey(w, kAmountBox, tk::VK_ESCAPE); },
         [](tk::Window w) { tk::testing::closeBox(w); },
     };
     for (const auto& close : closers) {
         inDialog(rowShowing("Pay"), [&](tk::Window w) {
-            replaceText(w, NameBox, "Changed");
-            replaceText(w, AmountBox, "1");
+            replaceText(w, kNameBox, "Changed");
+            replaceText(w, kAmountBox, "1");
             close(w);
             EXPECT_FALSE(tk::isWindow(w));
         });
@@ -313,12 +307,12 @@ TEST_F(EntryTest, CancelEscapeAndTheCloseBoxChangeNothing) {
 TEST_F(EntryTest, EnterMovesFromNameToAmountToPaidByAndNeverSaves) {
     loadLedger(kSmall);
     inDialog(0, [](tk::Window w) {
-        tk::testing::typeText(w, NameBox, "Z");
-        tk::testing::pressKey(w, NameBox, tk::VK_RETURN);
-        EXPECT_EQ(tk::focusedControl(w), AmountBox);
-        tk::testing::pressKey(w, AmountBox, tk::VK_RETURN);
-        EXPECT_EQ(tk::focusedControl(w), PaidBy);
-        tk::testing::pressKey(w, PaidBy, tk::VK_RETURN);
+        tk::testing::typeText(w, kNameBox, "Z");
+        tk::testing::pressKey(w, kNameBox, tk::VK_RETURN);
+        EXPECT_EQ(tk::focusedControl(w), kAmountBox);
+        tk::testing::pressKey(w, kAmountBox, tk::VK_RETURN);
+        EXPECT_EQ(tk::focusedControl(w), kPaidBy);
+        tk::testing::pressKey(w, kPaidBy, tk::VK_RETURN);
         EXPECT_TRUE(tk::isWindow(w));
     });
     EXPECT_EQ(ledger.transactionCount, 4);
@@ -326,27 +320,57 @@ TEST_F(EntryTest, EnterMovesFromNameToAmountToPaidByAndNeverSaves) {
 
 TEST_F(EntryTest, NameBoxRefusesADoubleQuote) {
     inDialog(0, [](tk::Window w) {
-        tk::testing::typeText(w, NameBox, "Say \"hi\"");
-        EXPECT_EQ(tk::text(w, NameBox), "Say hi");
-        tk::setText(w, NameBox, "\"Pasted\" in");  // as a paste changes the box
-        EXPECT_EQ(tk::text(w, NameBox), "Pasted in");
+        tk::testing::typeText(w, kNameBox, "Say \"hi\"");
+        EXPECT_EQ(tk::text(w, kNameBox), "Say hi");
+        tk::setText(w, kNameBox, "\"Pasted\" in");  // as a paste changes the box
+        EXPECT_EQ(tk::text(w, kNameBox), "Pasted in");
     });
 }
 
-TEST_F(EntryTest, SplitWithoutCatalogEntryLoadsWithoutCategoryAndStaysIdZero) {
-    loadLedger({{20240101, "Odd", 10.0f, ::Expense, 1, {{9, 4.0f}, {2, 6.0f}}}});
+TEST_F(EntryTest, SplitWithoutCatalogEntryKeepsItsIdAndAmountUntilRemoved) {
+    // Ids 9 and 0 name no category; 2 is Rent.
+    loadLedger({{20240101, "Odd", 10.0f, ::Expense, 1, {{9, 4.0f}, {2, 6.0f}, {0, 1.5f}}}});
     inDialog(1, [](tk::Window w) {
-        ASSERT_EQ(tk::listRowCount(w, SplitList), 2);
-        EXPECT_EQ(splitCell(w, 1, 1), "");
+        ASSERT_EQ(tk::listRowCount(w, kSplitList), 3);
+        EXPECT_EQ(splitCell(w, 1, 1), "[9]");
         EXPECT_EQ(splitCell(w, 1, 2), "4.00");
         EXPECT_EQ(splitCell(w, 2, 1), "Rent");
-        tk::testing::click(w, Continue);
+        EXPECT_EQ(splitCell(w, 3, 1), "[0]");
+        tk::testing::click(w, kContinueButton);
+    });
+    {
+        const TransactionRecord& t = ledger.transactions(1);
+        ASSERT_EQ(t.splitCount, 3);
+        EXPECT_EQ(t.splitCat(1), 9);
+        EXPECT_FLOAT_EQ(t.splitAmt(1), 4.0f);
+        EXPECT_EQ(t.splitCat(2), 2);
+        EXPECT_FLOAT_EQ(t.splitAmt(2), 6.0f);
+        EXPECT_EQ(t.splitCat(3), 0);
+        EXPECT_FLOAT_EQ(t.splitAmt(3), 1.5f);
+    }
+    // A new amount typed into the kept split is saved with its id; removing it drops it, and the row
+    // that moves up into its place is matched by its name again.
+    inDialog(1, [](tk::Window w) {
+        tk::testing::listClick(w, kSplitList, 1, 2);
+        for (int key : {int('7'), tk::VK_RETURN}) tk::testing::pressKey(w, kSplitList, key);
+        tk::testing::listClick(w, kSplitList, 3, 1);
+        tk::testing::click(w, kRemoveButton);
+        tk::testing::click(w, kContinueButton);
     });
     const TransactionRecord& t = ledger.transactions(1);
     ASSERT_EQ(t.splitCount, 2);
-    EXPECT_EQ(t.splitCat(1), 0);
+    EXPECT_EQ(t.splitCat(1), 9);
+    EXPECT_FLOAT_EQ(t.splitAmt(1), 7.0f);
     EXPECT_EQ(t.splitCat(2), 2);
-    EXPECT_FLOAT_EQ(t.splitAmt(2), 6.0f);
+    inDialog(1, [](tk::Window w) {
+        tk::testing::listClick(w, kSplitList, 1, 1);
+        tk::testing::click(w, kRemoveButton);
+        EXPECT_EQ(splitCell(w, 1, 1), "Rent");
+        tk::testing::click(w, kContinueButton);
+    });
+    ASSERT_EQ(ledger.transactions(1).splitCount, 1);
+    EXPECT_EQ(ledger.transactions(1).splitCat(1), 2);
+    EXPECT_FLOAT_EQ(ledger.transactions(1).splitAmt(1), 6.0f);
 }
 
 TEST_F(EntryTest, ContinueWhileAResultIsShownGoesBackToTheFullList) {
@@ -356,9 +380,9 @@ TEST_F(EntryTest, ContinueWhileAResultIsShownGoesBackToTheFullList) {
     showSearchResult({pay, fuel});
 
     inDialog(2, [](tk::Window w) {
-        EXPECT_EQ(trimBlanks(tk::text(w, NameBox)), "Fuel stop");
-        replaceText(w, AmountBox, "44");
-        tk::testing::click(w, Continue);
+        EXPECT_EQ(trimBlanks(tk::text(w, kNameBox)), "Fuel stop");
+        replaceText(w, kAmountBox, "44");
+        tk::testing::click(w, kContinueButton);
     });
     EXPECT_EQ(tk::title(mainWindow), "Pursely - Ver 1.11");
     EXPECT_EQ(tk::text(mainWindow, kExitButton), "Exit program");
@@ -372,8 +396,8 @@ TEST_F(EntryTest, ContinueWhileAResultIsShownGoesBackToTheFullList) {
 TEST_F(EntryTest, ListWidthFollowsWhetherTheRowsFitOnePage) {
     loadLedger(kSmall);
     inDialog(0, [](tk::Window w) {
-        tk::testing::typeText(w, NameBox, "Pay");
-        tk::testing::click(w, Continue);
+        tk::testing::typeText(w, kNameBox, "Pay");
+        tk::testing::click(w, kContinueButton);
     });
     int x, y, width, height;
     tk::controlRect(mainWindow, kMainList, x, y, width, height);
@@ -385,8 +409,8 @@ TEST_F(EntryTest, ListWidthFollowsWhetherTheRowsFitOnePage) {
     for (int i = 0; i < perPage; ++i) many.push_back({20240101 + i % 28, "Pay", 1.0f, ::Income});
     loadLedger(many);
     inDialog(0, [](tk::Window w) {
-        tk::testing::typeText(w, NameBox, "Pay");
-        tk::testing::click(w, Continue);
+        tk::testing::typeText(w, kNameBox, "Pay");
+        tk::testing::click(w, kContinueButton);
     });
     tk::controlRect(mainWindow, kMainList, x, y, width, height);
     EXPECT_EQ(width, 656);
@@ -403,11 +427,11 @@ TEST_F(EntryTest, SplitsTakeTheLastCatalogEntryOfTheirName) {
         setCatalog(ledger.expenseCategories, ledger.expenseCount, {"Food", "Rent", "Food"});
         ledger.expenseCategories(3).id = c.lastId;
         inDialog(0, [](tk::Window w) {
-            tk::testing::typeText(w, NameBox, "Pay");
-            tk::testing::chooseComboItem(w, CategoryList, 1);
-            tk::testing::listClick(w, SplitList, 1, 2);
-            tk::testing::pressKey(w, SplitList, '5');
-            tk::testing::click(w, Continue);
+            tk::testing::typeText(w, kNameBox, "Pay");
+            tk::testing::chooseComboItem(w, kCategoryList, 1);
+            tk::testing::listClick(w, kSplitList, 1, 2);
+            tk::testing::pressKey(w, kSplitList, '5');
+            tk::testing::click(w, kContinueButton);
         });
         const TransactionRecord& t = ledger.transactions(2);
         ASSERT_EQ(t.splitCount, 1);

@@ -17,11 +17,11 @@ const std::vector<Tx> kGas = {
 };
 
 std::string shownSuggestion(tk::Window w) {
-    if (!tk::isControlVisible(w, SuggestionBox)) return "";
-    EXPECT_FALSE(tk::isControlVisible(w, DateBox));
-    EXPECT_FALSE(tk::isControlVisible(w, DateLabel));
-    EXPECT_FALSE(tk::isControlVisible(w, CalendarButton));
-    return tk::text(w, SuggestionBox);
+    if (!tk::isControlVisible(w, kSuggestionBox)) return "";
+    EXPECT_FALSE(tk::isControlVisible(w, kDateBox));
+    EXPECT_FALSE(tk::isControlVisible(w, kDateLabel));
+    EXPECT_FALSE(tk::isControlVisible(w, kCalendarButton));
+    return tk::text(w, kSuggestionBox);
 }
 
 }  // namespace
@@ -36,21 +36,21 @@ TEST_F(EntryTest, SuggestionsStepThroughNamesSharingTheTypedBeginningAndWrap) {
             const char* shows;
         };
         const std::vector<Step> steps = {
-            {[&] { tk::testing::typeText(w, NameBox, "g"); }, ""},
-            {[&] { tk::testing::typeText(w, NameBox, "A"); }, "Gas"},
-            {[&] { tk::testing::typeText(w, NameBox, "s"); }, "Gas station"},
-            {[&] { tk::testing::pressKey(w, NameBox, tk::VK_BACK); }, "Gasoline"},  // the search went on
-            {[&] { tk::testing::typeText(w, NameBox, "s"); }, "Gas"},               // and starts at the top
-            {[&] { tk::testing::typeText(w, NameBox, "x"); }, ""},
-            {[&] { replaceText(w, NameBox, "gr"); }, "Groceries"},
-            {[&] { replaceText(w, NameBox, "GA"); }, "Gas"},
+            {[&] { tk::testing::typeText(w, kNameBox, "g"); }, ""},
+            {[&] { tk::testing::typeText(w, kNameBox, "A"); }, "Gas"},
+            {[&] { tk::testing::typeText(w, kNameBox, "s"); }, "Gas station"},
+            {[&] { tk::testing::pressKey(w, kNameBox, tk::VK_BACK); }, "Gasoline"},  // the search went on
+            {[&] { tk::testing::typeText(w, kNameBox, "s"); }, "Gas"},               // and starts at the top
+            {[&] { tk::testing::typeText(w, kNameBox, "x"); }, ""},
+            {[&] { replaceText(w, kNameBox, "gr"); }, "Groceries"},
+            {[&] { replaceText(w, kNameBox, "GA"); }, "Gas"},
         };
         for (std::size_t i = 0; i < steps.size(); ++i) {
             steps[i].act();
             EXPECT_EQ(shownSuggestion(w), steps[i].shows)
-                << "step " << i << ", name box '" << tk::text(w, NameBox) << "'";
+                << "step " << i << ", name box '" << tk::text(w, kNameBox) << "'";
             if (*steps[i].shows == 0) {
-                EXPECT_TRUE(tk::isControlVisible(w, DateBox)) << "step " << i;
+                EXPECT_TRUE(tk::isControlVisible(w, kDateBox)) << "step " << i;
             }
         }
     });
@@ -59,25 +59,25 @@ TEST_F(EntryTest, SuggestionsStepThroughNamesSharingTheTypedBeginningAndWrap) {
 TEST_F(EntryTest, EnterAcceptsASuggestionFromTheLatestTransactionOfThatName) {
     loadLedger(kGas);
     inDialog(0, [](tk::Window w) {
-        tk::testing::typeText(w, AmountBox, "1.23");
-        tk::testing::typeText(w, NameBox, "gaso");
+        tk::testing::typeText(w, kAmountBox, "1.23");
+        tk::testing::typeText(w, kNameBox, "gaso");
         ASSERT_EQ(shownSuggestion(w), "Gasoline");
-        tk::testing::pressKey(w, AmountBox, tk::VK_RETURN);  // wherever the focus is
-        EXPECT_EQ(tk::text(w, NameBox), "Gasoline");
+        tk::testing::pressKey(w, kAmountBox, tk::VK_RETURN);  // wherever the focus is
+        EXPECT_EQ(tk::text(w, kNameBox), "Gasoline");
         EXPECT_EQ(shownSuggestion(w), "");
-        EXPECT_TRUE(tk::isControlVisible(w, DateBox));
+        EXPECT_TRUE(tk::isControlVisible(w, kDateBox));
         // The newest Gasoline is the From fund of 02-20.
-        EXPECT_TRUE(tk::isChecked(w, OptFromFund));
-        EXPECT_FALSE(tk::isChecked(w, OptExpense));
-        EXPECT_EQ(tk::text(w, AmountBox), "45.00");
-        EXPECT_EQ(tk::comboSelected(w, PaidBy), 4);
-        ASSERT_EQ(tk::listRowCount(w, SplitList), 1);
+        EXPECT_TRUE(tk::isChecked(w, kOptFromFund));
+        EXPECT_FALSE(tk::isChecked(w, kOptExpense));
+        EXPECT_EQ(tk::text(w, kAmountBox), "45.00");
+        EXPECT_EQ(tk::comboSelected(w, kPaidBy), 4);
+        ASSERT_EQ(tk::listRowCount(w, kSplitList), 1);
         EXPECT_EQ(splitCell(w, 1, 1), "Fuel");
         EXPECT_EQ(splitCell(w, 1, 2), "");
-        EXPECT_EQ(tk::focusedControl(w), AmountBox);
+        EXPECT_EQ(tk::focusedControl(w), kAmountBox);
         // The next Enter is an ordinary one again.
-        tk::testing::pressKey(w, AmountBox, tk::VK_RETURN);
-        EXPECT_EQ(tk::focusedControl(w), PaidBy);
+        tk::testing::pressKey(w, kAmountBox, tk::VK_RETURN);
+        EXPECT_EQ(tk::focusedControl(w), kPaidBy);
     });
 }
 
@@ -91,14 +91,14 @@ TEST_F(EntryTest, AcceptingCopiesACategoryOnlyFromASingleSplitAndOnlyWithRoomFor
     for (const Case& c : {Case{"gas s", 0, 0}, Case{"gro", 0, 1}, Case{"gro", 4, 4}, Case{"gro", 3, 4}}) {
         SCOPED_TRACE(std::string(c.typed) + " with " + std::to_string(c.rowsBefore) + " rows");
         inDialog(0, [&](tk::Window w) {
-            for (int i = 0; i < c.rowsBefore; ++i) tk::testing::chooseComboItem(w, CategoryList, 1);
-            tk::testing::typeText(w, NameBox, c.typed);
+            for (int i = 0; i < c.rowsBefore; ++i) tk::testing::chooseComboItem(w, kCategoryList, 1);
+            tk::testing::typeText(w, kNameBox, c.typed);
             ASSERT_NE(shownSuggestion(w), "");
-            tk::testing::pressKey(w, NameBox, tk::VK_RETURN);
-            EXPECT_EQ(tk::listRowCount(w, SplitList), c.rowsAfter);
+            tk::testing::pressKey(w, kNameBox, tk::VK_RETURN);
+            EXPECT_EQ(tk::listRowCount(w, kSplitList), c.rowsAfter);
             if (c.rowsAfter > c.rowsBefore) {
                 EXPECT_EQ(splitCell(w, c.rowsAfter, 1), "Gifts");  // Groceries is an income, split id 2
-                EXPECT_TRUE(tk::isChecked(w, OptIncome));
+                EXPECT_TRUE(tk::isChecked(w, kOptIncome));
             }
         });
     }
@@ -107,9 +107,9 @@ TEST_F(EntryTest, AcceptingCopiesACategoryOnlyFromASingleSplitAndOnlyWithRoomFor
 TEST_F(EntryTest, ContinueWhileASuggestionShowsSavesTheNameAsTyped) {
     loadLedger(kGas);
     inDialog(0, [](tk::Window w) {
-        tk::testing::typeText(w, NameBox, "Gaso");
+        tk::testing::typeText(w, kNameBox, "Gaso");
         ASSERT_EQ(shownSuggestion(w), "Gasoline");
-        tk::testing::click(w, Continue);  // a prefix of a known name: no question
+        tk::testing::click(w, kContinueButton);  // a prefix of a known name: no question
     });
     EXPECT_THAT(tk::testing::messageBoxes(), IsEmpty());
     EXPECT_EQ(ledger.transactions(ledger.transactionCount).name.trimmed(), "Gaso");
@@ -118,56 +118,56 @@ TEST_F(EntryTest, ContinueWhileASuggestionShowsSavesTheNameAsTyped) {
 
 TEST_F(EntryTest, SplitAmountCellsAreTypedCommittedAndRestored) {
     inDialog(0, [](tk::Window w) {
-        for (int i = 0; i < 3; ++i) tk::testing::chooseComboItem(w, CategoryList, i + 1);
-        ASSERT_EQ(tk::listRowCount(w, SplitList), 3);
+        for (int i = 0; i < 3; ++i) tk::testing::chooseComboItem(w, kCategoryList, i + 1);
+        ASSERT_EQ(tk::listRowCount(w, kSplitList), 3);
         auto keys = [&](std::initializer_list<int> vks) {
-            for (int vk : vks) tk::testing::pressKey(w, SplitList, vk);
+            for (int vk : vks) tk::testing::pressKey(w, kSplitList, vk);
         };
         auto amounts = [&] {
             return std::vector<std::string>{splitCell(w, 1, 2), splitCell(w, 2, 2), splitCell(w, 3, 2)};
         };
 
-        tk::testing::listClick(w, SplitList, 1, 2);
-        EXPECT_EQ(tk::focusedControl(w), SplitList);
-        EXPECT_EQ(tk::listSelectedRow(w, SplitList), 1);
+        tk::testing::listClick(w, kSplitList, 1, 2);
+        EXPECT_EQ(tk::focusedControl(w), kSplitList);
+        EXPECT_EQ(tk::listSelectedRow(w, kSplitList), 1);
         keys({'1', '2', tk::VK_OEM_PERIOD, '5'});
         EXPECT_THAT(amounts(), ElementsAre("12.5", "", ""));
-        tk::testing::pressKey(w, SplitList, tk::VK_RETURN);
+        tk::testing::pressKey(w, kSplitList, tk::VK_RETURN);
         EXPECT_THAT(amounts(), ElementsAre("   12.50   ", "", ""));
 
         keys({'7', '7', tk::VK_BACK, tk::VK_BACK});
         EXPECT_EQ(splitCell(w, 1, 2), "");
         keys({tk::VK_DOWN});  // typed and erased digits are dropped, the committed text comes back
         EXPECT_THAT(amounts(), ElementsAre("   12.50   ", "", ""));
-        EXPECT_EQ(tk::listSelectedRow(w, SplitList), 2);
+        EXPECT_EQ(tk::listSelectedRow(w, kSplitList), 2);
 
         keys({tk::VK_NUMPAD0 + 3, tk::VK_DECIMAL});
-        tk::testing::listClick(w, SplitList, 3, 2);  // a click keeps what was typed so far
+        tk::testing::listClick(w, kSplitList, 3, 2);  // a click keeps what was typed so far
         keys({'4', tk::VK_BACK, '9'});
         EXPECT_THAT(amounts(), ElementsAre("   12.50   ", "3.", "3.9"));
         keys({tk::VK_DELETE});
         EXPECT_EQ(splitCell(w, 3, 2), "");
 
         keys({tk::VK_DOWN});  // on the last row: stays
-        EXPECT_EQ(tk::listSelectedRow(w, SplitList), 3);
+        EXPECT_EQ(tk::listSelectedRow(w, kSplitList), 3);
         keys({tk::VK_UP, tk::VK_UP, tk::VK_UP});
-        EXPECT_EQ(tk::listSelectedRow(w, SplitList), 1);
+        EXPECT_EQ(tk::listSelectedRow(w, kSplitList), 1);
 
-        tk::testing::listClick(w, SplitList, 2, 1);  // a Category cell takes no digits and no commit
+        tk::testing::listClick(w, kSplitList, 2, 1);  // a Category cell takes no digits and no commit
         keys({'5'});
-        tk::testing::pressKey(w, SplitList, tk::VK_RETURN);
+        tk::testing::pressKey(w, kSplitList, tk::VK_RETURN);
         EXPECT_EQ(splitCell(w, 2, 1), "Rent");
         EXPECT_EQ(splitCell(w, 2, 2), "3.");
 
-        tk::testing::listClick(w, SplitList, 2, 2);
-        tk::testing::pressKey(w, SplitList, tk::VK_RETURN);  // "3." commits as 3.00, four blanks a side
+        tk::testing::listClick(w, kSplitList, 2, 2);
+        tk::testing::pressKey(w, kSplitList, tk::VK_RETURN);  // "3." commits as 3.00, four blanks a side
         EXPECT_EQ(splitCell(w, 2, 2), "    3.00    ");
         keys({'1', '2', '3', '4', '5', '6', '7'});
-        tk::testing::pressKey(w, SplitList, tk::VK_RETURN);  // wider than eight: no blanks
+        tk::testing::pressKey(w, kSplitList, tk::VK_RETURN);  // wider than eight: no blanks
         EXPECT_EQ(splitCell(w, 2, 2), "1234567.00");
 
-        tk::testing::click(w, Remove);  // row 2 is selected
-        ASSERT_EQ(tk::listRowCount(w, SplitList), 2);
+        tk::testing::click(w, kRemoveButton);  // row 2 is selected
+        ASSERT_EQ(tk::listRowCount(w, kSplitList), 2);
         EXPECT_EQ(splitCell(w, 2, 1), "Fuel");
         keys({'8'});  // the current cell went with its row
         EXPECT_THAT(std::vector<std::string>({splitCell(w, 1, 2), splitCell(w, 2, 2)}), ElementsAre("   12.50   ", ""));
@@ -176,16 +176,16 @@ TEST_F(EntryTest, SplitAmountCellsAreTypedCommittedAndRestored) {
 
 TEST_F(EntryTest, AFifthSplitIsRefused) {
     inDialog(0, [](tk::Window w) {
-        for (int i = 1; i <= 4; ++i) tk::testing::chooseComboItem(w, CategoryList, i);
-        tk::testing::chooseComboItem(w, CategoryList, 1);
-        ASSERT_EQ(tk::listRowCount(w, SplitList), 4);
+        for (int i = 1; i <= 4; ++i) tk::testing::chooseComboItem(w, kCategoryList, i);
+        tk::testing::chooseComboItem(w, kCategoryList, 1);
+        ASSERT_EQ(tk::listRowCount(w, kSplitList), 4);
         EXPECT_EQ(splitCell(w, 4, 1), "Fun");
-        tk::testing::click(w, Remove);  // nothing selected: nothing removed
-        EXPECT_EQ(tk::listRowCount(w, SplitList), 4);
-        tk::testing::listClick(w, SplitList, 1, 1);
-        tk::testing::click(w, Remove);
-        tk::testing::chooseComboItem(w, CategoryList, 1);
-        EXPECT_EQ(tk::listRowCount(w, SplitList), 4);
+        tk::testing::click(w, kRemoveButton);  // nothing selected: nothing removed
+        EXPECT_EQ(tk::listRowCount(w, kSplitList), 4);
+        tk::testing::listClick(w, kSplitList, 1, 1);
+        tk::testing::click(w, kRemoveButton);
+        tk::testing::chooseComboItem(w, kCategoryList, 1);
+        EXPECT_EQ(tk::listRowCount(w, kSplitList), 4);
         EXPECT_EQ(splitCell(w, 1, 1), "Rent");
         EXPECT_EQ(splitCell(w, 4, 1), "Food");
     });
@@ -205,7 +205,7 @@ struct MonthView {
 
 MonthView readMonth(tk::Window w) {
     MonthView v;
-    v.year = tk::text(w, 9105);
+    v.year = tk::text(w, kYearLabel);
     const tk::testing::PaintRecord p = tk::testing::paint(w);
     for (const auto& t : p.texts) {
         if (t.y == 2 && trimBlanks(t.text) != "") {
@@ -236,23 +236,24 @@ MonthView readMonth(tk::Window w) {
 TEST_F(EntryTest, CalendarMonthArithmetic) {
     struct Case {
         int today;
-        std::vector<int> clicks;  // 9102 "<", 9103 ">", 9104 "@"
+        std::vector<int> clicks;  // kPrevMonth "<", kNextMonth ">", kSelectedMonth "@"
         const char* title;
         const char* year;
         int firstColumn;
         int days;
         bool ring;
+        int ringX = 0, ringY = 0;  // where today's ring is drawn
     };
     const Case cases[] = {
-        {20240215, {}, "February", "2024", 4, 29, true},
-        {21000201, {}, "February", "2100", 1, 28, true},
-        {20000229, {}, "February", "2000", 2, 29, true},
-        {20240110, {9102}, "December", "2023", 5, 31, false},
-        {20240110, {9102, 9103}, "January", "2024", 1, 31, true},
-        {20231205, {9103}, "January", "2024", 1, 31, false},
-        {20231205, {9103, 9103, 9103, 9104}, "December", "2023", 5, 31, true},
-        {20240415, {9102, 9102}, "February", "2024", 4, 29, false},
-        {20240905, {}, "September", "2024", 0, 30, true},
+        {20240215, {}, "February", "2024", 4, 29, true, 90, 70},
+        {21000201, {}, "February", "2100", 1, 28, true, 27, 40},
+        {20000229, {}, "February", "2000", 2, 29, true, 48, 100},
+        {20240110, {kPrevMonth}, "December", "2023", 5, 31, false},
+        {20240110, {kPrevMonth, kNextMonth}, "January", "2024", 1, 31, true, 69, 55},
+        {20231205, {kNextMonth}, "January", "2024", 1, 31, false},
+        {20231205, {kNextMonth, kNextMonth, kNextMonth, kSelectedMonth}, "December", "2023", 5, 31, true, 48, 55},
+        {20240415, {kPrevMonth, kPrevMonth}, "February", "2024", 4, 29, false},
+        {20240905, {}, "September", "2024", 0, 30, true, 90, 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.today) + " after " + std::to_string(c.clicks.size()) + " clicks");
@@ -265,8 +266,7 @@ TEST_F(EntryTest, CalendarMonthArithmetic) {
             EXPECT_EQ(v.firstColumn, c.firstColumn);
             EXPECT_EQ(v.lastDay, c.days);
             if (c.ring) {
-                int day = c.today % 100, index = c.firstColumn + day - 1;
-                EXPECT_THAT(v.rings, ElementsAre(std::make_pair(21 * (index % 7) + 2 + 4, 15 * (index / 7) + 43 - 3)));
+                EXPECT_THAT(v.rings, ElementsAre(std::make_pair(c.ringX, c.ringY)));
             } else {
                 EXPECT_THAT(v.rings, IsEmpty());
             }
@@ -284,6 +284,10 @@ TEST_F(EntryTest, CalendarTitleIsCentredInTheBand) {
         EXPECT_EQ(p.texts[1].text, "May");
         const int width = tk::textWidth(p.texts[1].font, "May");
         EXPECT_EQ(p.texts[1].x, 20 + static_cast<int>(roundHalfEven((120 - width) / 2.0)));
+        // The band runs from 20 (under the "<" label) to 140, up to the ">" label, with no gap before it.
+        EXPECT_EQ(tk::textWidth(p.texts[0].font, p.texts[0].text), 120);
+        for (int x : {22, 100, 139}) EXPECT_EQ(tk::testing::pixelAt(w, x, 4), 0x0000FFu) << x;
+        EXPECT_NE(tk::testing::pixelAt(w, 140, 4), 0x0000FFu);
         int cells = 0, blanks = 0;
         for (const auto& t : p.texts) {
             if (t.y < 43) continue;
@@ -292,6 +296,18 @@ TEST_F(EntryTest, CalendarTitleIsCentredInTheBand) {
         }
         EXPECT_EQ(cells, 42 - 3);  // May 2024 starts on a Wednesday
         EXPECT_EQ(blanks, cells - 31);
+    });
+}
+
+TEST_F(EntryTest, DraggingTheCalendarsBackgroundMovesIt) {
+    setTodayForTesting(20240315);
+    inCalendar([](tk::Window w) {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        tk::testing::windowPosition(w, x0, y0);
+        tk::testing::mouseDrag(w, 80, 150, 30, 20);  // below the day grid
+        tk::testing::windowPosition(w, x1, y1);
+        EXPECT_EQ(x1 - x0, 30);
+        EXPECT_EQ(y1 - y0, 20);
     });
 }
 
@@ -322,8 +338,8 @@ TEST_F(EntryTest, CalendarPicksByDoubleClickAndRefusesPointsOffTheMonth) {
     // Enter returns the selected date, today; "x" cancels.
     EXPECT_EQ(inCalendar([](tk::Window w) { tk::testing::pressKey(w, 0, tk::VK_RETURN); }), "03-15-2024");
     EXPECT_EQ(inCalendar([](tk::Window w) {
-                  tk::testing::click(w, 9103);
-                  tk::testing::click(w, 9104);
+                  tk::testing::click(w, kNextMonth);
+                  tk::testing::click(w, kSelectedMonth);
                   tk::testing::pressKey(w, 0, tk::VK_RETURN);
               }),
               "03-15-2024");
@@ -333,24 +349,24 @@ TEST_F(EntryTest, CalendarPicksByDoubleClickAndRefusesPointsOffTheMonth) {
 TEST_F(EntryTest, CalendarButtonFillsTheDateBoxAndCancelLeavesIt) {
     setTodayForTesting(20240315);
     inDialog(0, [](tk::Window w) {
-        replaceText(w, DateBox, "1/1/23");
+        replaceText(w, kDateBox, "1/1/23");
         tk::testing::onWindowOpen(kCalendarTitle, [](tk::Window c) {
             tk::testing::pump();
             tk::testing::click(c, tk::IDCANCEL);
         });
-        tk::testing::click(w, CalendarButton);
-        EXPECT_EQ(tk::text(w, DateBox), "1/1/23");
+        tk::testing::click(w, kCalendarButton);
+        EXPECT_EQ(tk::text(w, kDateBox), "1/1/23");
         tk::testing::onWindowOpen(kCalendarTitle, [](tk::Window c) {
             tk::testing::pump();
-            tk::testing::click(c, 9102);          // February 2024, starts on Thursday
+            tk::testing::click(c, kPrevMonth);    // February 2024, starts on Thursday
             tk::testing::doubleClick(c, 79, 64);  // the digits of the 7th
         });
-        tk::testing::click(w, CalendarButton);
+        tk::testing::click(w, kCalendarButton);
         // c = round(77/21) = 4, r = round(26/15) = 2: day = 7 + 4 - 4 = 7.
-        EXPECT_EQ(tk::text(w, DateBox), "02-07-2024");
-        tk::testing::typeText(w, NameBox, "Rent");
+        EXPECT_EQ(tk::text(w, kDateBox), "02-07-2024");
+        tk::testing::typeText(w, kNameBox, "Rent");
         tk::testing::queueMessageBoxAnswer(tk::IDYES);
-        tk::testing::click(w, Continue);
+        tk::testing::click(w, kContinueButton);
     });
     EXPECT_EQ(ledger.transactions(1).date, 20240207);
 }

@@ -9,79 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "entry/calendar.h"
 #include "entry/entry_dialog.h"
 #include "ledger/ledger.h"
 #include "ui/main_window.h"
 #include "ui/toolkit/testing.h"
 #include "ui/toolkit/toolkit.h"
 
+#include "tests/support/ledger_builders.h"
+#include "tests/support/main_list.h"
+
 namespace entrytest {
-
-inline constexpr const char* kDialogTitle = "Add Transaction";
-inline constexpr const char* kCalendarTitle = "Calendar Example";
-enum Id {
-    OptExpense = 131,
-    OptIncome = 132,
-    OptToFund = 133,
-    OptFromFund = 134,
-    DateLabel = -2,
-    DateBox = 151,
-    CalendarButton = 152,
-    NameBox = 153,
-    SuggestionBox = 154,
-    AmountBox = 155,
-    PaidBy = 156,
-    CategoryList = 141,
-    Remove = 158,
-    SplitList = 142,
-    Continue = 157,
-    Cancel = 2,
-};
-
-struct Tx {
-    int date;
-    std::string name;
-    float amount;
-    int kind;
-    int payment = 1;
-    std::vector<std::pair<int, float>> splits = {};  // category id, amount
-};
-
-inline TransactionRecord record(const Tx& t) {
-    TransactionRecord r;
-    r.date = t.date;
-    r.name.set(t.name);
-    r.amount = t.amount;
-    r.kind = static_cast<std::uint8_t>(t.kind);
-    r.payment = static_cast<std::uint8_t>(t.payment);
-    r.splitCount = static_cast<std::uint8_t>(t.splits.size());
-    for (int j = 1; j <= r.splitCount; ++j) {
-        r.splitCat(j) = static_cast<std::uint8_t>(t.splits[static_cast<std::size_t>(j - 1)].first);
-        r.splitAmt(j) = t.splits[static_cast<std::size_t>(j - 1)].second;
-    }
-    return r;
-}
-
-inline void setCatalog(Array1<CategoryRecord>& catalog, std::int32_t& count, const std::vector<std::string>& names) {
-    count = static_cast<int>(names.size());
-    catalog.recreate(count);
-    for (int i = 1; i <= count; ++i) {
-        catalog(i).name.set(names[static_cast<std::size_t>(i - 1)]);
-        catalog(i).id = i;
-    }
-}
 
 // Loads the given transactions into the program's ledger, derives names and fund, shows the list.
 inline void loadLedger(const std::vector<Tx>& txs) {
-    ledger = LedgerState{};
-    fillPaymentNames(ledger);
-    setCatalog(ledger.expenseCategories, ledger.expenseCount, {"Food", "Rent", "Fuel", "Fun"});
-    setCatalog(ledger.incomeCategories, ledger.incomeCount, {"Salary", "Gifts"});
-    rebuildIndexMaps(ledger);
-    ledger.transactions.recreate(static_cast<int>(txs.size()));
-    ledger.transactionCount = static_cast<int>(txs.size());
-    for (int i = 1; i <= ledger.transactionCount; ++i)
-        ledger.transactions(i) = record(txs[static_cast<std::size_t>(i - 1)]);
+    ledger = ledgerOf({"Food", "Rent", "Fuel", "Fun"}, {"Salary", "Gifts"}, txs);
     deriveNamesAndFund(ledger);
     fillMainList();
 }
@@ -97,7 +39,6 @@ class EntryTest : public ::testing::Test {
         loadLedger({});
     }
     void TearDown() override {
-        EXPECT_THAT(tk::testing::problems(), ::testing::IsEmpty());
         if (tk::isWindow(mainWindow)) tk::endDialog(mainWindow);
         setTodayForTesting(0);
     }
@@ -109,11 +50,11 @@ class EntryTest : public ::testing::Test {
 
     // Runs act inside the next entry dialog that opens.
     void whenDialogOpens(const std::function<void(tk::Window)>& act, bool& ran) {
-        tk::testing::onWindowOpen(kDialogTitle, [&ran, act](tk::Window w) {
+        tk::testing::onWindowOpen(kEntryTitle, [&ran, act](tk::Window w) {
             ran = true;
             tk::testing::pump();
             act(w);
-            if (tk::isWindow(w)) tk::testing::click(w, Cancel);
+            if (tk::isWindow(w)) tk::testing::click(w, tk::IDCANCEL);
         });
     }
 
@@ -121,11 +62,11 @@ class EntryTest : public ::testing::Test {
     // cancelled.
     void inDialog(int row, const std::function<void(tk::Window)>& act) {
         bool ran = false;
-        tk::testing::onWindowOpen(kDialogTitle, [&](tk::Window w) {
+        tk::testing::onWindowOpen(kEntryTitle, [&](tk::Window w) {
             ran = true;
             tk::testing::pump();
             act(w);
-            if (tk::isWindow(w)) tk::testing::click(w, Cancel);
+            if (tk::isWindow(w)) tk::testing::click(w, tk::IDCANCEL);
         });
         openTransactionDialog(row);
         EXPECT_TRUE(ran);
@@ -151,14 +92,8 @@ inline void replaceText(tk::Window w, int id, const std::string& text) {
     tk::testing::typeText(w, id, text);
 }
 
-inline int rowCount() {
-    return tk::listRowCount(mainWindow, kMainList);
-}
-inline std::string mainCell(int row, int column) {
-    return tk::listCell(mainWindow, kMainList, row, column);
-}
 inline std::string splitCell(tk::Window w, int row, int column) {
-    return tk::listCell(w, SplitList, row, column);
+    return tk::listCell(w, kSplitList, row, column);
 }
 
 // Every row shows the transaction rowToRecord names, and the rows are newest first.

@@ -42,7 +42,7 @@ const std::vector<Topic> kTopics = {
 class HelpWindowTest : public UiTest {
   protected:
     std::string helpFile() const { return path("Pursely.ahp"); }
-    void writeHelp(const std::vector<Topic>& topics) { writeAll(helpFile(), helpBytes(topics)); }
+    void writeHelp(const std::vector<Topic>& topics) { writeFile(helpFile(), helpBytes(topics)); }
 
     // Opens the help window on the help file and runs act inside its loop; the window is closed after.
     void openHelp(const std::function<void(tk::Window)>& act, std::string_view title = "") {
@@ -87,7 +87,9 @@ TEST_F(HelpWindowTest, F1InTheMainWindowOpensTheHelpOnTheFirstChapter) {
             EXPECT_EQ(ch, 370);
             EXPECT_EQ(tk::treeSelected(w, kHelpTree), item(1));
             for (int i = 1; i <= helpTopicCount; ++i)
-                if (tk::treeParent(w, kHelpTree, item(i)) == 0) EXPECT_TRUE(tk::treeIsExpanded(w, kHelpTree, item(i)));
+                if (tk::treeParent(w, kHelpTree, item(i)) == 0) {
+                    EXPECT_TRUE(tk::treeIsExpanded(w, kHelpTree, item(i)));
+                }
             EXPECT_EQ(tk::text(w, kHelpText), "Hi there.\r\nSecond line.");
             EXPECT_EQ(tk::text(w, kHelpHeading), "     Intro");
             EXPECT_EQ(tk::statusText(w, kHelpStatus, 1), kHelpHint);
@@ -167,7 +169,7 @@ TEST_F(HelpWindowTest, LongTitlesAreWholeInTheTreeAndCutWhereReadBack) {
 }
 
 TEST_F(HelpWindowTest, EmptyTopicsAndTheFourByteFileOpen) {
-    writeAll(helpFile(), std::string("\x01\x00\x00\x00", 4));
+    writeFile(helpFile(), std::string("\x01\x00\x00\x00", 4));
     openHelp([&](tk::Window w) {
         ASSERT_EQ(helpTopicCount, 1);
         EXPECT_EQ(tk::treeSelected(w, kHelpTree), item(1));
@@ -179,7 +181,7 @@ TEST_F(HelpWindowTest, EmptyTopicsAndTheFourByteFileOpen) {
 TEST_F(HelpWindowTest, AMissingOrEmptyHelpFileIsToldAndNoWindowOpens) {
     tk::testing::queueMessageBoxAnswer(tk::IDOK);
     openHelpWindow(path("missing.ahp"), "");
-    writeAll(helpFile(), std::string("\0\0\0\0", 4));
+    writeFile(helpFile(), std::string("\0\0\0\0", 4));
     tk::testing::queueMessageBoxAnswer(tk::IDOK);
     openHelpWindow(helpFile(), "Help for Pursely");
     const auto& boxes = tk::testing::messageBoxes();

@@ -20,7 +20,7 @@ bool mentions(const ReadReport& r, const std::string& word) {
                        [&](const std::string& line) { return line.find(word) != std::string::npos; });
 }
 
-TEST(BudgetWriter, WorkedExampleByteForByte) {
+TEST(BudgetWriter, OneLunchLedgerByteForByte) {
     const LedgerState st = lunchLedger();
     EXPECT_EQ(budgetFileBytes(st), kLunchFile);
 }
@@ -62,7 +62,7 @@ TEST(BudgetWriter, CtrlZInANameIsWrittenAsABlank) {
     EXPECT_EQ(back.transactions(1).splitAmt(1), 12.5f);  // the file did not end at the name
 }
 
-TEST(BudgetReader, WorkedExample) {
+TEST(BudgetReader, OneLunchFileReadsWithoutRepairs) {
     LedgerState st;
     st.dirty = 1;
     const ReadReport r = readBudgetBuffer(st, kLunchFile);
@@ -81,7 +81,7 @@ TEST(BudgetReader, WorkedExample) {
     EXPECT_EQ(st.incomeIndexById.size(), 0);
 }
 
-// Files that must read exactly like the worked example: the fields are the same, spread differently.
+// Files that must read exactly like the one-lunch file: the fields are the same, spread differently.
 // A file whose last line has no line end, or with bytes after Ctrl-Z, reads the same but is told.
 TEST(BudgetReader, LayoutDoesNotMatter) {
     struct Case {

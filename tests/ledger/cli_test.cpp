@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "ledger_fixtures.h"
+#include "tests/support/files.h"
 #include "tools/budget_generator.h"
 
 namespace {
@@ -31,27 +32,11 @@ CliRun run(const std::string& args) {
     return r;
 }
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class Cli : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/pursely-cli-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        folder = tmpl;
-    }
-    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
-    std::string write(const std::string& name, const std::string& bytes) {
-        const std::string path = folder + "/" + name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-    std::string folder;
+    std::string write(const std::string& name, const std::string& bytes) { return scratch.write(name, bytes); }
+    ScratchFolder scratch{"pursely-cli"};
+    const std::string folder = scratch.path();
 };
 
 TEST_F(Cli, CheckExitCodes) {
@@ -83,22 +68,22 @@ TEST_F(Cli, CheckRefusesWhatIsNotABudgetFile) {
     const std::string err = folder + "/err.txt";
     const int status = std::system((std::string(PURSELY_CLI) + " check " + many + " > /dev/null 2> " + err).c_str());
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_NE(slurp(err).find("read with 250 repairs"), std::string::npos) << slurp(err);
+    EXPECT_NE(readFile(err).find("read with 250 repairs"), std::string::npos) << readFile(err);
     // A file cut before its transaction count line is damaged, not clean.
     EXPECT_EQ(run("check " + write("cut.bgt", "\"1.11\"\r\n1,0\r\n\"Food\",1,300,1,0,0\r\n")).status, 1);
 }
 
 TEST_F(Cli, SaveGivesTheWritersBytesBack) {
-    const std::string sample = slurp(PURSELY_EXAMPLE);
+    const std::string sample = readFile(PURSELY_EXAMPLE);
     ASSERT_FALSE(sample.empty());
     const std::string in = write("in.bgt", sample);
     ASSERT_EQ(run("save " + in + " " + folder + "/out.bgt").status, 0);
-    EXPECT_EQ(slurp(folder + "/out.bgt"), sample);
+    EXPECT_EQ(readFile(folder + "/out.bgt"), sample);
     // A file with Linux line ends comes out as the program writes it.
     std::string lf = kLunchFile;
     for (std::size_t p; (p = lf.find('\r')) != std::string::npos;) lf.erase(p, 1);
     ASSERT_EQ(run("save " + write("lf.bgt", lf) + " " + folder + "/crlf.bgt").status, 0);
-    EXPECT_EQ(slurp(folder + "/crlf.bgt"), kLunchFile);
+    EXPECT_EQ(readFile(folder + "/crlf.bgt"), kLunchFile);
     EXPECT_EQ(run("save " + in + " " + folder + "/no/such/out.bgt").status, 1);
 }
 
@@ -115,7 +100,7 @@ TEST_F(Cli, ExportAndVersion) {
 
 TEST(Generator, SampleFileIsTheGeneratorsHouseholdYear) {
     const LedgerState year = generateHouseholdYear(2025, 2025);
-    EXPECT_EQ(budgetFileBytes(year), slurp(PURSELY_EXAMPLE));
+    EXPECT_EQ(budgetFileBytes(year), readFile(PURSELY_EXAMPLE));
     EXPECT_GE(year.transactionCount, 200);
     EXPECT_LE(year.transactionCount, 400);
     EXPECT_EQ(year.transactions(1).name.trimmed(), "Beginning balance");

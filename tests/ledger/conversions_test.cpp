@@ -71,14 +71,6 @@ TEST(NumberFromText, AgreesWithExactConversionOnLongDecimals) {
     for (const char* t : texts) EXPECT_EQ(numberFromText(t), std::strtod(t, nullptr)) << t;
 }
 
-TEST(RoundHalfEven, Halves) {
-    EXPECT_EQ(roundHalfEven(2.5), 2);
-    EXPECT_EQ(roundHalfEven(3.5), 4);
-    EXPECT_EQ(roundHalfEven(-2.5), -2);
-    EXPECT_EQ(roundHalfEven(2.4999), 2);
-    EXPECT_EQ(roundHalfEven(2.5001), 3);
-}
-
 TEST(DateText, WellAndMalformedValues) {
     EXPECT_EQ(dateText(20240315), "03-15-2024");
     EXPECT_EQ(dateText(19991231), "12-31-1999");
@@ -109,20 +101,6 @@ TEST(KindAndPaymentText, NamesAndBlanks) {
     EXPECT_EQ(st.paymentNames(6), "None");
     const char* shown[] = {"", "Cash", "Check", "Credit card", "Debit card", "Govt assist", "", ""};
     for (int p = 0; p <= 7; ++p) EXPECT_EQ(paymentText(st, p), shown[p]) << p;
-}
-
-TEST(LowerAnsi, Windows1252Capitals) {
-    EXPECT_EQ(lowerAnsi("ABC xyz 09"), "abc xyz 09");
-    for (int c = 0xC0; c <= 0xDE; ++c) {
-        const char expected = c == 0xD7 ? static_cast<char>(c) : static_cast<char>(c + 32);
-        EXPECT_EQ(lowerAnsi(static_cast<char>(c)), expected) << c;
-    }
-    EXPECT_EQ(lowerAnsi('\x8A'), '\x9A');
-    EXPECT_EQ(lowerAnsi('\x8C'), '\x9C');
-    EXPECT_EQ(lowerAnsi('\x8E'), '\x9E');
-    EXPECT_EQ(lowerAnsi('\x9F'), '\xFF');
-    EXPECT_EQ(lowerAnsi('\xDF'), '\xDF');
-    EXPECT_EQ(lowerAnsi('\xFF'), '\xFF');
 }
 
 TEST(CompareNames, CaseAndLength) {
@@ -228,6 +206,18 @@ TEST(EditingHelpers, AppendAfterNewOverwritesStaleRecords) {
 }  // namespace
 
 namespace {
+
+// An exact half cent rounds away from zero; a value just below the half (1.005 is 1.00499...) rounds down.
+TEST(MoneyText, ExactHalfCentsRoundAwayFromZero) {
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.125, "0.13"}, {0.375, "0.38"}, {0.625, "0.63"}, {-0.125, "-0.13"}, {1234.875, "1234.88"},
+        {2.5, "2.50"},   {1.005, "1.00"}, {0.004, "0.00"}, {-0.004, "0.00"},  {0.005, "0.01"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(moneyText(c.value), c.text) << c.value;
+}
 
 // The fast cents path must agree with rounding the exact value (ties away from zero) everywhere.
 TEST(MoneyText, AgreesWithExactRoundingOnRandomAmounts) {

@@ -29,10 +29,4 @@ TEST(Csv, QuotingDatesKindsAndSplits) {
               "2024-03-15,Lunch,12.50,Expense,Cash,\"Food, \"\"fresh\"\"\",12.50,,,,,,\r\n");
 }
 
-TEST(Csv, Utf8FromAnsi) {
-    EXPECT_EQ(utf8FromAnsi("abc"), "abc");
-    EXPECT_EQ(utf8FromAnsi("\xE9\xFF\xA0"), "\xC3\xA9\xC3\xBF\xC2\xA0");
-    EXPECT_EQ(utf8FromAnsi("\x80\x8A\x9F\x81"), "\xE2\x82\xAC\xC5\xA0\xC5\xB8\xC2\x81");
-}
-
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "ledger/ledger.h"
 
-// The ledger of the worked example: Food (id 1, goal 300, essential), one lunch of 12.5 paid in cash.
+// A one-lunch ledger: Food (id 1, goal 300, essential), one lunch of 12.5 paid in cash.
 inline LedgerState lunchLedger() {
     LedgerState st;
     st.expenseCategories.recreate(1);

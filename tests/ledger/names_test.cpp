@@ -47,7 +47,7 @@ TEST(FindTransactionName, PrefixMatchesAndInsertionPoints) {
     EXPECT_EQ(findTransactionName(one, "m"), 1);
 }
 
-TEST(DeriveNames, SpecCases) {
+TEST(DeriveNames, WhichNamesTheListKeepsAndInWhatOrder) {
     struct Case {
         std::vector<std::string> transactions;
         std::vector<std::string> names;

@@ -228,7 +228,9 @@ TEST_F(OddFiles, OddTargets) {
             EXPECT_EQ(slurp(at(c.written)), kLunchFile);
             EXPECT_EQ(st.dirty, 0);
             struct stat s {};
-            if (::lstat(target.c_str(), &s) == 0 && target != at(c.written)) EXPECT_TRUE(S_ISLNK(s.st_mode));
+            if (::lstat(target.c_str(), &s) == 0 && target != at(c.written)) {
+                EXPECT_TRUE(S_ISLNK(s.st_mode));
+            }
             EXPECT_LE(entriesIn(folder), before + 1);  // the new file at most, no temporary left
         }
     }
@@ -279,7 +281,9 @@ TEST_F(OddFiles, SavingKeepsModeGroupAndOwner) {
     spit(file, "old");
     ASSERT_EQ(chmod(file.c_str(), 0640), 0);
     const bool root = ::geteuid() == 0;
-    if (root) ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    if (root) {
+        ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    }
     LedgerState st = lunchLedger();
     ASSERT_TRUE(writeBudgetFile(st, file).ok);
     struct stat s {};

@@ -9,20 +9,9 @@
 
 #include "ledger/ledger.h"
 #include "ledger_fixtures.h"
+#include "tests/support/files.h"
 
 namespace {
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void spit(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
 
 int entriesIn(const std::string& folder) {
     int n = 0;
@@ -57,7 +46,7 @@ TEST_F(SafeSave, WritesTheBytesAndClearsDirty) {
     const WriteResult r = writeBudgetFile(st, target);
     ASSERT_TRUE(r.ok) << r.reason;
     EXPECT_TRUE(r.reason.empty());
-    EXPECT_EQ(slurp(target), kLunchFile);
+    EXPECT_EQ(readFile(target), kLunchFile);
     EXPECT_EQ(st.dirty, 0);
     EXPECT_EQ(entriesIn(folder), 1);  // no temporary file left behind
 }
@@ -79,7 +68,7 @@ TEST_F(SafeSave, NewFileIsTheOwnersOnlyAndOldFileKeepsItsMode) {
 TEST_F(SafeSave, AnotherUsersFileInASharedFolderIsLeftAndNamedAsSuch) {
     if (::geteuid() != 0) GTEST_SKIP() << "making another user's file needs root";
     ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
-    spit(target, "theirs");
+    writeFile(target, "theirs");
     ASSERT_EQ(chown(target.c_str(), 65534, 65534), 0);
     ASSERT_EQ(chmod(target.c_str(), 0644), 0);
     const pid_t child = fork();
@@ -95,19 +84,19 @@ TEST_F(SafeSave, AnotherUsersFileInASharedFolderIsLeftAndNamedAsSuch) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: saved over it, 2: another reason, 3: could not change user";
-    EXPECT_EQ(slurp(target), "theirs");
+    EXPECT_EQ(readFile(target), "theirs");
     EXPECT_EQ(entriesIn(folder), 1);
 }
 
 TEST_F(SafeSave, ReplacesTheFileALinkPointsAt) {
-    spit(target, "old");
+    writeFile(target, "old");
     const std::string link = folder + "/link.bgt";
     ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
     ASSERT_TRUE(writeBudgetFile(st, link).ok);
     struct stat s {};
     ASSERT_EQ(lstat(link.c_str(), &s), 0);
     EXPECT_TRUE(S_ISLNK(s.st_mode));
-    EXPECT_EQ(slurp(target), kLunchFile);
+    EXPECT_EQ(readFile(target), kLunchFile);
 }
 
 struct FailureCase {
@@ -117,7 +106,7 @@ struct FailureCase {
 };
 
 TEST_F(SafeSave, FailuresLeaveTheOldFileAndDirty) {
-    spit(folder + "/plain", "I am a file");
+    writeFile(folder + "/plain", "I am a file");
     ::mkdir((folder + "/sub.bgt").c_str(), 0755);
     const FailureCase cases[] = {
         {"missing folder", [](const std::string& f) { return f + "/missing/budget.bgt"; }, "does not exist"},
@@ -133,20 +122,20 @@ TEST_F(SafeSave, FailuresLeaveTheOldFileAndDirty) {
         EXPECT_NE(r.reason.find(c.reasonHas), std::string::npos) << c.label << ": " << r.reason;
         EXPECT_EQ(st.dirty, 1) << c.label;
     }
-    EXPECT_EQ(slurp(folder + "/plain"), "I am a file");
+    EXPECT_EQ(readFile(folder + "/plain"), "I am a file");
     EXPECT_FALSE(std::ifstream("budget.bgt").good());
 }
 
 TEST_F(SafeSave, ReadOnlyFolderIsRefused) {
     if (geteuid() == 0) GTEST_SKIP() << "root may write in a read-only folder; the fault seam covers this as root";
-    spit(target, "the old budget");
+    writeFile(target, "the old budget");
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
     const WriteResult r = writeBudgetFile(st, target);
     chmod(folder.c_str(), 0755);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.reason.find("Permission denied"), std::string::npos) << r.reason;
     EXPECT_EQ(st.dirty, 1);
-    EXPECT_EQ(slurp(target), "the old budget");
+    EXPECT_EQ(readFile(target), "the old budget");
 }
 
 // Both kinds of temporary file: the unnamed one, and the named one of file systems without it.
@@ -154,7 +143,7 @@ TEST_F(SafeSave, DiskFullMidwayKeepsTheOldFile) {
     for (const bool unnamed : {true, false}) {
         SCOPED_TRACE(unnamed ? "unnamed temporary file" : "named temporary file");
         setUnnamedTempForTesting(unnamed);
-        spit(target, "the old budget");
+        writeFile(target, "the old budget");
         const long long size = static_cast<long long>(std::string(kLunchFile).size());
         for (long long after : {0LL, 1LL, 50LL, size - 1}) {
             setWriteFaultForTesting(after);
@@ -163,17 +152,17 @@ TEST_F(SafeSave, DiskFullMidwayKeepsTheOldFile) {
             EXPECT_NE(r.reason.find("Disk full"), std::string::npos) << r.reason;
             EXPECT_NE(r.reason.find(target), std::string::npos) << r.reason;
             EXPECT_EQ(st.dirty, 1);
-            EXPECT_EQ(slurp(target), "the old budget");
+            EXPECT_EQ(readFile(target), "the old budget");
             EXPECT_EQ(entriesIn(folder), 1) << "temporary file left behind";
         }
         setWriteFaultForTesting(size);
         EXPECT_TRUE(writeBudgetFile(st, target).ok);  // exactly enough room
-        EXPECT_EQ(slurp(target), kLunchFile);
+        EXPECT_EQ(readFile(target), kLunchFile);
         EXPECT_EQ(entriesIn(folder), 1);
         setWriteFaultForTesting(-1);
         // A long name still leaves room for the temporary one, and an old 0600 file stays 0600.
         const std::string longTarget = folder + "/" + std::string(250, 'x') + ".bgt";
-        spit(longTarget, "old");
+        writeFile(longTarget, "old");
         ASSERT_EQ(chmod(longTarget.c_str(), 0600), 0);
         ASSERT_TRUE(writeBudgetFile(st, longTarget).ok);
         struct stat s {};

@@ -14,7 +14,6 @@
 #include "print/qt/qt_printing.h"
 #include "print/tprint.h"
 
-#include "ui/toolkit/testing.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace {
@@ -194,22 +193,6 @@ TEST_F(QtPrintTest, AFileThatCannotBeWrittenIsReportedAsADocumentError) {
     printer->EndPrintPage();
     printer->EndPrintDocument();
     EXPECT_EQ(reported, (std::vector<std::string>{"Document printing error | Printer Error | 16"}));
-}
-
-TEST_F(QtPrintTest, PrinterErrorsAreShownInTheToolkitsMessageBox) {
-    installQtPrinting();
-    setPrinterSystem(pdfPrinterSystem("/nonexistent-folder/job.pdf"));
-    tk::testing::reset();
-    tk::testing::enableScripting();
-    tk::testing::queueMessageBoxAnswer(tk::IDOK);
-    printer = createObject("cTPrint");
-    printer->StartPrintDocument("appHelp");
-    ASSERT_EQ(tk::testing::messageBoxes().size(), 1u);
-    EXPECT_EQ(tk::testing::messageBoxes()[0].text, "Document printing error");
-    EXPECT_EQ(tk::testing::messageBoxes()[0].caption, "Printer Error");
-    EXPECT_EQ(tk::testing::messageBoxes()[0].style, tk::MB_ICONERROR | tk::MB_OK);
-    EXPECT_TRUE(tk::testing::problems().empty());
-    tk::testing::reset();
 }
 
 TEST_F(QtPrintTest, TheSystemDefaultPrinterOrNone) {

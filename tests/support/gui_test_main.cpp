@@ -1,5 +1,5 @@
-// main() for GUI tests. After each test: a box or dialog that was not scripted, or an answer left over,
-// fails that test; windows the test left open are closed and the seam is reset.
+// main() for GUI tests. A box or dialog that was not scripted, or an answer left over, fails the running test at
+// the next reset (a table test resets per row) or at the test's end; windows left open are closed then.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,7 +13,7 @@ namespace {
 class SeamCheck : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo&) override {
         // Still inside the test here, so a failure counts against it.
-        for (const std::string& p : tk::testing::problems()) ADD_FAILURE() << "toolkit seam: " << p;
+        tk::testing::reset();
         tk::testing::destroyAllWindows();
         tk::testing::reset();
     }
@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     tk::initialize(argc, argv);
     tk::testing::enableScripting();
+    tk::testing::setProblemReporter([](const std::string& p) { ADD_FAILURE() << "toolkit seam: " << p; });
     ::testing::UnitTest::GetInstance()->listeners().Append(new SeamCheck);
     return RUN_ALL_TESTS();
 }

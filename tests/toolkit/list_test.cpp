@@ -102,6 +102,19 @@ TEST_F(ListTest, TextSortIsStableAndIgnoresCase) {
     EXPECT_EQ(order(), (std::vector<long long>{1, 4, 2, 3, 5}));
 }
 
+TEST_F(ListTest, TextSortFoldsTheAccentedCapitalsOfTheCodePage) {
+    // \xC9 and \xE9 are one letter, as are \x8A and \x9A; both sort after every ASCII letter.
+    fill({{"", "\xC9t\xE9"},
+          {"", "zoo"},
+          {"",
+           "\xE9"
+           "cole"},
+          {"", "\x8Aki"},
+          {"", "\x9Aka"}});
+    listSortByText(w, kList, 2, false);
+    EXPECT_EQ(order(), (std::vector<long long>{2, 5, 4, 3, 1}));
+}
+
 TEST_F(ListTest, SelectionStaysWithItsRowThroughASort) {
     fill({{"01-01-2020", "old"}, {"01-01-2024", "new"}, {"01-01-2022", "mid"}});
     tt::listClick(w, kList, 1, 2);

@@ -36,16 +36,29 @@ TEST(Seam, UnscriptedBoxesAndLeftoverAnswersAreProblems) {
     tt::queueMessageBoxAnswer(IDOK);
     tt::queueFileDialogAnswer("/tmp/x.bgt");
     tt::onWindowOpen("Never opened", [](Window) {});
-    auto p = tt::problems();
+    auto p = tt::takeProblems();
     ASSERT_EQ(p.size(), 5u);
     EXPECT_NE(p[0].find("Surprise"), std::string::npos);
     EXPECT_NE(p[1].find("Open"), std::string::npos);
     EXPECT_NE(p[2].find("left unused"), std::string::npos);
     EXPECT_NE(p[3].find("/tmp/x.bgt"), std::string::npos);
     EXPECT_NE(p[4].find("Never opened"), std::string::npos);
-    tt::reset();
     EXPECT_TRUE(tt::problems().empty());
     EXPECT_TRUE(tt::messageBoxes().empty());
+}
+
+TEST(Seam, EveryResetReportsThePendingProblemsOnce) {
+    std::vector<std::string> reported;
+    auto previous = tt::setProblemReporter([&](const std::string& p) { reported.push_back(p); });
+    messageBox(0, "First row", "Caption", MB_OK);
+    tt::reset();
+    tt::queueMessageBoxAnswer(IDOK);  // a second row leaves its answer unused
+    tt::reset();
+    tt::reset();  // nothing pending: nothing reported again
+    tt::setProblemReporter(previous);
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_NE(reported[0].find("First row"), std::string::npos);
+    EXPECT_NE(reported[1].find("left unused"), std::string::npos);
 }
 
 TEST(Seam, FileDialogsRecordWhatTheyWereAsked) {
@@ -142,8 +155,7 @@ TEST_F(MenuTest, MenusAreRecordedAsBuiltAndTheirCommandsArrive) {
     tt::menuCommand(w, 952);
     EXPECT_EQ(commands, (std::vector<int>{299, 952}));
     tt::menuCommand(w, 12345);
-    ASSERT_EQ(tt::problems().size(), 1u);
-    tt::reset();
+    EXPECT_EQ(tt::takeProblems().size(), 1u);
 }
 
 TEST_F(MenuTest, TheMenuBarLiesOutsideTheClientArea) {
@@ -414,8 +426,8 @@ TEST(Units, DialogUnitsFollowTheFontsBaseUnits) {
 
 }  // namespace
 
-// Option buttons and check boxes draw their captions as the original does (13 px indicator, 4 px gap, the
-// text up to the right edge): a caption that fits there looks the same in a narrow control as in a wide
+// Option buttons and check boxes draw their captions after a 13 px indicator and a 4 px gap, the text up
+// to the right edge: a caption that fits there looks the same in a narrow control as in a wide
 // one. A group frame's top line runs through the middle of its caption, which sits on it near the left.
 TEST(Looks, CaptionsFitTheirControlsAndTheGroupCaptionSitsOnTheFrameLine) {
     setDefaultFont("Arial", 10);
@@ -430,7 +442,7 @@ TEST(Looks, CaptionsFitTheirControlsAndTheGroupCaptionSitsOnTheFrameLine) {
     for (int y : {80, 120}) {
         EXPECT_EQ(tt::pixelBlock(w, 20, y, 75, 15), tt::pixelBlock(w, 220, y, 75, 15)) << y;
         // The wide one draws nothing past 76 px (the last column may hold the edge of a glyph's
-        // smoothing, which the narrow one's edge cuts, as the original's would).
+        // smoothing, which the narrow one's edge cuts).
         const std::uint32_t background = tt::pixelAt(w, 419, y + 7);
         const auto rest = tt::pixelBlock(w, 296, y, 124, 15);
         for (std::size_t i = 0; i < rest.size(); ++i) ASSERT_EQ(rest[i], background) << y << " column " << 76 + i % 124;

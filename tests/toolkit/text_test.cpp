@@ -84,10 +84,20 @@ TEST_F(TextBoxTest, TypedCharactersTheCodePageCannotHoldAreRefused) {
               "d");  // l with stroke and z with acute are not in the code page
 }
 
+TEST_F(TextBoxTest, APasteTheCodePageCannotHoldIsRefusedWhole) {
+    for (int id : {10, 12}) {
+        SCOPED_TRACE(id);
+        tt::pasteUtf8(w, id, "Caf\u00E9");
+        EXPECT_EQ(text(w, id), "Caf\xE9");
+        tt::pasteUtf8(w, id, " \u00FCber \u0142\u00F3d\u017A");  // l with stroke: not in the code page
+        EXPECT_EQ(text(w, id), "Caf\xE9");
+    }
+}
+
 TEST_F(TextBoxTest, SetTextAndTypingBothReportChanges) {
     setText(w, 10, "abc");
     EXPECT_EQ(changes, 1);
-    setText(w, 10, "abc");  // as the original edit box: every set reports
+    setText(w, 10, "abc");  // every set reports, even of the same text
     EXPECT_EQ(changes, 2);
     tt::typeText(w, 10, "de");
     EXPECT_EQ(changes, 4);

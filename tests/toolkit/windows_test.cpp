@@ -157,6 +157,29 @@ TEST(Windows, CloseBoxAsksTheCallbackAndNonzeroRefuses) {
     EXPECT_FALSE(isWindow(w));
 }
 
+TEST(Windows, TheCloseBoxOfAnOwnerWhoseDialogIsOpenDoesNothing) {
+    Window main = createDialog(0, "Owner", 10, 10, 200, 100, WS_POPUP | WS_CAPTION | WS_SYSMENU);
+    int asks = 0;
+    showModeless(main, [&](Window, const Message& m) {
+        if (m.message == WM_SYSCOMMAND && m.code == SC_CLOSE) ++asks;
+        return 0;
+    });
+    Window modal = createDialog(main, "Inner", kDefaultPosition, kDefaultPosition, 100, 60);
+    tt::onWindowOpen("Inner", [&](Window h) {
+        tt::closeBox(main);
+        tt::pump();
+        EXPECT_EQ(asks, 0);
+        EXPECT_TRUE(isWindow(main));
+        endDialog(h, 1);
+    });
+    showModal(modal, [](Window, const Message&) { return 0; });
+    EXPECT_TRUE(isWindow(main));
+    tt::closeBox(main);  // once the dialog is gone the box works again
+    tt::pump();
+    EXPECT_EQ(asks, 1);
+    EXPECT_FALSE(isWindow(main));
+}
+
 TEST(Windows, EnterGivesIdOkAndEscapeIdCancelWithoutClosing) {
     Window w = createDialog(0, "Keys", 0, 0, 200, 100);
     addControl(w, Control::TextBox, 20, "", 10, 10, 100, 22);
@@ -174,6 +197,33 @@ TEST(Windows, EnterGivesIdOkAndEscapeIdCancelWithoutClosing) {
     // Enter on a focused push button is that button's click.
     tt::pressKey(w, 30, VK_RETURN);
     EXPECT_TRUE(log.has(WM_COMMAND, 30, BN_CLICKED));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowPlace, ADefaultPlacedWindowIsCentredWithItsMenuBarCounted) {
+    Window w = createDialog(0, "Centred", kDefaultPosition, kDefaultPosition, 300, 200,
+                            WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
+    Menu bar = createMenuBar(), file = createPopupMenu();
+    appendMenuItem(file, "New", 901);
+    appendSubmenu(bar, file, "File");
+    attachMenu(w, bar);
+    Window placed = createDialog(0, "Placed", 40, 30, 100, 100);
+    attachMenu(placed, createMenuBar());
+    int ax = 0, ay = 0, aw = 0, ah = 0, x = 0, y = 0, ow = 0, oh = 0;
+    workArea(ax, ay, aw, ah);
+    windowPosition(w, x, y);
+    outerSize(w, ow, oh);
+    ASSERT_GT(oh, 200);  // the bar is part of the window
+    EXPECT_EQ(x, ax + (aw - ow) / 2);
+    EXPECT_EQ(y, ay + (ah - oh) / 2);
+    windowPosition(placed, x, y);
+    EXPECT_EQ(x, 40);
+    EXPECT_EQ(y, 30);
+    endDialog(w);
+    endDialog(placed);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // closing, and what the user is told when a file cannot be written or needed repairs.
 #include <sys/stat.h>
 
+#include "entry/entry_dialog.h"
 #include "ui_test_support.h"
 
 using ::testing::ElementsAre;
@@ -21,12 +22,6 @@ const std::vector<Tx> kFive = {
     {20240105, "Groceries", 55.5f, Expense},
 };
 
-int rowOf(int position) {
-    for (int r = 1; r <= rowCount(); ++r)
-        if (ledger.rowToRecord(r) == position) return r;
-    return 0;
-}
-
 struct DeleteCase {
     const char* what;
     int command;
@@ -37,8 +32,8 @@ struct DeleteCase {
 TEST_F(UiTest, DeleteRenumbersAndCorrectsTheFund) {
     const DeleteCase cases[] = {
         {"button, to fund", kDeleteButton, 3, -40},
-        {"menu, from fund", kDeleteCommand, 4, 40},
-        {"menu, expense", kDeleteCommand, 2, 0},
+        {"menu, from fund", kCmdDeleteTransaction, 4, 40},
+        {"menu, expense", kCmdDeleteTransaction, 2, 0},
     };
     const std::string file = writeBudget("five.bgt", kFive);
     for (const DeleteCase& c : cases) {
@@ -117,12 +112,11 @@ TEST_F(UiTest, CommandsThatDoNothing) {
     });
 }
 
-#ifdef PURSELY_HAVE_ENTRY
 TEST_F(UiTest, AddAndEditOpenTheEntryDialog) {
     run(writeBudget("five.bgt", kFive), [&](tk::Window w) {
         std::vector<int> opened;
         for (int command : std::vector<int>{kAddButton, kCmdAddTransaction, kEditButton, kCmdEditTransaction}) {
-            tk::testing::onWindowOpen("Add Transaction", [&opened, command](tk::Window entry) {
+            tk::testing::onWindowOpen(kEntryTitle, [&opened, command](tk::Window entry) {
                 opened.push_back(command);
                 tk::testing::click(entry, tk::IDCANCEL);
             });
@@ -136,7 +130,6 @@ TEST_F(UiTest, AddAndEditOpenTheEntryDialog) {
         EXPECT_EQ(ledger.dirty, 0);
     });
 }
-#endif
 
 struct OpenCase {
     const char* what;
@@ -148,8 +141,15 @@ TEST_F(UiTest, OpenChecksTheExtension) {
     const std::string first = writeBudget("first.bgt", kFive);
     writeBudget("OTHER.BGT", {{20240301, "Pay", 10, Income}});
     writeBudget("other.txt", {{20240301, "Pay", 10, Income}});
+    // The extension is the file's, never a folder's.
+    std::filesystem::create_directory(path("v1.0"));
+    std::filesystem::create_directory(path("old.bgt"));
+    writeBudget("v1.0/other.bgt", {{20240301, "Pay", 10, Income}});
+    writeBudget("old.bgt/plain", {{20240301, "Pay", 10, Income}});
     const OpenCase cases[] = {
         {"upper-case .BGT loads", path("OTHER.BGT"), true},
+        {"a dot in the folder's name does not hide the extension", path("v1.0/other.bgt"), true},
+        {"a folder's .bgt is not the file's", path("old.bgt/plain"), false},
         {"another extension loads nothing", path("other.txt"), false},
         {"cancelled", "", false},
     };
@@ -206,7 +206,7 @@ TEST_F(UiTest, OpenAsksToSaveAChangedLedger) {
         tk::testing::reset();
         tk::testing::enableScripting();
         const std::string first = writeBudget("first.bgt", kFive);
-        const std::string firstBytes = readAll(first);
+        const std::string firstBytes = readFile(first);
         run(first, [&](tk::Window w) {
             tk::listSelectRow(w, kMainList, 1);
             queueMessageBoxAnswer(tk::IDYES);
@@ -232,7 +232,7 @@ TEST_F(UiTest, OpenAsksToSaveAChangedLedger) {
             EXPECT_EQ(ledger.transactionCount, c.opensOther ? 1 : 4);
             EXPECT_EQ(rowCount(), ledger.transactionCount);
         });
-        EXPECT_EQ(readAll(first) != firstBytes, c.firstRewritten);
+        EXPECT_EQ(readFile(first) != firstBytes, c.firstRewritten);
         if (c.firstRewritten) {
             LedgerState back;
             readBudgetFile(back, first);
@@ -264,7 +264,7 @@ TEST_F(UiTest, CloseCheck) {
         tk::testing::reset();
         tk::testing::enableScripting();
         const std::string file = writeBudget("close.bgt", kFive);
-        const std::string bytes = readAll(file);
+        const std::string bytes = readFile(file);
         bool open = false;
         run(file, [&](tk::Window w) {
             if (c.dirty) {
@@ -291,7 +291,7 @@ TEST_F(UiTest, CloseCheck) {
             }
         });
         EXPECT_EQ(open, c.stillOpen);
-        EXPECT_EQ(readAll(file) != bytes, c.written);
+        EXPECT_EQ(readFile(file) != bytes, c.written);
     }
 }
 
@@ -325,15 +325,24 @@ TEST_F(UiTest, SavingBeforeLeavingWithoutAFileAsksForOne) {
                 }
             });
             // Cancelling the file dialog keeps the window and the changes; choosing a file saves there.
-            if (!byOpen) EXPECT_EQ(open, chosen.empty());
+            if (!byOpen) {
+                EXPECT_EQ(open, chosen.empty());
+            }
             EXPECT_EQ(std::filesystem::exists(target), !chosen.empty());
         }
     }
 }
 
-TEST_F(UiTest, ExitButtonAndMenuCloseTheProgram) {
+TEST_F(UiTest, ExitButtonMenuAndAltF4CloseTheProgram) {
     const std::string file = writeBudget("x.bgt", kFive);
-    for (int command : std::vector<int>{kExitButton, kCmdExit}) {
+    constexpr int kAltF4 = -1;
+    auto give = [](tk::Window w, int command) {
+        if (command == kAltF4)
+            tk::testing::pressKey(w, kMainList, tk::VK_F1 + 3, tk::FALT);
+        else
+            ::give(w, command);
+    };
+    for (int command : std::vector<int>{kExitButton, kCmdExit, kAltF4}) {
         SCOPED_TRACE(command);
         tk::testing::reset();
         tk::testing::enableScripting();
@@ -363,8 +372,10 @@ TEST_F(UiTest, ExitButtonAndMenuCloseTheProgram) {
 }
 
 TEST_F(UiTest, NewThenCancelInSaveAs) {
-    const std::string file = writeBudget("five.bgt", kFive);
+    // 40 went into the fund and none came out.
+    const std::string file = writeBudget("fund.bgt", {kFive[0], kFive[1], kFive[2]});
     run(file, [&](tk::Window w) {
+        ASSERT_FLOAT_EQ(ledger.fundBalance, 40);
         queueFileDialogAnswer("");
         tk::testing::menuCommand(w, kCmdNew);
         ASSERT_EQ(fileDialogs().size(), 1u);
@@ -384,7 +395,7 @@ TEST_F(UiTest, NewThenCancelInSaveAs) {
         EXPECT_EQ(ledger.budgetPath, "");
         EXPECT_EQ(tk::statusText(w, kStatusBar, 1), file);
         EXPECT_EQ(ledger.fundBalance, 0);
-        EXPECT_EQ(ledger.transactionNameCount, 5);  // the names stay
+        EXPECT_EQ(ledger.transactionNameCount, 3);  // the names stay
         ASSERT_EQ(ledger.expenseCount, 2);
         EXPECT_EQ(ledger.expenseCategories(2).name.trimmed(), "Rent");
         ASSERT_EQ(ledger.incomeCount, 1);
@@ -423,7 +434,7 @@ TEST_F(UiTest, NewThenSaveAsWritesTheFile) {
 // New with unsaved changes asks first, as closing does: Cancel keeps everything, Yes saves them, No drops them.
 TEST_F(UiTest, NewAsksBeforeDroppingUnsavedChanges) {
     const std::string file = writeBudget("five.bgt", kFive);
-    const std::string before = readAll(file);
+    const std::string before = readFile(file);
     run(file, [&](tk::Window w) {
         ledger.dirty = 1;
         queueMessageBoxAnswer(tk::IDCANCEL);
@@ -451,14 +462,14 @@ TEST_F(UiTest, NewAsksBeforeDroppingUnsavedChanges) {
         EXPECT_EQ(ledger.transactionCount, 0);
 
         // No drops them: the file stays as it is.
-        const std::string savedBytes = readAll(file);
+        const std::string savedBytes = readFile(file);
         ledger.dirty = 1;
         queueMessageBoxAnswer(tk::IDNO);
         queueFileDialogAnswer("");
         tk::testing::menuCommand(w, kCmdNew);
-        EXPECT_EQ(readAll(file), savedBytes);
+        EXPECT_EQ(readFile(file), savedBytes);
     });
-    EXPECT_NE(readAll(file), before);
+    EXPECT_NE(readFile(file), before);
 }
 
 TEST_F(UiTest, SaveAsksAndWrites) {
@@ -518,7 +529,7 @@ struct FailCase {
 };
 
 TEST_F(UiTest, FailedSavesAreToldAndLoseNothing) {
-    writeAll(path("plain"), "not a folder");
+    writeFile(path("plain"), "not a folder");
     const FailCase cases[] = {
         {"Save As, missing folder", kCmdSaveAs, "$/gone/b.bgt", -1},
         {"Save As, a plain file as the folder", kCmdSaveAs, "$/plain/b.bgt", -1},
@@ -533,7 +544,7 @@ TEST_F(UiTest, FailedSavesAreToldAndLoseNothing) {
         tk::testing::reset();
         tk::testing::enableScripting();
         const std::string file = writeBudget("five.bgt", kFive);
-        const std::string bytes = readAll(file);
+        const std::string bytes = readFile(file);
         std::string target = c.target;
         target.replace(target.find('$'), 1, dir);
         const std::string started = c.command == kCmdSave ? target : file;
@@ -569,7 +580,7 @@ TEST_F(UiTest, FailedSavesAreToldAndLoseNothing) {
             EXPECT_EQ(tk::statusText(w, kStatusBar, 1), started);
             EXPECT_EQ(ledger.transactionCount, transactions);
         });
-        EXPECT_EQ(readAll(file), bytes);
+        EXPECT_EQ(readFile(file), bytes);
         EXPECT_FALSE(std::filesystem::exists(path("gone")));
     }
 }
@@ -665,7 +676,7 @@ const char* kNeedsRepair = "\"1.11\"\r\n1,0\r\n\"Food\",1,0,0,0,0\r\n1\r\n202401
 
 TEST_F(UiTest, RepairsAreToldOnceAtStartUpAndAtOpen) {
     const std::string damaged = path("damaged.bgt");
-    writeAll(damaged, kNeedsRepair);
+    writeFile(damaged, kNeedsRepair);
     {
         LedgerState probe;
         ASSERT_FALSE(readBudgetFile(probe, damaged).repairs.empty());
@@ -691,7 +702,7 @@ TEST_F(UiTest, AnotherVersionLineIsNoRepair) {
     std::string bytes = kNeedsRepair;
     bytes.replace(bytes.find("9,5"), 3, "1,5");
     bytes.replace(1, 4, "1.02");
-    writeAll(old, bytes);
+    writeFile(old, bytes);
     run(old, [&](tk::Window) {
         EXPECT_THAT(messageBoxes(), IsEmpty());
         EXPECT_EQ(rowCount(), 1);

@@ -123,7 +123,7 @@ TEST_F(UiTest, SaveAsksBeforeWritingOverAFileChangedOnDisk) {
         const std::string file = writeBudget("shared.bgt", kTwo);
         run(quoted(file), [&](tk::Window w) {
             // Someone else writes the file meanwhile (a new file under the name, as editors do).
-            writeAll(file + ".new", theirs);
+            writeFile(file + ".new", theirs);
             ASSERT_EQ(::rename((file + ".new").c_str(), file.c_str()), 0);
             queueMessageBoxAnswer(tk::IDYES);  // "Save this file now?"
             queueMessageBoxAnswer(c.answer);
@@ -141,7 +141,7 @@ TEST_F(UiTest, SaveAsksBeforeWritingOverAFileChangedOnDisk) {
                 EXPECT_EQ(messageBoxes().size(), 3u);
             }
         });
-        EXPECT_EQ(readAll(file) == theirs, !c.overwritten);
+        EXPECT_EQ(readFile(file) == theirs, !c.overwritten);
         if (!c.saveAs.empty()) {
             LedgerState copy;
             EXPECT_TRUE(readBudgetFile(copy, path(c.saveAs)).opened);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <random>
 
+#include "print/printer.h"
 #include "ui_test_support.h"
 
 using ::testing::ElementsAre;
@@ -53,20 +54,20 @@ TEST_F(UiTest, ListShowsNewestFirstWithPaddedCellsAndCarriedPositions) {
         for (int r = 1; r <= 5; ++r) {
             const Row& e = expected[r - 1];
             SCOPED_TRACE(r);
-            EXPECT_EQ(cell(r, 1), e.date);
+            EXPECT_EQ(mainCell(r, 1), e.date);
             EXPECT_EQ(rawCell(r, 2), e.name);
             EXPECT_EQ(rawCell(r, 3), e.amount);
-            EXPECT_EQ(cell(r, 4), e.paidBy);
-            EXPECT_EQ(cell(r, 5), e.type);
+            EXPECT_EQ(mainCell(r, 4), e.paidBy);
+            EXPECT_EQ(mainCell(r, 5), e.type);
             EXPECT_EQ(rawCell(r, 6), e.balance);
             // Names are followed by blanks up to 220 pixels; amounts and balances are preceded by blanks.
-            const std::string name = cell(r, 2);
+            const std::string name = mainCell(r, 2);
             ASSERT_GT(name.size(), std::string(e.name).size());
             EXPECT_EQ(name.substr(0, std::string(e.name).size()), e.name);
             EXPECT_TRUE(allBlanks(name.substr(std::string(e.name).size())));
             EXPECT_NEAR(tk::textWidth(w, kMainList, name), 220, blank);
             for (int column : {3, 6}) {
-                const std::string shown = cell(r, column), raw = rawCell(r, column);
+                const std::string shown = mainCell(r, column), raw = rawCell(r, column);
                 ASSERT_GT(shown.size(), raw.size());
                 EXPECT_EQ(shown.substr(shown.size() - raw.size()), raw);
                 EXPECT_TRUE(allBlanks(shown.substr(0, shown.size() - raw.size())));
@@ -80,7 +81,7 @@ TEST_F(UiTest, LongNameGetsNoBlanks) {
     const std::string longName(40, 'W');
     run(writeBudget("long.bgt", {{20240101, longName, 1, Expense}}), [&](tk::Window w) {
         ASSERT_GT(tk::textWidth(w, kMainList, longName), 220);
-        EXPECT_EQ(cell(1, 2), longName);
+        EXPECT_EQ(mainCell(1, 2), longName);
         EXPECT_EQ(padCell("abc", 0, w, kMainList), "");
     });
 }
@@ -179,7 +180,7 @@ TEST_F(UiTest, MenusAndAccelerators) {
           {"Truncate", 907, {}},
           {"Exit\tALT+F4", 908, {}},
           {"", 0, {}}}},
-        {"TransX", 0, {{"Add TransX", 921, {}}, {"Edit TransX", 922, {}}, {"Del TransX", kDeleteCommand, {}}}},
+        {"TransX", 0, {{"Add TransX", 921, {}}, {"Edit TransX", 922, {}}, {"Del TransX", kCmdDeleteTransaction, {}}}},
         {"Tasks",
          0,
          {{"Show TrxCatgs", 931, {}},
@@ -202,10 +203,21 @@ TEST_F(UiTest, MenusAndAccelerators) {
                 EXPECT_EQ(bar[i].children[j].command, expected[i].children[j].command);
             }
         }
+        // F10 opens File from the list, drawn with its separator after "Exit"; Escape closes it.
+        tk::testing::pressKey(w, kMainList, tk::VK_F10);
+        const tk::testing::OpenMenu open = tk::testing::openMenu(w);
+        EXPECT_EQ(open.caption, "File");
+        ASSERT_EQ(open.shown.size(), 10u);
+        EXPECT_EQ(open.shown[8], "Exit\tALT+F4");
+        EXPECT_EQ(open.shown[9], "");
+        tk::testing::pressKey(w, 0, tk::VK_ESCAPE);
+        tk::testing::pressKey(w, 0, tk::VK_ESCAPE);
+        EXPECT_EQ(tk::testing::openMenu(w).caption, "");
+        EXPECT_TRUE(tk::isWindow(w));
         // "Del TransX" has a number of its own.
         for (int used : {901, 902, 903, 904, 905, 906, 907, 908, 921, 922, 931, 932, 933, 934,
                          935, 936, 951, 952, 299, 101, 102, 103, 104, 105, 106, 107, 108, 120})
-            EXPECT_NE(kDeleteCommand, used);
+            EXPECT_NE(kCmdDeleteTransaction, used);
 
         // Enter becomes command 299, which presses Search in an open search window.
         std::vector<int> searchCommands;
@@ -227,6 +239,21 @@ TEST_F(UiTest, MenusAndAccelerators) {
     });
 }
 
+// F1 alone gives the Help command; with a modifier held it is not the accelerator.
+TEST_F(UiTest, F1GivesTheHelpCommand) {
+    const tk::Window w = buildMainWindow();
+    buildMenus();
+    std::vector<int> commands;
+    tk::showModeless(w, [&](tk::Window, const tk::Message& m) {
+        if (m.message == tk::WM_COMMAND) commands.push_back(m.id);
+        return 0;
+    });
+    tk::testing::pressKey(w, kMainList, tk::VK_F1, tk::FSHIFT);
+    tk::testing::pressKey(w, kMainList, tk::VK_F1);
+    EXPECT_THAT(commands, ElementsAre(kCmdHelp));
+    tk::endDialog(w);
+}
+
 TEST_F(UiTest, WindowLayout) {
     run("", [&](tk::Window w) {
         int cw = 0, ch = 0;
@@ -245,10 +272,14 @@ TEST_F(UiTest, WindowLayout) {
             const char* caption;
         };
         const Placed controls[] = {
-            {kMainList, 20, 20, 640, 503, ""},     {102, 695, 30, 90, 40, "Add transX"},
-            {103, 695, 80, 90, 40, "Edit transX"}, {104, 695, 130, 90, 40, "Delete transX"},
-            {105, 695, 330, 90, 40, "Show catgs"}, {106, 695, 380, 90, 40, "Show funds"},
-            {107, 695, 430, 90, 40, "Analysis "},  {108, 695, 480, 90, 40, "Exit program"},
+            {kMainList, 20, 20, 640, 503, ""},
+            {kAddButton, 695, 30, 90, 40, "Add transX"},
+            {kEditButton, 695, 80, 90, 40, "Edit transX"},
+            {kDeleteButton, 695, 130, 90, 40, "Delete transX"},
+            {kShowCatgsButton, 695, 330, 90, 40, "Show catgs"},
+            {kShowFundsButton, 695, 380, 90, 40, "Show funds"},
+            {kAnalysisButton, 695, 430, 90, 40, "Analysis "},
+            {kExitButton, 695, 480, 90, 40, "Exit program"},
         };
         for (const Placed& c : controls) {
             int x = 0, y = 0, width = 0, height = 0;
@@ -258,7 +289,9 @@ TEST_F(UiTest, WindowLayout) {
                 EXPECT_EQ(tk::text(w, c.id), c.caption);
             }
         }
-        EXPECT_EQ(tk::listColumnCount(w, kMainList), 6);
+        ASSERT_EQ(tk::listColumnCount(w, kMainList), 6);
+        const char* captions[] = {"Date", "Transaction", "Amount", "Paid by", "Type", "Balance"};
+        for (int c = 1; c <= 6; ++c) EXPECT_EQ(tk::listColumnCaption(w, kMainList, c), captions[c - 1]) << c;
         // The dialog font, set before the window was built, is the list's font.
         tk::FontSpec arial10;
         arial10.face = "Arial";
@@ -375,7 +408,9 @@ TEST_F(UiTest, StartUpWithTheCommandLine) {
         if (c.told) tk::testing::queueMessageBoxAnswer(tk::IDOK);
         run(expand(c.tail, dir), [&](tk::Window w) {
             ASSERT_EQ(tk::testing::messageBoxes().size(), c.told ? 1u : 0u);
-            if (c.told) EXPECT_EQ(tk::testing::messageBoxes()[0].caption, "Open File");
+            if (c.told) {
+                EXPECT_EQ(tk::testing::messageBoxes()[0].caption, "Open File");
+            }
             EXPECT_EQ(ledger.budgetPath, expand(c.budgetPath, dir));
             EXPECT_EQ(tk::statusText(w, kStatusBar, 1), expand(c.budgetPath, dir));
             EXPECT_EQ(rowCount(), c.rows);
@@ -409,6 +444,15 @@ TEST_F(UiTest, MissingDataFolderIsCreatedWithItsParents) {
     runProgram("", program);
     EXPECT_EQ(ledger.dataFolder, dir + "/a/b/");
     EXPECT_TRUE(isExistingFolder(dir + "/a/b"));
+}
+
+// The program's arguments come back as they were given, blanks and all.
+TEST(StartUpRules, ArgumentsWithBlanksAreQuotedInTheTail) {
+    const std::string tail = tk::commandLineTailOf({"pursely", "/x y/a b.bgt", "plain", "tab\there"});
+    EXPECT_EQ(tail, "\"/x y/a b.bgt\" plain \"tab\there\"");
+    EXPECT_EQ(commandLineArgument(tail, 1), "/x y/a b.bgt");
+    EXPECT_EQ(commandLineArgument(tail, 2), "plain");
+    EXPECT_EQ(tk::commandLineTailOf({"pursely"}), "");
 }
 
 TEST(StartUpRules, CommandLineArguments) {
@@ -449,7 +493,6 @@ TEST(StartUpRules, DataFolder) {
     EXPECT_EQ(folderOf("/opt/Tamsoria/Pursely/pursely"), "/opt/Tamsoria/Pursely/");
 }
 
-#ifdef PURSELY_EXE
 TEST(Program, WithoutADisplaySaysHowToRunIt) {
     FILE* out = ::popen("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" PURSELY_EXE "' 2>&1", "r");
     ASSERT_NE(out, nullptr);
@@ -461,10 +504,21 @@ TEST(Program, WithoutADisplaySaysHowToRunIt) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_THAT(said, ::testing::HasSubstr("xvfb-run"));
 }
-#endif
+
+TEST_F(UiTest, PrinterErrorsAreShownInTheToolkitsMessageBox) {
+    showPrinterErrorsInMessageBoxes();
+    tk::testing::queueMessageBoxAnswer(tk::IDOK);
+    reportPrinterError(1);
+    setPrinterErrorReport({});
+    ASSERT_EQ(tk::testing::messageBoxes().size(), 1u);
+    EXPECT_EQ(tk::testing::messageBoxes()[0].text, "Document printing error");
+    EXPECT_EQ(tk::testing::messageBoxes()[0].caption, "Printer Error");
+    EXPECT_EQ(tk::testing::messageBoxes()[0].style, tk::MB_ICONERROR | tk::MB_OK);
+}
 
 TEST_F(UiTest, ExistingFilesAndFolders) {
-    writeAll(path("f.bgt"), "x");
+    // Names with "?" or "*", or ending in ":", are refused even though this system lets them exist.
+    for (const char* name : {"f.bgt", "f?.bgt", "*.bgt", "f.bgt:"}) writeFile(path(name), "x");
     struct Case {
         std::string path;
         bool file, folder;

@@ -21,56 +21,16 @@
 #include "ui/toolkit/testing.h"
 #include "ui/toolkit/toolkit.h"
 
-struct Tx {
-    int date;
-    std::string name;
-    float amount;
-    int kind;
-    int payment = 1;
-};
+#include "tests/support/files.h"
+#include "tests/support/ledger_builders.h"
+#include "tests/support/main_list.h"
 
-inline TransactionRecord record(const Tx& t) {
-    TransactionRecord r;
-    r.date = t.date;
-    r.name.set(t.name);
-    r.amount = t.amount;
-    r.kind = static_cast<std::uint8_t>(t.kind);
-    r.payment = static_cast<std::uint8_t>(t.payment);
-    r.splitCount = 1;
-    r.splitCat(1) = 1;
-    r.splitAmt(1) = t.amount;
-    return r;
-}
-
-// One expense and one income category, and the given transactions in array order.
-inline LedgerState ledgerOf(const std::vector<Tx>& txs) {
-    LedgerState s;
-    s.expenseCount = 1;
-    s.expenseCategories.recreate(1);
-    s.expenseCategories(1).name.set("Food");
-    s.expenseCategories(1).id = 1;
-    s.incomeCount = 1;
-    s.incomeCategories.recreate(1);
-    s.incomeCategories(1).name.set("Salary");
-    s.incomeCategories(1).id = 1;
-    rebuildIndexMaps(s);
-    s.transactions.recreate(static_cast<int>(txs.size()));
-    s.transactionCount = static_cast<int>(txs.size());
-    for (int i = 1; i <= s.transactionCount; ++i) s.transactions(i) = record(txs[static_cast<std::size_t>(i - 1)]);
-    fillPaymentNames(s);
-    return s;
-}
-
-inline std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-inline void writeAll(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
+// One expense and one income category; a transaction without splits gets one of category 1 with its
+// whole amount.
+inline LedgerState ledgerOf(std::vector<Tx> txs) {
+    for (Tx& t : txs)
+        if (t.splits.empty()) t.splits = {{1, t.amount}};
+    return ledgerOf({"Food"}, {"Salary"}, txs);
 }
 
 class UiTest : public ::testing::Test {
@@ -85,11 +45,10 @@ class UiTest : public ::testing::Test {
         char pattern[] = "/tmp/pursely-ui-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         dir = pattern;
-        writeAll(dir + "/Pursely.ini", "2,1\r\n\"Groceries\"\r\n\"Rent\"\r\n\"Wages\"\r\n");
+        writeFile(dir + "/Pursely.ini", "2,1\r\n\"Groceries\"\r\n\"Rent\"\r\n\"Wages\"\r\n");
     }
 
     void TearDown() override {
-        EXPECT_THAT(tk::testing::problems(), ::testing::IsEmpty());
         setWriteFaultForTesting(-1);
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
@@ -130,21 +89,6 @@ inline void give(tk::Window w, int command) {
         tk::testing::menuCommand(w, command);
 }
 
-// The main list as the user reads it, and its raw cells.
-inline std::string cell(int row, int column) {
-    return tk::listCell(mainWindow, kMainList, row, column);
-}
-inline std::string rawCell(int row, int column) {
-    return tk::listCellRaw(mainWindow, kMainList, row, column);
-}
-inline int rowCount() {
-    return tk::listRowCount(mainWindow, kMainList);
-}
-inline std::vector<int> rowMap() {
-    std::vector<int> v;
-    for (int r = 1; r <= rowCount(); ++r) v.push_back(ledger.rowToRecord(r));
-    return v;
-}
 inline std::vector<std::string> balances() {
     std::vector<std::string> v;
     for (int r = 1; r <= rowCount(); ++r) v.push_back(rawCell(r, 6));

@@ -10,11 +10,11 @@ namespace {
 class CategoryViewTest : public ViewTest {};
 
 const std::vector<Tx> kLedger = {
-    {20240110, "Groceries", 30.0f, ::Expense, {{1, 12.5f}, {2, 0.0f}, {4, 17.5f}}},
-    {20240301, "Pay", 1000.0f, ::Income, {{2, 600.0f}, {1, 400.0f}}},
+    {20240110, "Groceries", 30.0f, ::Expense, 1, {{1, 12.5f}, {2, 0.0f}, {4, 17.5f}}},
+    {20240301, "Pay", 1000.0f, ::Income, 1, {{2, 600.0f}, {1, 400.0f}}},
     {20240205, "No splits", 5.0f, ::Expense},
-    {20240210, "Put away", 80.0f, ::ToFund, {{3, 80.0f}}},
-    {20240212, "Unknown id", 9.0f, ::Expense, {{9, 9.0f}}},
+    {20240210, "Put away", 80.0f, ::ToFund, 1, {{3, 80.0f}}},
+    {20240212, "Unknown id", 9.0f, ::Expense, 1, {{9, 9.0f}}},
 };
 
 }  // namespace
@@ -36,7 +36,7 @@ TEST_F(CategoryViewTest, ListsEachSplitFromTheCatalogOfItsKind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.transaction);
-        tk::listSelectRow(mainWindow, kMainList, mainRowOf(c.transaction));
+        tk::listSelectRow(mainWindow, kMainList, rowShowing(c.transaction));
         const bool opened = inWindow(
             kCategoryViewTitle, [] { give(kShowCatgsButton); },
             [&](tk::Window w) {
@@ -52,7 +52,7 @@ TEST_F(CategoryViewTest, ListsEachSplitFromTheCatalogOfItsKind) {
 
 TEST_F(CategoryViewTest, OpensFromTheButtonTheMenuAndADoubleClickOnlyForASelectedRow) {
     loadLedger(kLedger);
-    const int row = mainRowOf("Pay");
+    const int row = rowShowing("Pay");
     for (int command : {int(kShowCatgsButton), int(kCmdShowCategories)}) {
         SCOPED_TRACE(command);
         tk::listSelectRow(mainWindow, kMainList, 0);
@@ -64,7 +64,7 @@ TEST_F(CategoryViewTest, OpensFromTheButtonTheMenuAndADoubleClickOnlyForASelecte
             [](tk::Window w) { EXPECT_EQ(tk::listCellRaw(w, kCategoryViewList, 1, 1), "Gifts"); }));
     }
     EXPECT_TRUE(inWindow(
-        kCategoryViewTitle, [&] { tk::testing::listDoubleClick(mainWindow, kMainList, mainRowOf("Groceries")); },
+        kCategoryViewTitle, [&] { tk::testing::listDoubleClick(mainWindow, kMainList, rowShowing("Groceries")); },
         [](tk::Window w) { EXPECT_EQ(tk::listRowCount(w, kCategoryViewList), 3); }));
 }
 
@@ -85,7 +85,7 @@ TEST_F(CategoryViewTest, ADoubleClickInAResultsViewShowsTheTransactionOfThatRow)
 
 TEST_F(CategoryViewTest, EnterEscapeAndTheCloseBoxCloseIt) {
     loadLedger(kLedger);
-    tk::listSelectRow(mainWindow, kMainList, mainRowOf("Pay"));
+    tk::listSelectRow(mainWindow, kMainList, rowShowing("Pay"));
     const std::function<void(tk::Window)> ways[] = {
         [](tk::Window w) { tk::testing::pressKey(w, kCategoryViewList, tk::VK_RETURN); },
         [](tk::Window w) { tk::testing::pressKey(w, kCategoryViewList, tk::VK_ESCAPE); },

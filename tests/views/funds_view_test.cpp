@@ -31,10 +31,10 @@ Rows trimmedRows(tk::Window w) {
 
 TEST_F(FundsViewTest, ByDateListsTheFundTransactionsNewestFirstWithTheRunningBalance) {
     loadLedger({
-        {20240105, "Put away", 100.0f, ::ToFund, {{3, 100.0f}}},
-        {20240301, "Pay", 1000.0f, ::Income, {{1, 1000.0f}}},
-        {20240210, "Taken out", 30.0f, ::FromFund, {{3, 30.0f}}},
-        {20240220, "Food", 12.0f, ::Expense, {{1, 12.0f}}},
+        {20240105, "Put away", 100.0f, ::ToFund, 1, {{3, 100.0f}}},
+        {20240301, "Pay", 1000.0f, ::Income, 1, {{1, 1000.0f}}},
+        {20240210, "Taken out", 30.0f, ::FromFund, 1, {{3, 30.0f}}},
+        {20240220, "Food", 12.0f, ::Expense, 1, {{1, 12.0f}}},
     });
     ledger.fundBalance = 999;
     inFunds([](tk::Window w) {
@@ -49,7 +49,7 @@ TEST_F(FundsViewTest, ByDateListsTheFundTransactionsNewestFirstWithTheRunningBal
 }
 
 TEST_F(FundsViewTest, ALedgerWithoutFundTransactionsShowsNothingAndZeroesTheBalance) {
-    loadLedger({{20240220, "Food", 12.0f, ::Expense, {{1, 12.0f}}}});
+    loadLedger({{20240220, "Food", 12.0f, ::Expense, 1, {{1, 12.0f}}}});
     ledger.fundBalance = 55;
     inFunds([](tk::Window w) { EXPECT_EQ(tk::listRowCount(w, kFundsList), 0); });
     EXPECT_FLOAT_EQ(ledger.fundBalance, 0.0f);
@@ -57,13 +57,13 @@ TEST_F(FundsViewTest, ALedgerWithoutFundTransactionsShowsNothingAndZeroesTheBala
 
 TEST_F(FundsViewTest, ByCatgTotalsEachCategoryAndLeavesTheFundBalance) {
     loadLedger({
-        {20240105, "A", 100.0f, ::ToFund, {{3, 100.0f}}},
+        {20240105, "A", 100.0f, ::ToFund, 1, {{3, 100.0f}}},
         {20240110, "B", 20.0f, ::ToFund},  // no split: no category
-        {20240115, "C", 40.0f, ::FromFund, {{3, 40.0f}}},
-        {20240120, "D", 5.0f, ::ToFund, {{4, 5.0f}}},  // "savings", a case twin of "Savings"
+        {20240115, "C", 40.0f, ::FromFund, 1, {{3, 40.0f}}},
+        {20240120, "D", 5.0f, ::ToFund, 1, {{4, 5.0f}}},  // "savings", a case twin of "Savings"
         {20240125, "E", 7.0f, ::FromFund},
-        {20240130, "F", 50.0f, ::ToFund, {{3, 50.0f}}},
-        {20240204, "G", 3.0f, ::ToFund, {{4, 3.0f}}},
+        {20240130, "F", 50.0f, ::ToFund, 1, {{3, 50.0f}}},
+        {20240204, "G", 3.0f, ::ToFund, 1, {{4, 3.0f}}},
     });
     inFunds([](tk::Window w) {
         EXPECT_FLOAT_EQ(ledger.fundBalance, 131.0f);
@@ -87,7 +87,8 @@ TEST_F(FundsViewTest, ByCatgTotalsEachCategoryAndLeavesTheFundBalance) {
 }
 
 TEST_F(FundsViewTest, CellsArePaddedInTheFundsWindow) {
-    loadLedger({{20240105, "A", 100.0f, ::ToFund, {{3, 100.0f}}}, {20240110, "B", 2.5f, ::FromFund, {{1, 2.5f}}}});
+    loadLedger(
+        {{20240105, "A", 100.0f, ::ToFund, 1, {{3, 100.0f}}}, {20240110, "B", 2.5f, ::FromFund, 1, {{1, 2.5f}}}});
     inFunds([](tk::Window w) {
         for (int r = 1; r <= 2; ++r) {
             SCOPED_TRACE(r);
@@ -118,7 +119,7 @@ TEST_F(FundsViewTest, TheSampleFilesTopTotalIsTheFundBalanceTheEntryDialogUses) 
 }
 
 TEST_F(FundsViewTest, OpensFromTheMenuAndClosesWithEnterEscapeCancelAndTheCloseBox) {
-    loadLedger({{20240105, "A", 100.0f, ::ToFund, {{3, 100.0f}}}});
+    loadLedger({{20240105, "A", 100.0f, ::ToFund, 1, {{3, 100.0f}}}});
     const std::function<void(tk::Window)> ways[] = {
         [](tk::Window w) { tk::testing::pressKey(w, kFundsList, tk::VK_RETURN); },
         [](tk::Window w) { tk::testing::pressKey(w, kFundsList, tk::VK_ESCAPE); },

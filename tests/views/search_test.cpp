@@ -68,11 +68,11 @@ TEST_F(UiTest, SearchResultRowsUseTheirOwnPadsAndLeaveTheBalanceEmpty) {
         ASSERT_EQ(rowCount(), 3);
         EXPECT_EQ(rawCell(3, 1), "02-10-2024");
         EXPECT_EQ(rawCell(3, 2), "Seafood");
-        EXPECT_EQ(cell(3, 2), tk::padText(w, kMainList, "Seafood", 187));
-        EXPECT_EQ(cell(3, 3), tk::padText(w, kMainList, "40.25", -68));
-        EXPECT_NE(cell(3, 2), tk::padText(w, kMainList, "Seafood", 220));
-        EXPECT_EQ(cell(3, 4), "Credit card");
-        EXPECT_EQ(cell(3, 5), "Expense");
+        EXPECT_EQ(mainCell(3, 2), tk::padText(w, kMainList, "Seafood", 187));
+        EXPECT_EQ(mainCell(3, 3), tk::padText(w, kMainList, "40.25", -68));
+        EXPECT_NE(mainCell(3, 2), tk::padText(w, kMainList, "Seafood", 220));
+        EXPECT_EQ(mainCell(3, 4), "Credit card");
+        EXPECT_EQ(mainCell(3, 5), "Expense");
         EXPECT_THAT(balances(), ElementsAre("", "", ""));
 
         tk::testing::click(w, kExitButton);  // Back

@@ -17,38 +17,15 @@
 #include "ui/toolkit/testing.h"
 #include "ui/toolkit/toolkit.h"
 #include "views/catalog_edits.h"
+#include "views/settings_window.h"
+
+#include "tests/support/files.h"
 
 namespace {
 
 using namespace tk;
 namespace tt = tk::testing;
 using ::testing::ElementsAre;
-
-constexpr const char* kTitle = "Settings";
-enum : int {
-    Expenses = 131,
-    Incomes = 132,
-    CatalogLabel = 173,
-    NameBox = 174,
-    Add = 175,
-    Chg = 176,
-    Reset = 177,
-    Help = 178,
-    Cells = 190,
-};
-constexpr int kSpace = 0x20;
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void writeAll(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
 
 // Four expense and two income categories; an expense booked to Fuel (id 3) and an income to Gifts (2).
 const char* kBudget =
@@ -71,7 +48,7 @@ class SettingsTest : public ::testing::Test {
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         dir = pattern;
         writeTemplate(21, 7);
-        writeAll(budget(), kBudget);
+        writeFile(budget(), kBudget);
     }
     void TearDown() override {
         EXPECT_THAT(tt::problems(), ::testing::IsEmpty());
@@ -86,7 +63,7 @@ class SettingsTest : public ::testing::Test {
         std::string t = std::to_string(expenses) + "," + std::to_string(incomes) + "\r\n";
         for (int i = 1; i <= expenses; ++i) t += "E" + std::to_string(i) + "\r\n";
         for (int i = 1; i <= incomes; ++i) t += "I" + std::to_string(i) + "\r\n";
-        writeAll(dir + "/Pursely.ini", t);
+        writeFile(dir + "/Pursely.ini", t);
     }
 
     // Starts the program on the budget file; act runs inside the main window's loop.
@@ -104,7 +81,7 @@ class SettingsTest : public ::testing::Test {
     // Chooses Settings in the main window and acts inside it; the close box ends it.
     static void inSettings(Window main, const std::function<void(Window)>& act) {
         bool opened = false;
-        tt::onWindowOpen(kTitle, [&](Window s) {
+        tt::onWindowOpen(kSettingsTitle, [&](Window s) {
             opened = true;
             tt::pump();
             act(s);
@@ -133,10 +110,10 @@ std::vector<int> ids(int catalog) {
     return v;
 }
 void typeKeys(Window s, const std::string& keys) {
-    for (char k : keys) tt::pressKey(s, Cells, k == '.' ? VK_OEM_PERIOD : k);
+    for (char k : keys) tt::pressKey(s, kSettingsCells, k == '.' ? VK_OEM_PERIOD : k);
 }
 void backspaces(Window s, int n) {
-    for (int i = 0; i < n; ++i) tt::pressKey(s, NameBox, VK_BACK);
+    for (int i = 0; i < n; ++i) tt::pressKey(s, kSettingsNameBox, VK_BACK);
 }
 
 TEST_F(SettingsTest, OpensOnTheExpenseCatalogWithItsCaptionsAndCells) {
@@ -145,34 +122,34 @@ TEST_F(SettingsTest, OpensOnTheExpenseCatalogWithItsCaptionsAndCells) {
         clientSize(s, w, h);
         EXPECT_EQ(w, 480);
         EXPECT_EQ(h, 400);
-        EXPECT_TRUE(isChecked(s, Expenses));
-        EXPECT_EQ(text(s, CatalogLabel), "Expenses:");
+        EXPECT_TRUE(isChecked(s, kSettingsExpenses));
+        EXPECT_EQ(text(s, kSettingsCatalogLabel), "Expenses:");
         int lx = 0, ly = 0, lw = 0, lh = 0;
-        controlRect(s, CatalogLabel, lx, ly, lw, lh);
+        controlRect(s, kSettingsCatalogLabel, lx, ly, lw, lh);
         EXPECT_EQ(lx, 150);
-        EXPECT_GE(lw, textWidth(s, CatalogLabel, "Expenses:"));  // the caption is not cut short
+        EXPECT_GE(lw, textWidth(s, kSettingsCatalogLabel, "Expenses:"));  // the caption is not cut short
         std::vector<std::string> captions;
-        for (int c = 1; c <= 5; ++c) captions.push_back(listColumnCaption(s, Cells, c));
+        for (int c = 1; c <= 5; ++c) captions.push_back(listColumnCaption(s, kSettingsCells, c));
         EXPECT_THAT(captions, ElementsAre("Expense", "Goal", "Essen", "Fixed", "Auto "));
-        EXPECT_EQ(comboCount(s, NameBox), 4);
-        EXPECT_EQ(comboItem(s, NameBox, 2), "Rent" + std::string(25, ' '));
-        EXPECT_EQ(listCellRaw(s, Cells, 2, 1), "Rent" + std::string(25, ' '));
-        EXPECT_EQ(listCellRaw(s, Cells, 2, 2), std::string(5, ' ') + "900" + std::string(5, ' '));
-        EXPECT_EQ(listCellRaw(s, Cells, 3, 2), std::string(16, ' '));
-        EXPECT_EQ(listCellUtf16(s, Cells, 2, 5), checkMarkText);
-        EXPECT_EQ(listCellUtf16(s, Cells, 1, 4), clearFlagText);
+        EXPECT_EQ(comboCount(s, kSettingsNameBox), 4);
+        EXPECT_EQ(comboItem(s, kSettingsNameBox, 2), "Rent" + std::string(25, ' '));
+        EXPECT_EQ(listCellRaw(s, kSettingsCells, 2, 1), "Rent" + std::string(25, ' '));
+        EXPECT_EQ(listCellRaw(s, kSettingsCells, 2, 2), std::string(5, ' ') + "900" + std::string(5, ' '));
+        EXPECT_EQ(listCellRaw(s, kSettingsCells, 3, 2), std::string(16, ' '));
+        EXPECT_EQ(listCellUtf16(s, kSettingsCells, 2, 5), checkMarkText);
+        EXPECT_EQ(listCellUtf16(s, kSettingsCells, 1, 4), clearFlagText);
 
-        tt::click(s, Incomes);
-        EXPECT_EQ(text(s, CatalogLabel), "Incomes:");
-        EXPECT_EQ(listColumnCaption(s, Cells, 1), "Income");
-        EXPECT_EQ(listRowCount(s, Cells), 2);
-        EXPECT_EQ(comboItem(s, NameBox, 1), "Salary" + std::string(23, ' '));
+        tt::click(s, kSettingsIncomes);
+        EXPECT_EQ(text(s, kSettingsCatalogLabel), "Incomes:");
+        EXPECT_EQ(listColumnCaption(s, kSettingsCells, 1), "Income");
+        EXPECT_EQ(listRowCount(s, kSettingsCells), 2);
+        EXPECT_EQ(comboItem(s, kSettingsNameBox, 1), "Salary" + std::string(23, ' '));
 
         // Escape leaves the window open; "?" opens the help, which tells when there is no help file.
-        tt::pressKey(s, Cells, VK_ESCAPE);
+        tt::pressKey(s, kSettingsCells, VK_ESCAPE);
         ledger.helpPath = "/nonexistent/Pursely.ahp";
         tt::queueMessageBoxAnswer(IDOK);
-        tt::click(s, Help);
+        tt::click(s, kSettingsHelp);
         ASSERT_FALSE(tt::messageBoxes().empty());
         EXPECT_EQ(tt::messageBoxes().back().text, "No help available");
         EXPECT_EQ(tt::messageBoxes().back().caption, "Help File");
@@ -183,14 +160,14 @@ TEST_F(SettingsTest, OpensOnTheExpenseCatalogWithItsCaptionsAndCells) {
 
 TEST_F(SettingsTest, AddBeforeTheThirdKeepsIdsSoTransactionsKeepTheirCategory) {
     settings([](Window s) {
-        tt::chooseComboItem(s, NameBox, 3);
-        tt::click(s, Add);
-        EXPECT_EQ(comboEditText(s, NameBox), "");  // emptied for the new name
-        EXPECT_EQ(defaultButton(s), Add);
-        tt::typeText(s, NameBox, "Books");
-        tt::pressKey(s, NameBox, VK_RETURN);  // Enter is the second press
-        EXPECT_EQ(listCellRaw(s, Cells, 3, 1), "Books" + std::string(24, ' '));
-        EXPECT_EQ(comboCount(s, NameBox), 5);
+        tt::chooseComboItem(s, kSettingsNameBox, 3);
+        tt::click(s, kSettingsAdd);
+        EXPECT_EQ(comboEditText(s, kSettingsNameBox), "");  // emptied for the new name
+        EXPECT_EQ(defaultButton(s), kSettingsAdd);
+        tt::typeText(s, kSettingsNameBox, "Books");
+        tt::pressKey(s, kSettingsNameBox, VK_RETURN);  // Enter is the second press
+        EXPECT_EQ(listCellRaw(s, kSettingsCells, 3, 1), "Books" + std::string(24, ' '));
+        EXPECT_EQ(comboCount(s, kSettingsNameBox), 5);
         EXPECT_EQ(defaultButton(s), IDOK);  // Enter commits goals again
     });
     EXPECT_THAT(names(1), ElementsAre("Food", "Rent", "Books", "Fuel", "Fun"));
@@ -203,12 +180,12 @@ TEST_F(SettingsTest, AddBeforeTheThirdKeepsIdsSoTransactionsKeepTheirCategory) {
 
 TEST_F(SettingsTest, AddWithNothingSelectedAppendsToEitherCatalog) {
     settings([](Window s) {
-        tt::typeText(s, NameBox, "Books");
-        tt::click(s, Add);
-        tt::click(s, Incomes);
-        tt::typeText(s, NameBox, "Bonus");
-        tt::click(s, Add);
-        EXPECT_EQ(listRowCount(s, Cells), 3);
+        tt::typeText(s, kSettingsNameBox, "Books");
+        tt::click(s, kSettingsAdd);
+        tt::click(s, kSettingsIncomes);
+        tt::typeText(s, kSettingsNameBox, "Bonus");
+        tt::click(s, kSettingsAdd);
+        EXPECT_EQ(listRowCount(s, kSettingsCells), 3);
     });
     EXPECT_THAT(names(1), ElementsAre("Food", "Rent", "Fuel", "Fun", "Books"));
     EXPECT_THAT(ids(1), ElementsAre(1, 2, 3, 4, 5));
@@ -219,10 +196,10 @@ TEST_F(SettingsTest, AddWithNothingSelectedAppendsToEitherCatalog) {
 
 TEST_F(SettingsTest, TypingOverAChosenNameAppendsInsteadOfDroppingIt) {
     settings([](Window s) {
-        tt::chooseComboItem(s, NameBox, 2);
+        tt::chooseComboItem(s, kSettingsNameBox, 2);
         backspaces(s, 29);
-        tt::typeText(s, NameBox, "Books");
-        tt::click(s, Add);
+        tt::typeText(s, kSettingsNameBox, "Books");
+        tt::click(s, kSettingsAdd);
     });
     EXPECT_THAT(names(1), ElementsAre("Food", "Rent", "Fuel", "Fun", "Books"));
 }
@@ -230,19 +207,19 @@ TEST_F(SettingsTest, TypingOverAChosenNameAppendsInsteadOfDroppingIt) {
 TEST_F(SettingsTest, ADuplicateIsRefusedWithItsKeyAsCaptionAndAddWaitsForAnotherName) {
     tt::queueMessageBoxAnswer(IDOK);
     settings([](Window s) {
-        tt::chooseComboItem(s, NameBox, 1);
-        tt::click(s, Add);
-        tt::typeText(s, NameBox, "  FUEL ");
-        tt::click(s, Add);
+        tt::chooseComboItem(s, kSettingsNameBox, 1);
+        tt::click(s, kSettingsAdd);
+        tt::typeText(s, kSettingsNameBox, "  FUEL ");
+        tt::click(s, kSettingsAdd);
         ASSERT_EQ(tt::messageBoxes().size(), 1u);
         EXPECT_EQ(tt::messageBoxes()[0].text, "Not a unique category");
         EXPECT_EQ(tt::messageBoxes()[0].caption, "fuel");
         EXPECT_EQ(tt::messageBoxes()[0].style, MB_ICONINFORMATION);
-        EXPECT_EQ(listRowCount(s, Cells), 4);
+        EXPECT_EQ(listRowCount(s, kSettingsCells), 4);
         // Still waiting: the next press takes the field's new text, at the chosen place.
         backspaces(s, 7);
-        tt::typeText(s, NameBox, "Toll");
-        tt::click(s, Add);
+        tt::typeText(s, kSettingsNameBox, "Toll");
+        tt::click(s, kSettingsAdd);
     });
     EXPECT_THAT(names(1), ElementsAre("Toll", "Food", "Rent", "Fuel", "Fun"));
 }
@@ -250,12 +227,12 @@ TEST_F(SettingsTest, ADuplicateIsRefusedWithItsKeyAsCaptionAndAddWaitsForAnother
 TEST_F(SettingsTest, AnEmptyNameIsAddedOnceThenRefused) {
     tt::queueMessageBoxAnswer(IDOK);
     settings([](Window s) {
-        tt::chooseComboItem(s, NameBox, 2);
-        tt::click(s, Add);
-        tt::click(s, Add);
-        tt::chooseComboItem(s, NameBox, 1);
-        tt::click(s, Add);
-        tt::click(s, Add);
+        tt::chooseComboItem(s, kSettingsNameBox, 2);
+        tt::click(s, kSettingsAdd);
+        tt::click(s, kSettingsAdd);
+        tt::chooseComboItem(s, kSettingsNameBox, 1);
+        tt::click(s, kSettingsAdd);
+        tt::click(s, kSettingsAdd);
         ASSERT_EQ(tt::messageBoxes().size(), 1u);
         EXPECT_EQ(tt::messageBoxes()[0].caption, "");
     });
@@ -265,22 +242,22 @@ TEST_F(SettingsTest, AnEmptyNameIsAddedOnceThenRefused) {
 
 TEST_F(SettingsTest, ChgRenamesWithoutCheckingSoNamesMayRepeatOrBeEmpty) {
     settings([](Window s) {
-        tt::chooseComboItem(s, NameBox, 2);
-        tt::click(s, Chg);
-        EXPECT_EQ(comboEditText(s, NameBox), "Rent");  // trailing blanks gone, ready for editing
-        EXPECT_EQ(defaultButton(s), Chg);
+        tt::chooseComboItem(s, kSettingsNameBox, 2);
+        tt::click(s, kSettingsChange);
+        EXPECT_EQ(comboEditText(s, kSettingsNameBox), "Rent");  // trailing blanks gone, ready for editing
+        EXPECT_EQ(defaultButton(s), kSettingsChange);
         backspaces(s, 4);
-        tt::typeText(s, NameBox, "Food");
-        tt::click(s, Chg);
+        tt::typeText(s, kSettingsNameBox, "Food");
+        tt::click(s, kSettingsChange);
         EXPECT_EQ(defaultButton(s), IDOK);
-        tt::chooseComboItem(s, NameBox, 3);
-        tt::click(s, Chg);
+        tt::chooseComboItem(s, kSettingsNameBox, 3);
+        tt::click(s, kSettingsChange);
         backspaces(s, 4);
-        tt::pressKey(s, NameBox, VK_RETURN);
+        tt::pressKey(s, kSettingsNameBox, VK_RETURN);
         // A name typed without choosing one from the list has nothing to rename.
-        tt::typeText(s, NameBox, "Nothing");
-        tt::click(s, Chg);
-        tt::click(s, Chg);
+        tt::typeText(s, kSettingsNameBox, "Nothing");
+        tt::click(s, kSettingsChange);
+        tt::click(s, kSettingsChange);
     });
     EXPECT_THAT(names(1), ElementsAre("Food", "Food", "", "Fun"));
     EXPECT_THAT(ids(1), ElementsAre(1, 2, 3, 4));
@@ -294,26 +271,26 @@ TEST_F(SettingsTest, GoalsTypedInTheCellAreCommittedByEnterRoundedHalfToEven) {
             const char* typed;
         } cases[] = {{1, "150.5"}, {2, "151.5"}, {4, "..."}};
         for (const auto& c : cases) {
-            tt::listClick(s, Cells, c.row, 2);
-            tt::pressKey(s, Cells, VK_DELETE);
+            tt::listClick(s, kSettingsCells, c.row, 2);
+            tt::pressKey(s, kSettingsCells, VK_DELETE);
             typeKeys(s, c.typed);
-            EXPECT_EQ(listCellRaw(s, Cells, c.row, 2), c.typed);
-            EXPECT_EQ(listSelectedRow(s, Cells), c.row);
-            tt::pressKey(s, Cells, VK_RETURN);
-            EXPECT_EQ(listSelectedRow(s, Cells), 0);
+            EXPECT_EQ(listCellRaw(s, kSettingsCells, c.row, 2), c.typed);
+            EXPECT_EQ(listSelectedRow(s, kSettingsCells), c.row);
+            tt::pressKey(s, kSettingsCells, VK_RETURN);
+            EXPECT_EQ(listSelectedRow(s, kSettingsCells), 0);
             // Committed, the cell shows the text as typed, centred.
             const std::string typed = c.typed;
-            EXPECT_EQ(listCellRaw(s, Cells, c.row, 2),
+            EXPECT_EQ(listCellRaw(s, kSettingsCells, c.row, 2),
                       std::string(8 - typed.size(), ' ') + typed + std::string(8 - typed.size(), ' '));
         }
         // Moving on shows the stored goal.
-        EXPECT_EQ(listCellRaw(s, Cells, 1, 2), std::string(5, ' ') + "150" + std::string(5, ' '));
+        EXPECT_EQ(listCellRaw(s, kSettingsCells, 1, 2), std::string(5, ' ') + "150" + std::string(5, ' '));
         // The keypad's keys and Backspace edit too.
-        tt::listClick(s, Cells, 3, 2);
+        tt::listClick(s, kSettingsCells, 3, 2);
         for (int k : {VK_NUMPAD0 + 7, VK_NUMPAD0 + 5, VK_DECIMAL, VK_NUMPAD0 + 9, VK_BACK, VK_BACK})
-            tt::pressKey(s, Cells, k);
-        EXPECT_EQ(listCellRaw(s, Cells, 3, 2), "75");
-        tt::pressKey(s, Cells, VK_RETURN);
+            tt::pressKey(s, kSettingsCells, k);
+        EXPECT_EQ(listCellRaw(s, kSettingsCells, 3, 2), "75");
+        tt::pressKey(s, kSettingsCells, VK_RETURN);
     });
     Array1<CategoryRecord>& e = ledger.expenseCategories;
     EXPECT_EQ(e(1).goal, 150);
@@ -325,18 +302,18 @@ TEST_F(SettingsTest, GoalsTypedInTheCellAreCommittedByEnterRoundedHalfToEven) {
 
 TEST_F(SettingsTest, AGoalNotCommittedIsLostByAnArrowOrAClick) {
     settings([](Window s) {
-        tt::listClick(s, Cells, 1, 2);
+        tt::listClick(s, kSettingsCells, 1, 2);
         typeKeys(s, "77");
-        tt::pressKey(s, Cells, VK_DOWN);
-        EXPECT_EQ(listCellRaw(s, Cells, 1, 2), std::string(5, ' ') + "300" + std::string(5, ' '));
+        tt::pressKey(s, kSettingsCells, VK_DOWN);
+        EXPECT_EQ(listCellRaw(s, kSettingsCells, 1, 2), std::string(5, ' ') + "300" + std::string(5, ' '));
         typeKeys(s, "88");
-        EXPECT_EQ(listCellRaw(s, Cells, 2, 2), "88");
-        tt::listClick(s, Cells, 3, 1);
-        EXPECT_EQ(listCellRaw(s, Cells, 2, 2), std::string(5, ' ') + "900" + std::string(5, ' '));
+        EXPECT_EQ(listCellRaw(s, kSettingsCells, 2, 2), "88");
+        tt::listClick(s, kSettingsCells, 3, 1);
+        EXPECT_EQ(listCellRaw(s, kSettingsCells, 2, 2), std::string(5, ' ') + "900" + std::string(5, ' '));
         // In the name column digits do nothing.
         typeKeys(s, "5");
-        tt::pressKey(s, Cells, VK_RETURN);
-        EXPECT_EQ(listCellRaw(s, Cells, 3, 2), std::string(16, ' '));
+        tt::pressKey(s, kSettingsCells, VK_RETURN);
+        EXPECT_EQ(listCellRaw(s, kSettingsCells, 3, 2), std::string(16, ' '));
     });
     EXPECT_EQ(ledger.expenseCategories(1).goal, 300);
     EXPECT_EQ(ledger.expenseCategories(2).goal, 900);
@@ -345,34 +322,34 @@ TEST_F(SettingsTest, AGoalNotCommittedIsLostByAnArrowOrAClick) {
 
 TEST_F(SettingsTest, SpaceTogglesFlagsAndTheKeysMoveTheCursor) {
     settings([](Window s) {
-        tt::listClick(s, Cells, 3, 1);
-        EXPECT_EQ(listSelectedRow(s, Cells), 0);  // a click on a name selects nothing
-        tt::pressKey(s, Cells, kSpace);           // nor does Space toggle there
-        EXPECT_EQ(listSelectedRow(s, Cells), 3);  // but every key shows the cursor's row
-        tt::pressKey(s, Cells, VK_RIGHT);
-        tt::pressKey(s, Cells, VK_RIGHT);
-        tt::pressKey(s, Cells, kSpace);  // Fuel: essential
-        EXPECT_EQ(listCellUtf16(s, Cells, 3, 3), checkMarkText);
-        tt::pressKey(s, Cells, VK_RIGHT);
-        tt::pressKey(s, Cells, VK_RIGHT);
-        tt::pressKey(s, Cells, VK_RIGHT);  // stops at column 5
-        tt::pressKey(s, Cells, kSpace);    // Fuel: automatic
-        tt::pressKey(s, Cells, VK_UP);
-        tt::pressKey(s, Cells, kSpace);  // Rent: automatic off
-        EXPECT_EQ(listCellUtf16(s, Cells, 2, 5), clearFlagText);
-        tt::pressKey(s, Cells, VK_NEXT);  // the last row
-        EXPECT_EQ(listSelectedRow(s, Cells), 4);
-        tt::pressKey(s, Cells, kSpace);  // Fun: automatic
-        tt::pressKey(s, Cells, kSpace);  // and off again
-        tt::pressKey(s, Cells, VK_PRIOR);
-        EXPECT_EQ(listSelectedRow(s, Cells), 1);
-        tt::pressKey(s, Cells, VK_LEFT);
-        tt::pressKey(s, Cells, VK_LEFT);
-        tt::pressKey(s, Cells, VK_LEFT);  // stops at column 2
-        tt::pressKey(s, Cells, kSpace);   // nothing in the Goal column
-        tt::pressKey(s, Cells, VK_RIGHT);
-        tt::pressKey(s, Cells, kSpace);  // Food: essential off
-        EXPECT_EQ(listCellUtf16(s, Cells, 1, 3), clearFlagText);
+        tt::listClick(s, kSettingsCells, 3, 1);
+        EXPECT_EQ(listSelectedRow(s, kSettingsCells), 0);  // a click on a name selects nothing
+        tt::pressKey(s, kSettingsCells, VK_SPACE);         // nor does Space toggle there
+        EXPECT_EQ(listSelectedRow(s, kSettingsCells), 3);  // but every key shows the cursor's row
+        tt::pressKey(s, kSettingsCells, VK_RIGHT);
+        tt::pressKey(s, kSettingsCells, VK_RIGHT);
+        tt::pressKey(s, kSettingsCells, VK_SPACE);  // Fuel: essential
+        EXPECT_EQ(listCellUtf16(s, kSettingsCells, 3, 3), checkMarkText);
+        tt::pressKey(s, kSettingsCells, VK_RIGHT);
+        tt::pressKey(s, kSettingsCells, VK_RIGHT);
+        tt::pressKey(s, kSettingsCells, VK_RIGHT);  // stops at column 5
+        tt::pressKey(s, kSettingsCells, VK_SPACE);  // Fuel: automatic
+        tt::pressKey(s, kSettingsCells, VK_UP);
+        tt::pressKey(s, kSettingsCells, VK_SPACE);  // Rent: automatic off
+        EXPECT_EQ(listCellUtf16(s, kSettingsCells, 2, 5), clearFlagText);
+        tt::pressKey(s, kSettingsCells, VK_NEXT);  // the last row
+        EXPECT_EQ(listSelectedRow(s, kSettingsCells), 4);
+        tt::pressKey(s, kSettingsCells, VK_SPACE);  // Fun: automatic
+        tt::pressKey(s, kSettingsCells, VK_SPACE);  // and off again
+        tt::pressKey(s, kSettingsCells, VK_PRIOR);
+        EXPECT_EQ(listSelectedRow(s, kSettingsCells), 1);
+        tt::pressKey(s, kSettingsCells, VK_LEFT);
+        tt::pressKey(s, kSettingsCells, VK_LEFT);
+        tt::pressKey(s, kSettingsCells, VK_LEFT);   // stops at column 2
+        tt::pressKey(s, kSettingsCells, VK_SPACE);  // nothing in the Goal column
+        tt::pressKey(s, kSettingsCells, VK_RIGHT);
+        tt::pressKey(s, kSettingsCells, VK_SPACE);  // Food: essential off
+        EXPECT_EQ(listCellUtf16(s, kSettingsCells, 1, 3), clearFlagText);
     });
     const Array1<CategoryRecord>& e = ledger.expenseCategories;
     EXPECT_EQ(e(3).essential, 1);
@@ -387,7 +364,7 @@ TEST_F(SettingsTest, SpaceTogglesFlagsAndTheKeysMoveTheCursor) {
 
 TEST_F(SettingsTest, ResetReadsTheTemplateAndDropsSplitsBeyondTheFixedLimits) {
     writeTemplate(30, 10);  // larger than the limits, so the limits are what drops the splits
-    writeAll(
+    writeFile(
         budget(), "\"1.11\"\r\n25,9\r\n" +
                       [] {
                           std::string c;
@@ -403,13 +380,13 @@ TEST_F(SettingsTest, ResetReadsTheTemplateAndDropsSplitsBeyondTheFixedLimits) {
         tt::queueMessageBoxAnswer(IDNO);
         tt::queueMessageBoxAnswer(IDYES);
         inSettings(main, [](Window s) {
-            tt::click(s, Reset);
+            tt::click(s, kSettingsReset);
             EXPECT_EQ(name(1, 1), "X1");  // No changes nothing
             ledger.dirty = 0;
-            tt::click(s, Reset);
+            tt::click(s, kSettingsReset);
             EXPECT_EQ(ledger.dirty, 1);
-            EXPECT_EQ(listCellRaw(s, Cells, 1, 1), "E1" + std::string(27, ' '));
-            EXPECT_EQ(listCellUtf16(s, Cells, 1, 3), clearFlagText);
+            EXPECT_EQ(listCellRaw(s, kSettingsCells, 1, 1), "E1" + std::string(27, ' '));
+            EXPECT_EQ(listCellUtf16(s, kSettingsCells, 1, 3), clearFlagText);
         });
         ASSERT_EQ(tt::messageBoxes().size(), 2u);
         EXPECT_EQ(tt::messageBoxes()[0].text,
@@ -437,7 +414,7 @@ TEST_F(SettingsTest, ResetReadsTheTemplateAndDropsSplitsBeyondTheFixedLimits) {
 TEST_F(SettingsTest, ResetFromAShortTemplateAlsoDropsSplitsThatWouldNameNoCategory) {
     writeTemplate(2, 1);
     tt::queueMessageBoxAnswer(IDYES);
-    settings([](Window s) { tt::click(s, Reset); });
+    settings([](Window s) { tt::click(s, kSettingsReset); });
     EXPECT_EQ(ledger.transactions(1).splitCount, 0);  // Fuel (3) is gone with the template of two
     EXPECT_EQ(ledger.transactions(2).splitCount, 0);  // Gifts (2) likewise
     EXPECT_EQ(ledger.expenseCount, 2);
@@ -446,17 +423,17 @@ TEST_F(SettingsTest, ResetFromAShortTemplateAlsoDropsSplitsThatWouldNameNoCatego
 TEST_F(SettingsTest, ClosingAfterOnlyLookingLeavesDirtyAlone) {
     runProgramOnBudget([](Window main) {
         inSettings(main, [](Window s) {
-            tt::listClick(s, Cells, 1, 4);
-            tt::pressKey(s, Cells, kSpace);
+            tt::listClick(s, kSettingsCells, 1, 4);
+            tt::pressKey(s, kSettingsCells, VK_SPACE);
         });
         EXPECT_EQ(ledger.dirty, 1);
         ledger.dirty = 0;  // as if saved
         inSettings(main, [](Window s) {
-            tt::listClick(s, Cells, 2, 2);
+            tt::listClick(s, kSettingsCells, 2, 2);
             typeKeys(s, "12");
-            tt::pressKey(s, Cells, VK_DOWN);
-            tt::click(s, Incomes);
-            tt::click(s, Expenses);
+            tt::pressKey(s, kSettingsCells, VK_DOWN);
+            tt::click(s, kSettingsIncomes);
+            tt::click(s, kSettingsExpenses);
         });
         EXPECT_EQ(ledger.dirty, 0);
     });
@@ -465,11 +442,11 @@ TEST_F(SettingsTest, ClosingAfterOnlyLookingLeavesDirtyAlone) {
 TEST_F(SettingsTest, TheTwoHundredFiftySixthCategoryIsRefused) {
     std::string c = "\"1.11\"\r\n255,0\r\n";
     for (int i = 1; i <= 255; ++i) c += "\"C" + std::to_string(i) + "\"," + std::to_string(i) + ",0,0,0,0\r\n";
-    writeAll(budget(), c + "0\r\n");
+    writeFile(budget(), c + "0\r\n");
     tt::queueMessageBoxAnswer(IDOK);
     settings([](Window s) {
-        tt::typeText(s, NameBox, "One more");
-        tt::click(s, Add);
+        tt::typeText(s, kSettingsNameBox, "One more");
+        tt::click(s, kSettingsAdd);
         ASSERT_EQ(tt::messageBoxes().size(), 1u);
         EXPECT_EQ(tt::messageBoxes()[0].text, "This catalog is full: a catalog holds at most 255 categories.");
         EXPECT_EQ(defaultButton(s), IDOK);
@@ -481,28 +458,28 @@ TEST_F(SettingsTest, TheTwoHundredFiftySixthCategoryIsRefused) {
 TEST_F(SettingsTest, EditsSurviveSaveAsTheBudgetFileWritesThem) {
     runProgramOnBudget([](Window main) {
         inSettings(main, [](Window s) {
-            tt::chooseComboItem(s, NameBox, 3);
-            tt::click(s, Add);
-            tt::typeText(s, NameBox, "Books");
-            tt::click(s, Add);
-            tt::listClick(s, Cells, 3, 2);
+            tt::chooseComboItem(s, kSettingsNameBox, 3);
+            tt::click(s, kSettingsAdd);
+            tt::typeText(s, kSettingsNameBox, "Books");
+            tt::click(s, kSettingsAdd);
+            tt::listClick(s, kSettingsCells, 3, 2);
             typeKeys(s, "45");
-            tt::pressKey(s, Cells, VK_RETURN);
-            tt::pressKey(s, Cells, VK_RIGHT);
-            tt::pressKey(s, Cells, kSpace);
-            tt::pressKey(s, Cells, VK_RIGHT);
-            tt::pressKey(s, Cells, VK_RIGHT);
-            tt::pressKey(s, Cells, kSpace);
-            tt::click(s, Incomes);
-            tt::chooseComboItem(s, NameBox, 1);
-            tt::click(s, Chg);
-            tt::typeText(s, NameBox, " and wages");
-            tt::click(s, Chg);
+            tt::pressKey(s, kSettingsCells, VK_RETURN);
+            tt::pressKey(s, kSettingsCells, VK_RIGHT);
+            tt::pressKey(s, kSettingsCells, VK_SPACE);
+            tt::pressKey(s, kSettingsCells, VK_RIGHT);
+            tt::pressKey(s, kSettingsCells, VK_RIGHT);
+            tt::pressKey(s, kSettingsCells, VK_SPACE);
+            tt::click(s, kSettingsIncomes);
+            tt::chooseComboItem(s, kSettingsNameBox, 1);
+            tt::click(s, kSettingsChange);
+            tt::typeText(s, kSettingsNameBox, " and wages");
+            tt::click(s, kSettingsChange);
         });
         tt::queueMessageBoxAnswer(IDYES);
         tt::menuCommand(main, kCmdSave);
     });
-    EXPECT_EQ(readAll(budget()),
+    EXPECT_EQ(readFile(budget()),
               "\"1.11\"\r\n5,2\r\n"
               "\"Food\",1,300,1,0,0\r\n\"Rent\",2,900,1,1,1\r\n\"Books\",5,45,1,0,1\r\n\"Fuel\",3,0,0,0,0\r\n"
               "\"Fun\",4,50,0,0,0\r\n"

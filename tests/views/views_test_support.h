@@ -16,51 +16,14 @@
 #include "ui/toolkit/testing.h"
 #include "ui/toolkit/toolkit.h"
 
+#include "tests/support/ledger_builders.h"
+#include "tests/support/main_list.h"
+
 namespace viewtest {
-
-struct Tx {
-    int date;
-    std::string name;
-    float amount;
-    int kind;
-    std::vector<std::pair<int, float>> splits = {};  // category id, amount
-};
-
-inline TransactionRecord record(const Tx& t) {
-    TransactionRecord r;
-    r.date = t.date;
-    r.name.set(t.name);
-    r.amount = t.amount;
-    r.kind = static_cast<std::uint8_t>(t.kind);
-    r.payment = 1;
-    r.splitCount = static_cast<std::uint8_t>(t.splits.size());
-    for (int j = 1; j <= r.splitCount; ++j) {
-        r.splitCat(j) = static_cast<std::uint8_t>(t.splits[static_cast<std::size_t>(j - 1)].first);
-        r.splitAmt(j) = t.splits[static_cast<std::size_t>(j - 1)].second;
-    }
-    return r;
-}
-
-inline void setCatalog(Array1<CategoryRecord>& catalog, std::int32_t& count, const std::vector<std::string>& names) {
-    count = static_cast<int>(names.size());
-    catalog.recreate(count);
-    for (int i = 1; i <= count; ++i) {
-        catalog(i).name.set(names[static_cast<std::size_t>(i - 1)]);
-        catalog(i).id = i;
-    }
-}
 
 // Expense ids 1..4 and income ids 1..2, so one id names a different category in each catalog.
 inline void loadLedger(const std::vector<Tx>& txs) {
-    ledger = LedgerState{};
-    fillPaymentNames(ledger);
-    setCatalog(ledger.expenseCategories, ledger.expenseCount, {"Food", "Rent", "Savings", "savings"});
-    setCatalog(ledger.incomeCategories, ledger.incomeCount, {"Salary", "Gifts"});
-    rebuildIndexMaps(ledger);
-    ledger.transactions.recreate(static_cast<int>(txs.size()));
-    ledger.transactionCount = static_cast<int>(txs.size());
-    for (int i = 1; i <= ledger.transactionCount; ++i)
-        ledger.transactions(i) = record(txs[static_cast<std::size_t>(i - 1)]);
+    ledger = ledgerOf({"Food", "Rent", "Savings", "savings"}, {"Salary", "Gifts"}, txs);
     deriveNamesAndFund(ledger);
     fillMainList();
 }
@@ -95,7 +58,11 @@ class ViewTest : public ::testing::Test {
             if (tk::isWindow(w)) tk::testing::closeBox(w);
         });
         give();
-        if (!ran) tk::testing::reset();  // the hook must not fire in a later test
+        if (!ran) {
+            // The unused hook is expected here and must not fire in a later test; any other problem still fails.
+            for (const std::string& p : tk::testing::takeProblems())
+                if (p != "no window \"" + title + "\" opened for its hook") ADD_FAILURE() << "toolkit seam: " << p;
+        }
         return ran;
     }
 };
@@ -106,12 +73,6 @@ inline void give(int command) {
         tk::testing::click(mainWindow, command);
     else
         tk::testing::menuCommand(mainWindow, command);
-}
-
-inline int mainRowOf(const std::string& name) {
-    for (int r = 1; r <= tk::listRowCount(mainWindow, kMainList); ++r)
-        if (trimBlanks(tk::listCellRaw(mainWindow, kMainList, r, 2)) == name) return r;
-    return 0;
 }
 
 // Every row of a list as its raw cells.

@@ -37,6 +37,10 @@ class Application : public QApplication {
         if (e->type() == QEvent::KeyPress && receiver->isWidgetType()) {
             if (routeKey(static_cast<QWidget*>(receiver), static_cast<QKeyEvent*>(e))) return true;
         }
+        if (e->type() == QEvent::KeyRelease && receiver->isWidgetType()) {
+            if (routeKeyRelease(static_cast<QWidget*>(receiver), static_cast<QKeyEvent*>(e))) return true;
+        }
+        if (e->type() == QEvent::MouseButtonPress) cancelAltAlone();
         return QApplication::notify(receiver, e);
     }
 };
@@ -61,16 +65,12 @@ std::string programPath() {
 }
 
 std::string commandLineTail() {
-    std::string out;
-    for (std::size_t i = 1; i < savedArgs.size(); ++i) {
-        if (i > 1) out.push_back(' ');
-        const std::string& a = savedArgs[i];
-        if (a.find(' ') != std::string::npos || a.find('\t') != std::string::npos)
-            out += '"' + a + '"';
-        else
-            out += a;
-    }
-    return out;
+    return commandLineTailOf(savedArgs);
+}
+
+std::string commandLineTailOf(const std::vector<std::string>& args) {
+    if (args.size() < 2) return std::string();
+    return joinCommandLine(std::vector<std::string>(args.begin() + 1, args.end()));
 }
 
 bool openUrl(std::string_view url) {

@@ -48,7 +48,7 @@ int comboFind(Window window, int id, std::string_view text) {
     QComboBox* cb = combo(window, id);
     if (!cb) return 0;
     QString t = toQt(text);
-    // Without regard to case, as the original drop-down lists search.
+    // Without regard to case: a typed name finds its item however it is capitalised.
     for (int i = 0; i < cb->count(); ++i)
         if (QString::compare(cb->itemText(i), t, Qt::CaseInsensitive) == 0) return i + 1;
     return 0;

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "ui/toolkit/dialog_navigation.h"
 #include "ui/toolkit/edit_combo.h"
 #include "ui/toolkit/list_model.h"
 #include "ui/toolkit/messages.h"
@@ -274,6 +275,7 @@ void addControl(Window dialog, Control kind, int id, std::string_view caption, i
     if (kind == Control::GroupFrame) w->lower();
     w->show();
     c->widget = w;
+    applyTabStopPolicy(*c);
     forgetCachedControl();
     wd->controls[id] = std::move(c);
     wd->order.push_back(id);

@@ -135,6 +135,12 @@ void controlRect(Window window, int id, int& x, int& y, int& width, int& height)
     height = r.height();
 }
 
+void setTextLimit(Window window, int id, int maxChars) {
+    ControlData* c = findControl(window, id);
+    if (!c || !c->widget) return;
+    if (auto* e = qobject_cast<QLineEdit*>(c->widget.data())) e->setMaxLength(maxChars > 0 ? maxChars : 32767);
+}
+
 void selectAllText(Window window, int id) {
     ControlData* c = findControl(window, id);
     if (!c || !c->widget) return;

@@ -1,6 +1,8 @@
 // Fonts: the dialog font, fonts from the program's descriptions, and measuring text in a control's font.
 #include "ui/toolkit/fonts.h"
 
+#include "base/faces.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
@@ -40,6 +42,8 @@ QFont detail::makeFont(const FontSpec& spec) {
     if (spec.fixedPitch) {
         f.setStyleHint(QFont::TypeWriter);
         f.setFixedPitch(true);
+        // Whole-pixel cells, as a screen draws a fixed-pitch face: twelve blanks are twelve cells wide.
+        f.setHintingPreference(QFont::PreferFullHinting);
     }
     return f;
 }
@@ -52,10 +56,7 @@ QFont detail::defaultDialogFont() {
 }
 
 void detail::installFaceSubstitutions() {
-    QFont::insertSubstitution("Arial", "Liberation Sans");
-    QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
-    QFont::insertSubstitution("Courier New", "Liberation Mono");
-    QFont::insertSubstitution("Times New Roman", "Liberation Serif");
+    for (const FaceSubstitute& f : kFaceSubstitutes) QFont::insertSubstitution(f.face, f.substitute);
 }
 
 void setDefaultFont(std::string_view face, int points) {
@@ -83,10 +84,7 @@ void setControlFont(Window window, int id, const FontSpec& font) {
     ControlData* c = findControl(window, id);
     if (!c || !c->widget) return;
     c->widget->setFont(f);
-    if (c->table) {
-        c->table->verticalHeader()->setDefaultSectionSize(QFontMetrics(f).height() + 3);
-        c->model->fontChanged();
-    }
+    if (c->table) c->model->fontChanged();  // the rows follow the font by themselves
 }
 
 static QFont fontOf(Window window, int id) {

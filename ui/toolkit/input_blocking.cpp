@@ -12,9 +12,9 @@ namespace {
 
 std::vector<Window> modalStack;  // windows whose loops run, innermost last
 
-// A modal loop disables its owner only; the owner's other windows stay usable, as on the original platform.
-// The owner's input is refused rather than its widgets disabled: that is what the original does (nothing
-// turns grey), and re-enabling a window with a big list would repaint and re-lay it out for nothing.
+// A modal loop disables its owner only; the owner's other windows stay usable. The owner's input is
+// refused rather than its widgets disabled: nothing turns grey behind a dialog, and re-enabling a window with a big
+// list would repaint and re-lay it out for nothing.
 void refreshEnabled() {
     std::vector<Window> disabled;
     for (Window w : modalStack)

@@ -6,9 +6,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "ui/toolkit/dialog_navigation.h"
 #include "ui/toolkit/input_blocking.h"
 #include "ui/toolkit/messages.h"
 #include "ui/toolkit/registry.h"
+#include "ui/toolkit/scripting.h"
 
 namespace tk::detail {
 
@@ -91,11 +93,34 @@ static bool modifiersMatch(int wanted, Qt::KeyboardModifiers m) {
     return shift == bool(wanted & FSHIFT) && ctrl == bool(wanted & FCONTROL) && alt == bool(wanted & FALT);
 }
 
+// The window where Alt went down with no other key after it yet: letting go of it opens the menu bar.
+static Window altAlone = 0;
+
+void cancelAltAlone() {
+    altAlone = 0;
+}
+
+bool routeKeyRelease(QWidget* receiver, QKeyEvent* ke) {
+    if (ke->key() != Qt::Key_Alt || ke->isAutoRepeat()) return false;
+    auto wd = dataOfWidget(receiver);
+    const Window pending = altAlone;
+    altAlone = 0;
+    return wd && !wd->ended && pending == wd->handle && openMenuBar(wd->handle);
+}
+
 bool routeKey(QWidget* receiver, QKeyEvent* ke) {
     auto wd = dataOfWidget(receiver);
-    if (!wd || wd->ended) return false;
+    if (!wd || wd->ended) {
+        altAlone = 0;
+        return false;
+    }
     int vk = virtualKeyOf(ke->key(), ke->modifiers());
     Qt::KeyboardModifiers mods = ke->modifiers() & ~Qt::KeypadModifier;
+    if (ke->key() == Qt::Key_Alt) {
+        if (!ke->isAutoRepeat()) altAlone = (mods & ~Qt::AltModifier) ? 0 : wd->handle;
+        return false;
+    }
+    altAlone = 0;
 
     if (vk == VK_F1 + 3 && (mods & Qt::AltModifier)) {  // Alt+F4
         requestClose(wd->handle);
@@ -118,8 +143,8 @@ bool routeKey(QWidget* receiver, QKeyEvent* ke) {
             }
         }
     }
-    // Dialog navigation.
-    if (vk == VK_TAB) return false;  // Qt moves the focus
+    if (vk == VK_F10 && mods == Qt::NoModifier && openMenuBar(wd->handle)) return true;
+    if (navigateDialog(wd, receiver, vk, mods)) return true;
     if (vk == VK_RETURN) {
         int id = wd->defaultCommand;
         if (auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget())) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/ansi.h"
 #include "ui/toolkit/registry.h"
 #include "ui/toolkit/text_width.h"
 
@@ -375,13 +376,7 @@ int ListModel::applyOrder(const std::vector<std::int32_t>& sorted, int track) {
 int ListModel::sortByText(int column, bool descending, int track) {
     if (column < 0 || column >= columns()) return -1;
     const Column& col = columns_[column];
-    auto lower = [](unsigned char c) -> unsigned char {
-        if (c >= 'A' && c <= 'Z') return c + 32;
-        if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
-        if (c == 0x8A || c == 0x8C || c == 0x8E) return c + 16;
-        if (c == 0x9F) return 0xFF;
-        return c;
-    };
+    auto lower = [](unsigned char c) { return static_cast<unsigned char>(lowerAnsi(static_cast<char>(c))); };
     auto less = [&](std::int32_t a, std::int32_t b) {
         const CellRef& ra = col.cells[a];
         const CellRef& rb = col.cells[b];

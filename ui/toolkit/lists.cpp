@@ -51,9 +51,6 @@ void listAddColumn(Window window, int id, std::string_view caption, int width, A
     c->model->addColumn(caption, width, align);
     int col = c->model->columns() - 1;
     c->table->horizontalHeader()->resizeSection(col, width);
-    if (col == 0) c->table->verticalHeader()->setDefaultSectionSize(QFontMetrics(c->table->font()).height() + 3);
-    c->table->verticalHeader()->setMinimumSectionSize(1);
-    c->table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 }
 
 int listColumnCount(Window window, int id) {
@@ -181,7 +178,7 @@ int listRowsPerPage(Window window, int id) {
     // Worked out from the geometry, so that it holds before the list is first laid out.
     int h = t->height() - 2 * t->frameWidth();
     QHeaderView* header = t->horizontalHeader();
-    if (!header->isHidden()) h -= std::max(header->height(), header->sizeHint().height());
+    if (!header->isHidden()) h -= header->sizeHint().height();
     int columnsWidth = header->length();
     int w = t->width() - 2 * t->frameWidth();
     if (c->model->rows() * rowHeightFor(t) > h) w -= t->verticalScrollBar()->sizeHint().width();
@@ -293,7 +290,7 @@ void treeSelect(Window window, int id, TreeItem item) {
     if (!c) return;
     QTreeWidgetItem* i = item ? itemOf(c, item) : nullptr;
     if (!i) {
-        c->tree->setCurrentItem(nullptr);  // reports the change, as the original tree does
+        c->tree->setCurrentItem(nullptr);  // reports the change: the window learns nothing is chosen
         c->tree->clearSelection();
         return;
     }

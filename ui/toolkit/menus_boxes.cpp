@@ -1,6 +1,7 @@
 // Menus, accelerators, message boxes and file dialogs.
 #include <QApplication>
 #include <QCursor>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QMenu>
@@ -10,6 +11,7 @@
 
 #include "ui/toolkit/registry.h"
 #include "ui/toolkit/scripting.h"
+#include "ui/toolkit/windows.h"
 
 namespace tk {
 
@@ -48,6 +50,7 @@ void fillQtMenu(QWidget* target, Menu menu, Window window, int depth) {
         QString caption = toQt(item.caption);
         if (item.submenu) {
             auto* sub = new QMenu(caption, target);
+            sub->setSeparatorsCollapsible(false);  // a separator at the end shows, as the menu has it
             fillQtMenu(sub, item.submenu, window, depth + 1);
             if (auto* m = qobject_cast<QMenu*>(target))
                 m->addMenu(sub);
@@ -99,6 +102,7 @@ void rebuildBar(WindowData& wd) {
             wd.dialog->resize(wd.clientWidth + 2 * b, wd.clientHeight + h + 2 * b);
         else
             wd.dialog->setFixedSize(wd.clientWidth + 2 * b, wd.clientHeight + h + 2 * b);
+        if (!wd.shown) centreInWorkArea(wd);
     }
 }
 
@@ -129,6 +133,18 @@ QAction* detail::findMenuAction(Window window, int command) {
     for (QAction* a : wd->menuBar->findChildren<QAction*>())
         if (!a->menu() && !a->isSeparator() && a->data().isValid() && a->data().toInt() == command) return a;
     return nullptr;
+}
+
+bool detail::openMenuBar(Window window) {
+    auto wd = findData(window);
+    if (!wd || !wd->menuBar || !wd->menuBar->isVisible()) return false;
+    for (QAction* a : wd->menuBar->actions()) {
+        if (!a->menu() || !a->isVisible() || !a->isEnabled()) continue;
+        wd->menuBar->setFocus(Qt::MenuBarFocusReason);
+        wd->menuBar->setActiveAction(a);
+        return true;
+    }
+    return false;
 }
 
 Menu createMenuBar() {
@@ -175,6 +191,7 @@ int trackPopupMenu(Window window, Menu popup, int x, int y) {
     if (!menus().count(popup)) return 0;
     auto wd = findData(window);
     QMenu menu(wd ? wd->dialog : nullptr);
+    menu.setSeparatorsCollapsible(false);
     fillQtMenu(&menu, popup, 0, 0);
     if (scripting()) {
         int answer = 0;
@@ -253,22 +270,24 @@ int messageBox(Window owner, std::string_view text, std::string_view caption, un
 
 // ---- File dialogs --------------------------------------------------------------------------------------
 
-static QString filterText(const std::vector<FileFilter>& filters) {
+// The dialog filters by each pair's pattern ("*.*" meaning every file, as "*" does here) and shows each
+// pair's name as given, "All Files (*.*)" included.
+void detail::applyFileFilters(QFileDialog& dialog, const std::vector<FileFilter>& filters) {
+    if (filters.empty()) return;
     QStringList parts;
     for (const FileFilter& f : filters) {
         QString pattern = toQt(f.pattern);
         pattern.replace(';', ' ');
-        // "*.*" means every file there; here it would ask for a dot in the name.
         pattern.replace("*.*", "*");
         QString name = toQt(f.name);
-        // "Pursely (*.bgt)" already names its pattern; a bare name gets it added.
-        if (name.contains('(')) {
-            int open = static_cast<int>(name.lastIndexOf('('));
-            name = name.left(open).trimmed();
-        }
+        if (name.contains('(')) name = name.left(static_cast<int>(name.lastIndexOf('('))).trimmed();
         parts << QString("%1 (%2)").arg(name, pattern);
     }
-    return parts.join(";;");
+    dialog.setNameFilters(parts);
+    // The dialog keeps filtering by its own list; only the texts the user reads are the given ones.
+    if (auto* combo = dialog.findChild<QComboBox*>("fileTypeCombo"))
+        for (int i = 0; i < combo->count() && i < static_cast<int>(filters.size()); ++i)
+            combo->setItemText(i, toQt(filters[static_cast<std::size_t>(i)].name));
 }
 
 static std::string runFileDialog(bool save, Window owner, std::string_view title, std::string_view initialFolder,
@@ -286,7 +305,7 @@ static std::string runFileDialog(bool save, Window owner, std::string_view title
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(save ? QFileDialog::AnyFile
                          : (flags & OFN_FILEMUSTEXIST ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
-    if (!filters.empty()) dlg.setNameFilter(filterText(filters));
+    applyFileFilters(dlg, filters);
     std::string ext(defaultExtension);
     while (!ext.empty() && ext.front() == '.') ext.erase(ext.begin());
     if (!ext.empty()) dlg.setDefaultSuffix(toQt(ext));

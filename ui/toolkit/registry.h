@@ -62,7 +62,7 @@ struct WindowData {
     int clientWidth = 0, clientHeight = 0;
     bool dialogUnits = false;
     int baseX = 0, baseY = 0;
-    bool centred = false;
+    bool centreX = false, centreY = false;  // made at the default position: centred in the work area
     QWidget* frame = nullptr;
     int border = 0;  // a popup without caption draws its frame around the client area
     QObject* resizeFilter = nullptr;

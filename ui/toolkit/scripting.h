@@ -8,6 +8,7 @@
 #include "ui/toolkit/toolkit.h"
 
 class QAction;
+class QFileDialog;
 
 namespace tk::detail {
 
@@ -19,6 +20,10 @@ bool scriptedFileDialog(bool save, std::string_view title, std::string_view init
 bool scriptedPopupMenu(const std::vector<MenuEntry>& entries, int& answer);
 void windowShown(Window window);                      // runs the open hooks queued for its title
 QAction* findMenuAction(Window window, int command);  // the menu item of a command, or null
+// Opens the first popup of the window's menu bar, as F10 or Alt alone does; false without a bar.
+bool openMenuBar(Window window);
+// Sets a file dialog's filters from the pairs (menus_boxes.cpp).
+void applyFileFilters(QFileDialog& dialog, const std::vector<FileFilter>& filters);
 // The desktop seam (desktop.cpp): forget recorded opens and take a busy pointer away.
 void resetDesktopSeam();
 void endBusyCursor();

@@ -2,16 +2,27 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QCursor>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QHeaderView>
+#include <QLayout>
+#include <QScrollBar>
 #include <QTableView>
 
 #include <deque>
+#include <utility>
 
 #include "ui/toolkit/input_blocking.h"
 #include "ui/toolkit/keys.h"
@@ -132,12 +143,32 @@ void enableScripting() {
     seam().scripting = true;
 }
 
-void reset() {
+namespace {
+std::function<void(const std::string&)>& problemReporter() {
+    static std::function<void(const std::string&)> r;
+    return r;
+}
+}  // namespace
+
+std::function<void(const std::string&)> setProblemReporter(std::function<void(const std::string&)> report) {
+    return std::exchange(problemReporter(), std::move(report));
+}
+
+std::vector<std::string> takeProblems() {
+    std::vector<std::string> out = problems();
     Seam& s = seam();
     bool on = s.scripting;
     s = Seam{};
     s.scripting = on;
     detail::resetDesktopSeam();
+    return out;
+}
+
+void reset() {
+    // Taken first, so a problem the reporter hears of is reported once and not again at the next reset.
+    std::vector<std::string> pending = takeProblems();
+    if (problemReporter())
+        for (const std::string& p : pending) problemReporter()(p);
 }
 
 void queueMessageBoxAnswer(int answer) {
@@ -301,8 +332,27 @@ void typeUtf8(Window window, int id, std::string_view utf8) {
     pumpStep();
 }
 
+void pasteUtf8(Window window, int id, std::string_view utf8) {
+    QWidget* w = widgetOf(window, id);
+    if (!w) {
+        seam().problems.push_back("pasting into missing control " + std::to_string(id));
+        return;
+    }
+    focusOn(w);
+    QApplication::clipboard()->setText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    if (auto* line = qobject_cast<QLineEdit*>(w))
+        line->paste();
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+        plain->paste();
+    pumpStep();
+}
+
 void pressKey(Window window, int id, int virtualKey) {
-    QWidget* w = id ? widgetOf(window, id) : nullptr;
+    pressKey(window, id, virtualKey, 0);
+}
+
+void pressKey(Window window, int id, int virtualKey, int modifiers) {
+    QWidget* w = id ? widgetOf(window, id) : QApplication::activePopupWidget();
     if (!w) {
         auto wd = findData(window);
         if (!wd) return;
@@ -310,15 +360,33 @@ void pressKey(Window window, int id, int virtualKey) {
     } else {
         focusOn(w);
     }
-    int key = qtKeyOf(virtualKey);
     Qt::KeyboardModifiers mods = Qt::NoModifier;
+    if (modifiers & FSHIFT) mods |= Qt::ShiftModifier;
+    if (modifiers & FCONTROL) mods |= Qt::ControlModifier;
+    if (modifiers & FALT) mods |= Qt::AltModifier;
+    if (virtualKey == VK_MENU || virtualKey == VK_SHIFT || virtualKey == VK_CONTROL) {
+        const int key = virtualKey == VK_MENU ? Qt::Key_Alt : virtualKey == VK_SHIFT ? Qt::Key_Shift : Qt::Key_Control;
+        const Qt::KeyboardModifier held = virtualKey == VK_MENU    ? Qt::AltModifier
+                                          : virtualKey == VK_SHIFT ? Qt::ShiftModifier
+                                                                   : Qt::ControlModifier;
+        QKeyEvent press(QEvent::KeyPress, key, mods | held);
+        QCoreApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, mods);
+        QCoreApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : w, &release);
+        pumpStep();
+        return;
+    }
+    int key = qtKeyOf(virtualKey);
+    if (key == Qt::Key_Tab && (mods & Qt::ShiftModifier)) key = Qt::Key_Backtab;
     if ((virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD0 + 9) || virtualKey == VK_DECIMAL)
         mods |= Qt::KeypadModifier;
     QString text;
-    if (virtualKey >= '0' && virtualKey <= '9')
+    if (mods & (Qt::ControlModifier | Qt::AltModifier))
+        ;  // no character with Ctrl or Alt held
+    else if (virtualKey >= '0' && virtualKey <= '9')
         text = QChar(virtualKey);
     else if (virtualKey >= 'A' && virtualKey <= 'Z')
-        text = QChar(virtualKey + 32);
+        text = QChar((mods & Qt::ShiftModifier) ? virtualKey : virtualKey + 32);
     else if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD0 + 9)
         text = QChar('0' + virtualKey - VK_NUMPAD0);
     else if (virtualKey == VK_DECIMAL || virtualKey == VK_OEM_PERIOD)
@@ -335,6 +403,62 @@ void pressKey(Window window, int id, int virtualKey) {
         text = "\t";
     sendKey(w, key, mods, text);
     pumpStep();
+}
+
+ListLayout listLayout(Window window, int id) {
+    ListLayout out;
+    ControlData* c = findControl(window, id);
+    if (!c || !c->table) return out;
+    QTableView* t = c->table;
+    t->ensurePolished();
+    if (QLayout* l = t->layout()) l->activate();
+    QCoreApplication::sendPostedEvents(t, QEvent::LayoutRequest);
+    t->updateGeometry();
+    out.vertical = t->verticalScrollBar()->isVisibleTo(t);
+    out.horizontal = t->horizontalScrollBar()->isVisibleTo(t);
+    out.rowHeight = t->verticalHeader()->defaultSectionSize();
+    out.headerHeight = t->horizontalHeader()->isHidden() ? 0 : t->horizontalHeader()->height();
+    out.clientHeight = t->height() - 2 * t->frameWidth();
+    return out;
+}
+
+std::vector<std::string> fileDialogFilterTexts(const std::vector<FileFilter>& filters) {
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    applyFileFilters(dialog, filters);
+    std::vector<std::string> out;
+    if (auto* combo = dialog.findChild<QComboBox*>("fileTypeCombo"))
+        for (int i = 0; i < combo->count(); ++i) out.push_back(fromQt(combo->itemText(i)));
+    return out;
+}
+
+bool fileDialogFilterMatches(const std::vector<FileFilter>& filters, int filter, std::string_view fileName) {
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    applyFileFilters(dialog, filters);
+    auto* combo = dialog.findChild<QComboBox*>("fileTypeCombo");
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (!combo || !model || filter < 1 || filter > combo->count()) return false;
+    // As the user's choice in the list does.
+    combo->setCurrentIndex(filter - 1);
+    emit combo->activated(filter - 1);
+    return QDir::match(model->nameFilters(), toQt(fileName));
+}
+
+OpenMenu openMenu(Window window) {
+    OpenMenu out;
+    auto wd = findData(window);
+    if (!wd || !wd->menuBar) return out;
+    for (QAction* a : wd->menuBar->actions()) {
+        QMenu* m = a->menu();
+        if (!m || !m->isVisible()) continue;
+        out.caption = fromQt(a->text());
+        for (QAction* item : m->actions())
+            if (!m->actionGeometry(item).isEmpty())
+                out.shown.push_back(item->isSeparator() ? "" : fromQt(item->text()));
+        break;
+    }
+    return out;
 }
 
 void chooseComboItem(Window window, int id, int position) {
@@ -385,6 +509,29 @@ void mouseDown(Window window, int x, int y) {
     pumpStep();
 }
 
+void mouseDrag(Window window, int x, int y, int dx, int dy) {
+    auto wd = findData(window);
+    if (!wd) return;
+    QWidget* w = wd->client;
+    const QPoint from(x, y), to(x + dx, y + dy);
+    // The pointer is where the button goes down, as a drag that reads it expects.
+    QCursor::setPos(w->mapToGlobal(from));
+    sendMouse(w, QEvent::MouseButtonPress, from);
+    pumpStep();
+    const QPointF global(w->mapToGlobal(to));
+    QCursor::setPos(global.toPoint());
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(to), global, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &move);
+    sendMouse(w, QEvent::MouseButtonRelease, to);
+    pumpStep();
+}
+
+void windowPosition(Window window, int& x, int& y) {
+    auto wd = findData(window);
+    x = wd ? wd->dialog->x() : 0;
+    y = wd ? wd->dialog->y() : 0;
+}
+
 void doubleClick(Window window, int x, int y) {
     auto wd = findData(window);
     if (!wd) return;
@@ -401,7 +548,8 @@ void closeBox(Window window) {
 
 void resizeWindow(Window window, int outerWidth, int outerHeight) {
     auto wd = findData(window);
-    if (!wd || !(wd->style & WS_THICKFRAME)) return;  // a fixed frame cannot be dragged
+    if (!wd) return;
+    // Tried on every window, as a user would try: a fixed frame must hold its size by itself.
     QRect frame = wd->dialog->frameGeometry(), inner = wd->dialog->geometry();
     wd->dialog->resize(outerWidth - (frame.width() - inner.width()), outerHeight - (frame.height() - inner.height()));
     pumpStep();

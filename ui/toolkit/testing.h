@@ -3,8 +3,9 @@
 //
 // Scripted mode: once enableScripting() has been called, message boxes and file dialogs never show;
 // each takes the next queued answer (first in, first out) and is recorded. A box or dialog with no
-// answer queued is recorded as a problem and answers IDCANCEL / "". Tests check problems() (which
-// also reports answers left unused) at their end.
+// answer queued is recorded as a problem and answers IDCANCEL / "". Every reset() hands the problems
+// pending then (with the answers left unused) to the problem reporter, which fails the running test, so a
+// table test that resets per row loses none of them.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +19,14 @@
 namespace tk::testing {
 
 void enableScripting();
-// Clears the queues, the records, the hooks and the problems.
+// Reports every pending problem (see problems()) to the reporter, then clears the queues, the records, the
+// hooks and the problems. Scripting and the reporter stay.
 void reset();
+// Called once for each problem at reset(); the GUI tests' main fails the running test with it.
+// Returns the reporter it replaces.
+std::function<void(const std::string&)> setProblemReporter(std::function<void(const std::string&)> report);
+// The pending problems, cleared as reset() clears, without reporting them: for a test that expects them.
+std::vector<std::string> takeProblems();
 
 void queueMessageBoxAnswer(int answer);        // IDOK, IDYES, IDNO, IDCANCEL
 void queueFileDialogAnswer(std::string path);  // "" answers as a cancel
@@ -44,6 +51,11 @@ struct FileDialogRecord {
 };
 const std::vector<FileDialogRecord>& fileDialogs();
 
+// The filters a file dialog given these pairs offers, as it lists them, and whether the file name shows
+// while filter number `filter` (1-based) is chosen.
+std::vector<std::string> fileDialogFilterTexts(const std::vector<FileFilter>& filters);
+bool fileDialogFilterMatches(const std::vector<FileFilter>& filters, int filter, std::string_view fileName);
+
 // Unscripted boxes and dialogs so far, plus every answer still queued. Empty when all went as scripted.
 std::vector<std::string> problems();
 
@@ -62,16 +74,32 @@ void click(Window window, int id);                            // a button, check
 void typeText(Window window, int id, std::string_view text);  // character by character, EN_CHANGE each
 // The same with UTF-8 text, for characters the code page may not hold (a text box refuses those).
 void typeUtf8(Window window, int id, std::string_view utf8);
-void pressKey(Window window, int id, int virtualKey);        // key down (and its character) at the control
+// Pastes UTF-8 text from the clipboard into a text box at its cursor.
+void pasteUtf8(Window window, int id, std::string_view utf8);
+void pressKey(Window window, int id, int virtualKey);  // key down (and its character) at the control
+// The same with FSHIFT | FCONTROL | FALT held. Id 0 presses it where the focus is (an open popup menu
+// first); VK_MENU, VK_SHIFT or VK_CONTROL alone are pressed and let go with nothing between.
+void pressKey(Window window, int id, int virtualKey, int modifiers);
 void chooseComboItem(Window window, int id, int position);   // as a user choice: CBN_SELENDOK
 void listClick(Window window, int id, int row, int column);  // left button in that cell
 void listDoubleClick(Window window, int id, int row);
-void mouseDown(Window window, int x, int y);                        // on the window's background, client pixels
-void doubleClick(Window window, int x, int y);                      // on the window's background, client pixels
+void mouseDown(Window window, int x, int y);    // on the window's background, client pixels
+void doubleClick(Window window, int x, int y);  // on the window's background, client pixels
+// The left button pressed on the background at (x, y), the pointer moved by (dx, dy), the button released.
+void mouseDrag(Window window, int x, int y, int dx, int dy);
+// Where the window's frame is on the screen.
+void windowPosition(Window window, int& x, int& y);
 void closeBox(Window window);                                       // the close box of the caption
 void resizeWindow(Window window, int outerWidth, int outerHeight);  // the user drags the frame
 void menuCommand(Window window, int command);                       // choose a menu item by its command
-void pump();                                                        // handle everything queued
+// The popup of the window's menu bar that is open now: its caption and its items as drawn, top to bottom
+// (a separator as ""); an empty caption when none is open. Keys pressed with id 0 go to an open popup.
+struct OpenMenu {
+    std::string caption;
+    std::vector<std::string> shown;
+};
+OpenMenu openMenu(Window window);
+void pump();  // handle everything queued
 // Destroys every window left open without calling its callback again (the test's captures are gone).
 void destroyAllWindows();
 
@@ -102,6 +130,13 @@ PaintRecord paint(Window window);
 // A list cell's text as the list draws it now: padding blanks dropped to fit the column; a text that
 // still does not fit ends in an ellipsis.
 std::string listCellDrawn(Window window, int id, int row, int column);
+
+// Which scroll bars a list shows now, laid out as it is drawn; and its rows' and header's heights.
+struct ListLayout {
+    bool vertical = false, horizontal = false;
+    int rowHeight = 0, headerHeight = 0, clientHeight = 0;  // client: inside the frame
+};
+ListLayout listLayout(Window window, int id);
 
 // The colour (0xRRGGBB) of a client pixel as the window draws itself now.
 std::uint32_t pixelAt(Window window, int x, int y);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "base/numbers.h"
 #include "ui/toolkit/fonts.h"
 #include "ui/toolkit/qt_text.h"
 
@@ -80,7 +81,7 @@ std::string padWithFont(const QFont& font, std::string_view text, int width) {
     double t = cachedTextWidthF(font, measured);
     long n = 0;
     if (blank > 0) {
-        double q = std::nearbyint((std::abs(width) - t) / blank);  // ties to even
+        double q = roundHalfEven((std::abs(width) - t) / blank);
         n = q > 0 ? static_cast<long>(q) : 0;
     }
     std::string out;

@@ -20,7 +20,7 @@ namespace tk {
 using Window = int;  // 0 = none
 using Menu = int;    // 0 = none
 
-// ---- Constants the windows use (the values are the familiar ones) -----------------------------------
+// ---- Constants the windows use -------------------------------------------------------------------------
 
 // Window styles for createDialog. Style 0 means popup, caption and modal frame.
 inline constexpr unsigned WS_POPUP = 0x80000000u;
@@ -113,6 +113,9 @@ inline constexpr unsigned OFN_LONGNAMES = 0x200000;
 inline constexpr int VK_BACK = 0x08;
 inline constexpr int VK_TAB = 0x09;
 inline constexpr int VK_RETURN = 0x0D;
+inline constexpr int VK_SHIFT = 0x10;
+inline constexpr int VK_CONTROL = 0x11;
+inline constexpr int VK_MENU = 0x12;  // Alt
 inline constexpr int VK_ESCAPE = 0x1B;
 inline constexpr int VK_PRIOR = 0x21;
 inline constexpr int VK_NEXT = 0x22;
@@ -128,6 +131,8 @@ inline constexpr int VK_NUMPAD0 = 0x60;  // ..0x69
 inline constexpr int VK_DECIMAL = 0x6E;
 inline constexpr int VK_F1 = 0x70;
 inline constexpr int VK_F3 = 0x72;
+inline constexpr int VK_F10 = 0x79;
+inline constexpr int VK_SPACE = 0x20;
 inline constexpr int VK_OEM_PERIOD = 0xBE;
 
 // ---- Messages and callbacks --------------------------------------------------------------------------
@@ -161,12 +166,13 @@ using Callback = std::function<int(Window, const Message&)>;
 void initialize(int& argc, char** argv);
 // The default dialog font for windows created afterwards.
 void setDefaultFont(std::string_view face, int points);
-// Full path of the running program file, and the program's command line after the program name,
-// joined with blanks, an argument holding a blank wrapped in double quotes (for the command-line rule
-// of the start-up code). Paths (these, and the file dialogs' answers) are the file system's own bytes,
-// so that they open the file they name.
+// Full path of the running program file, and the program's command line after the program name as
+// joinCommandLine makes it (for the command-line rule of the start-up code). Paths (these, and the file dialogs'
+// answers) are the file system's own bytes, so that they open the file they name.
 std::string programPath();
 std::string commandLineTail();
+// The tail made of these arguments (the program's own first), as joinCommandLine makes it.
+std::string commandLineTailOf(const std::vector<std::string>& args);
 // Opens an address (https:, mailto:, file:) with the desktop's handler.
 bool openUrl(std::string_view url);
 
@@ -273,6 +279,9 @@ void setColors(Window window, int id, std::uint32_t textRgb, std::uint32_t backg
 void moveControl(Window window, int id, int x, int y, int width, int height);
 void controlRect(Window window, int id, int& x, int& y, int& width, int& height);
 void selectAllText(Window window, int id);  // text box
+// A one-line text box holds at most this many characters: typing past it is refused, a longer text set
+// or pasted is cut (0: no limit of the program's own).
+void setTextLimit(Window window, int id, int maxChars);
 // Character positions (0-based, end excluded) of a text box's selection; setting it also moves the caret
 // there and scrolls it into view.
 void setTextSelection(Window window, int id, int start, int end);
@@ -574,6 +583,12 @@ bool setWindowIcon(Window window, std::string_view resourceName);
 
 // Windows-1252 bytes <-> UTF-8, for the few places that need a UTF-8 text (CSV export uses its own).
 std::string ansiToUtf8(std::string_view ansi);
+// A path (the file system's own bytes) as a text of the program, for showing it in a status bar or a
+// message; a character the code page cannot hold shows as "?".
+std::string pathText(std::string_view path);
+// The command line of the arguments after the program name: blank-separated, an argument holding a
+// blank or a double quote wrapped in double quotes, a double quote inside doubled ("").
+std::string joinCommandLine(const std::vector<std::string>& arguments);
 // Characters Windows-1252 cannot hold are refused by text boxes as they are typed.
 bool isAnsiRepresentable(char32_t codePoint);
 

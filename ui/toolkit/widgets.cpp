@@ -258,6 +258,32 @@ void CellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
     }
 }
 
+ListTable::ListTable(QWidget* parent) : QTableView(parent) {
+    setHorizontalHeader(new ListHeader(Qt::Horizontal, this));
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(rowHeight(font()));
+}
+
+int ListTable::rowHeight(const QFont& font) {
+    return QFontMetrics(font).height() + 1;
+}
+
+int ListTable::headerHeight(const QFont& font) {
+    return QFontMetrics(font).height() + 4;
+}
+
+void ListTable::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::FontChange) verticalHeader()->setDefaultSectionSize(rowHeight(font()));
+    QTableView::changeEvent(e);
+}
+
+QSize ListHeader::sizeHint() const {
+    QSize s = QHeaderView::sizeHint();
+    if (orientation() == Qt::Horizontal) s.setHeight(ListTable::headerHeight(font()));
+    return s;
+}
+
 void ListTable::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
     bool selectedGoes = false;
     for (const QModelIndex& i : selectionModel()->selectedRows())

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
@@ -100,7 +101,7 @@ class EtchedLine : public QWidget {
     void paintEvent(QPaintEvent*) override;
 };
 
-// A group box as the original draws one: an etched frame whose top line runs through the middle of the
+// A group box drawn as an etched frame whose top line runs through the middle of the
 // caption, the caption on that line near the left end.
 class GroupFrame : public QGroupBox {
   public:
@@ -110,9 +111,8 @@ class GroupFrame : public QGroupBox {
     void paintEvent(QPaintEvent*) override;
 };
 
-// The indicator and gap of option buttons and check boxes as on the original platform (13 px and 4 px),
-// and their captions drawn up to the control's right edge, so that captions fit the widths the windows
-// give them.
+// A 13 px indicator and a 4 px gap for option buttons and check boxes, and their captions drawn up to the control's
+// right edge, so that captions fit the widths the windows give them.
 class CompactStyle : public QProxyStyle {
   public:
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override;
@@ -169,18 +169,30 @@ class CellDelegate : public QStyledItemDelegate {
 
 // A removed selected row takes its selection with it; Qt would pass it on to a neighbour, where the next
 // Delete or Edit would act on a row the user never chose.
+//
+// Rows and header are as tall as the list's font makes them: a row one pixel more than a line, the header
+// four more, so that a list shows the rows its height was chosen for.
 class ListTable : public QTableView {
   public:
-    using QTableView::QTableView;
+    explicit ListTable(QWidget* parent);
+    static int rowHeight(const QFont& font);
+    static int headerHeight(const QFont& font);
 
   protected:
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+    void changeEvent(QEvent* e) override;
     // End and Home go to the last and first row, as in a list, not to the last and first column.
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void paintEvent(QPaintEvent* event) override;
 
   public:
     std::function<void()> paintedWithRows;  // once, after the first paint that showed rows
+};
+
+class ListHeader : public QHeaderView {
+  public:
+    using QHeaderView::QHeaderView;
+    QSize sizeHint() const override;
 };
 
 // Mouse (and, for lists, notifications) of one control.

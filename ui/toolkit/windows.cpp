@@ -80,7 +80,7 @@ Window createDialog(Window owner, std::string_view title, int x, int y, int widt
     wd->client = client;
     client->setGeometry(0, 0, wd->clientWidth, wd->clientHeight);
     if (!caption) {
-        // The frame of a popup without caption lies around the client area, as on the original platform:
+        // The frame of a popup without caption lies around the client area, so the client keeps its size:
         // a raised dialog frame with DS_MODALFRAME, a thin line otherwise.
         wd->border = (style & DS_MODALFRAME) ? 3 : 1;
         auto* frame = new QFrame(d);
@@ -100,15 +100,30 @@ Window createDialog(Window owner, std::string_view title, int x, int y, int widt
     } else {
         d->setFixedSize(wd->clientWidth + b2, wd->clientHeight + b2);
     }
-    QRect avail;
-    if (QScreen* s = QGuiApplication::primaryScreen()) avail = s->availableGeometry();
-    int px = x == kDefaultPosition ? avail.x() + (avail.width() - wd->clientWidth) / 2 : x;
-    int py = y == kDefaultPosition ? avail.y() + (avail.height() - wd->clientHeight) / 2 : y;
-    wd->centred = x == kDefaultPosition || y == kDefaultPosition;
-    d->move(std::max(px, avail.x()), std::max(py, avail.y()));
+    wd->centreX = x == kDefaultPosition;
+    wd->centreY = y == kDefaultPosition;
+    d->move(wd->centreX ? 0 : x, wd->centreY ? 0 : y);
+    centreInWorkArea(*wd);
     registerWindow(wd);
     wd->resizeFilter = new ResizeWatcher(d, h);
     return h;
+}
+
+static QRect availableArea() {
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect();
+}
+
+void detail::centreInWorkArea(WindowData& wd) {
+    if (!wd.dialog || (!wd.centreX && !wd.centreY)) return;
+    const QRect avail = availableArea();
+    // The frame a window manager adds is known only once shown; before that the window is its size.
+    const QRect outer = wd.dialog->frameGeometry();
+    const int w = std::max(outer.width(), wd.dialog->width()), h = std::max(outer.height(), wd.dialog->height());
+    int x = wd.dialog->x(), y = wd.dialog->y();
+    if (wd.centreX) x = std::max(avail.x() + (avail.width() - w) / 2, avail.x());
+    if (wd.centreY) y = std::max(avail.y() + (avail.height() - h) / 2, avail.y());
+    wd.dialog->move(x, y);
 }
 
 static void placeStatusBars(WindowData& wd) {
@@ -190,7 +205,7 @@ void endDialog(Window dialog, int result) {
     auto wd = findData(dialog);
     if (!wd || wd->ended) return;
     wd->ended = true;
-    // Owned windows go first, as on the original platform.
+    // Owned windows go first: none outlives its owner.
     std::vector<Window> owned;
     for (auto& other : allWindows())
         if (other->owner == dialog && other->handle != dialog) owned.push_back(other->handle);

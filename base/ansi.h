@@ -1,0 +1,36 @@
+// The program's text is Windows-1252 bytes. Only 0x80..0x9F differ from Latin-1; the five bytes the
+// code page leaves undefined map to the C1 control characters of the same value, so every byte survives
+// a round trip through Unicode.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+inline constexpr std::array<char16_t, 32> kAnsiHigh = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80..87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88..8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90..97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98..9F
+};
+
+// The code point of a byte.
+inline constexpr char16_t unicodeOfAnsi(unsigned char byte) {
+    return byte >= 0x80 && byte < 0xA0 ? kAnsiHigh[byte - 0x80] : char16_t(byte);
+}
+// The byte of a code point, or -1 when the code page has none.
+int ansiOfUnicode(char32_t codePoint);
+
+// Windows-1252 bytes as UTF-8.
+std::string utf8FromAnsi(std::string_view text);
+
+// Lower case in the code page: ASCII letters as usual, plus the accented capitals and the four odd ones
+// (S, OE, Z and Y with their marks).
+char lowerAnsi(char c);
+std::string lowerAnsi(std::string_view text);
+
+// The text without its leading and trailing blanks (only ' ' counts).
+std::string_view trimBlanksView(std::string_view text);
+std::string trimBlanks(std::string_view text);
+// Only the trailing blanks dropped.
+std::string trimTrailingBlanks(std::string_view text);

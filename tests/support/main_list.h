@@ -1,0 +1,37 @@
+// The main window's list as a test reads it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ledger/ledger.h"
+#include "ui/main_window.h"
+#include "ui/toolkit/toolkit.h"
+
+inline int rowCount() {
+    return tk::listRowCount(mainWindow, kMainList);
+}
+// As the user reads it (padding as drawn), and as stored.
+inline std::string mainCell(int row, int column) {
+    return tk::listCell(mainWindow, kMainList, row, column);
+}
+inline std::string rawCell(int row, int column) {
+    return tk::listCellRaw(mainWindow, kMainList, row, column);
+}
+// The first row whose name reads name; 0 when none.
+inline int rowShowing(const std::string& name) {
+    for (int r = 1; r <= rowCount(); ++r)
+        if (trimBlanks(rawCell(r, 2)) == name) return r;
+    return 0;
+}
+// The row of the transaction at array position rec; 0 when none.
+inline int rowOf(int rec) {
+    for (int r = 1; r <= rowCount() && r <= ledger.rowToRecord.size(); ++r)
+        if (ledger.rowToRecord(r) == rec) return r;
+    return 0;
+}
+inline std::vector<int> rowMap() {
+    std::vector<int> v;
+    for (int r = 1; r <= rowCount(); ++r) v.push_back(ledger.rowToRecord(r));
+    return v;
+}
