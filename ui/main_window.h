@@ -91,6 +91,8 @@ void updateRunningBalance();
 void reportFirstFilledPaint(int fd);
 // numberFromText(moneyText(value)), the amount a list row shows, without making the text.
 double shownMoneyValue(double value);
+// The same for an amount of a record, faster.
+double shownAmountValue(float amount);
 
 // 640 pixels wide while every row fits on one page, 656 (room for the vertical scroll bar) otherwise;
 // rows is the count the list is about to hold.

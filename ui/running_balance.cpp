@@ -28,7 +28,7 @@ double textRowValue(int row) {
 // The same from the record, for a row that shows its record's texts.
 double recordRowValue(const TransactionRecord* t) {
     if (!t) return 0;
-    const double amount = shownMoneyValue(t->amount);
+    const double amount = shownAmountValue(t->amount);
     return (t->kind == Expense || t->kind == ToFund) ? -amount : amount;
 }
 
@@ -172,6 +172,21 @@ double shownMoneyValue(double value) {
         }
     }
     return numberFromText(moneyText(value));
+}
+
+double shownAmountValue(float amount) {
+    // A float times 100 has at most 31 significant bits, so the product is exact in a double and the
+    // rounding needs no fused multiply-add (a slow library call on processors without one).
+    const double magnitude = std::fabs(static_cast<double>(amount));
+    const double cents = magnitude * 100.0;
+    if (std::isfinite(cents) && cents < 9e15) {
+        const double below = std::floor(cents);
+        const long long c = static_cast<long long>(below) + (cents - below >= 0.5 ? 1 : 0);
+        if (c == 0) return 0;
+        const double v = static_cast<double>(c) / 100.0;
+        return amount < 0 ? -v : v;
+    }
+    return shownMoneyValue(amount);
 }
 
 void computeRunningBalance() {

@@ -106,6 +106,10 @@ TEST(ShownMoneyValue, IsTheValueOfTheShownText) {
         const double expected = numberFromText(moneyText(v));
         const double got = shownMoneyValue(v);
         ASSERT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(expected)) << v;
+        const auto f = static_cast<float>(v);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(shownAmountValue(f)),
+                  std::bit_cast<std::uint64_t>(numberFromText(moneyText(f))))
+            << f;
     }
 }
 
