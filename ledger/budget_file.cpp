@@ -182,15 +182,12 @@ void readTransaction(FieldReader& in, TransactionRecord& t, int index, int expen
 namespace {
 
 // A million records are 70 MB of fresh memory; with huge pages their first touch costs far less.
-void adviseHugePages(void* data, std::size_t bytes, std::size_t used) {
+void adviseHugePages(void* data, std::size_t bytes) {
     constexpr std::uintptr_t kHuge = 2u << 20;
     if (bytes < 4 * kHuge) return;
     const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
     const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
     if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-    // The records about to be read, faulted in at once; the room after them only when used.
-    const auto usedEnd = std::min(end, (reinterpret_cast<std::uintptr_t>(data) + used) & ~(kHuge - 1));
-    if (usedEnd > begin) ::madvise(reinterpret_cast<void*>(begin), usedEnd - begin, kPopulateWrite);
 }
 
 }  // namespace
@@ -240,8 +237,7 @@ ReadReport readBudgetBuffer(LedgerState& st, std::string_view bytes) {
             if (count.believed) {
                 // Room for the transactions the user adds, so the first Add does not copy them all.
                 list.reserve(static_cast<std::size_t>(count.count) + static_cast<std::size_t>(count.count) / 8 + 16);
-                adviseHugePages(list.data(), list.capacity() * sizeof(TransactionRecord),
-                                static_cast<std::size_t>(count.count) * sizeof(TransactionRecord));
+                adviseHugePages(list.data(), list.capacity() * sizeof(TransactionRecord));
             } else {
                 log.add("The file announces " + std::to_string(count.count) +
                         " transactions, more than it could hold; only those present were read.");

@@ -111,9 +111,6 @@ void appendAmount(std::string& out, float value);
 
 // A whole file in memory. Big files get their own mapping with huge pages asked for: reading 50 MB
 // otherwise spends a good part of its time on page faults.
-// madvise's MADV_POPULATE_WRITE (Linux 5.14); older kernels refuse it and the pages fault in as used.
-inline constexpr int kPopulateWrite = 23;
-
 class FileBytes {
   public:
     FileBytes() = default;

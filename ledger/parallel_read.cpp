@@ -86,7 +86,15 @@ bool readTransactionsInParallel(FieldReader& in, std::vector<TransactionRecord>&
     std::vector<int> counts(pieces, 0);
     std::vector<const char*> stops(pieces, nullptr);
     std::atomic<bool> doubt{false};
+    // The records' memory is faulted in here too, a share per thread, so the kernel clears it on every core.
+    auto* storage = reinterpret_cast<unsigned char*>(list.data());
+    const std::size_t storageBytes =
+        std::min(list.capacity(), static_cast<std::size_t>(count)) * sizeof(TransactionRecord);
     onThreads(pieces, [&](std::size_t k) {
+        for (std::size_t at = storageBytes / pieces * k,
+                         end = k + 1 == pieces ? storageBytes : storageBytes / pieces * (k + 1);
+             at < end; at += 4096)
+            storage[at] = 0;
         FieldReader r = in.startingAt(starts[k]);
         const bool last = k + 1 == pieces;
         int n = 0;

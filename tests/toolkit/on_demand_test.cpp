@@ -221,3 +221,34 @@ TEST_F(OnDemandTest, EndAndHomeGoToTheLastAndFirstRowAndShowThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Work left running beside the loop is finished before any callback sees its next message.
+TEST_F(OnDemandTest, PendingWorkIsFinishedBeforeTheNextMessage) {
+    bool finished = false;
+    std::vector<bool> seenFinished;
+    const Window other = createDialog(0, "Other", 0, 0, 200, 100);
+    showModeless(other, [&](Window, const Message& m) {
+        if (m.message == WM_COMMAND) seenFinished.push_back(finished);
+        return 0;
+    });
+    finishBeforeNextMessage([&] { finished = true; });
+    EXPECT_FALSE(finished);
+    sendCommand(other, 77);
+    EXPECT_EQ(seenFinished, std::vector<bool>{true});
+    // Once: a later message finds nothing left to do.
+    finished = false;
+    sendCommand(other, 77);
+    EXPECT_FALSE(finished);
+    // A second piece of work finishes the first one at once.
+    int order = 0, first = 0, second = 0;
+    finishBeforeNextMessage([&] { first = ++order; });
+    finishBeforeNextMessage([&] { second = ++order; });
+    EXPECT_EQ(first, 1);
+    sendCommand(other, 77);
+    EXPECT_EQ(second, 2);
+    endDialog(other);
+}
+
+}  // namespace

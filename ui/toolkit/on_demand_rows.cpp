@@ -244,7 +244,9 @@ void listSetRowNumbers(Window window, int id, int firstRow, const std::vector<do
 
 void whenListPaintedWithRows(Window window, int id, std::function<void()> callback) {
     ControlData* c = onDemandList(window, id);
-    if (auto* t = c ? dynamic_cast<ListTable*>(c->table) : nullptr) t->paintedWithRows = std::move(callback);
+    if (auto* t = c ? dynamic_cast<ListTable*>(c->table) : nullptr) {
+        t->reportNextPaint(std::move(callback));
+    }
 }
 
 long long listChangeCount(Window window, int id) {

@@ -254,6 +254,11 @@ void setBackground(Window window, std::uint32_t rgb);  // 0xRRGGBB
 // Lets the user drag the window by the pointer, from a left-button press on its background.
 void beginWindowDrag(Window window);
 void invalidate(Window window);  // repaint the whole window (WM_PAINT follows)
+// Work left running beside the message loop (on another thread) is finished by `finish`, which runs on
+// this thread before any window's callback gets its next message other than WM_PAINT (and before a
+// test's window hook): nothing the windows do can see the work half done. A second call finishes the
+// first work at once.
+void finishBeforeNextMessage(std::function<void()> finish);
 
 // Sizes, the work area and waiting for a modeless window (placement.cpp, lifetime.cpp).
 // The desktop work area (the screen less its panels), in desktop pixels.

@@ -302,12 +302,19 @@ QModelIndex ListTable::moveCursor(CursorAction action, Qt::KeyboardModifiers mod
 
 void ListTable::paintEvent(QPaintEvent* event) {
     QTableView::paintEvent(event);
-    if (paintedWithRows && model() && model()->rowCount() > 0) {
+    if (paintedWithRows && model() && model()->rowCount() > 0 && !paintedRows_) {
         // Reported once the painted picture has gone out to the screen.
-        auto report = std::move(paintedWithRows);
-        paintedWithRows = nullptr;
-        QTimer::singleShot(0, this, std::move(report));
+        paintedRows_ = true;
+        QTimer::singleShot(0, this, [this] { reportIfPainted(); });
     }
+}
+
+void ListTable::reportIfPainted() {
+    if (!paintedRows_ || !paintedWithRows) return;
+    paintedRows_ = false;
+    auto report = std::move(paintedWithRows);
+    paintedWithRows = nullptr;
+    report();
 }
 
 bool ControlFilter::eventFilter(QObject* watched, QEvent* e) {

@@ -187,6 +187,15 @@ class ListTable : public QTableView {
 
   public:
     std::function<void()> paintedWithRows;  // once, after the first paint that showed rows
+    // Calls paintedWithRows if a paint showed rows since it was set.
+    void reportIfPainted();
+    void reportNextPaint(std::function<void()> report) {
+        paintedWithRows = std::move(report);
+        paintedRows_ = false;
+    }
+
+  private:
+    bool paintedRows_ = false;
 };
 
 class ListHeader : public QHeaderView {
