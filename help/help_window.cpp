@@ -1,5 +1,8 @@
 #include "help/help_window.h"
 
+#include "help/find.h"
+#include "help/help_print.h"
+
 #include <sys/stat.h>
 
 #include <cmath>
@@ -11,7 +14,6 @@ std::int32_t currentTopic = 0;
 tk::TreeItem selectedItem = 0;
 tk::TreeItem markedItem = 0;
 bool textHasFocus = false;
-std::string helpSearchText;
 
 namespace {
 
@@ -172,6 +174,7 @@ bool initialize() {
     dragging = false;
     buildTopicTree(window, kHelpTree);
     expandAll(true);
+    findWindowOpened();
     // The status bar's parts first: the selection below writes the topic's path into the second.
     tk::clientSize(window, clientW, clientH);
     setStatusParts(clientW);
@@ -244,15 +247,13 @@ void command(int id) {
     case kHelpCollapseAll: expandAll(false); break;
     case kHelpShowMenu: menuForFocusedPane(); break;
     case kHelpSwitchPane: switchPane(); break;
+    case kHelpFindText: findText(); break;
+    case kHelpFindNext: findNext(); break;
+    case kHelpFindPrev: findPrev(); break;
+    case kHelpPrint: printCurrentTopic(); break;
     case kHelpFindCancel:
-        if (!helpSearchText.empty()) {
-            clearTextSelection();
-            helpSearchText.clear();
-        } else {
-            tk::endDialog(window);
-        }
+        if (!findCancel()) tk::endDialog(window);
         break;
-    // Find (121 to 123) and printing (124) come with their own modules.
     default: break;
     }
 }

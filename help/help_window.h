@@ -55,5 +55,3 @@ extern std::int32_t currentTopic;
 extern tk::TreeItem selectedItem;
 extern tk::TreeItem markedItem;
 extern bool textHasFocus;
-// The current search text of find in help; empty when no search runs.
-extern std::string helpSearchText;

@@ -1,40 +1,26 @@
 // The help compiler: the source format, its errors, and the program's own help compiled by the build.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "help/help_file.h"
+#include "help_example.h"
+#include "tests/support/files.h"
+#include "tests/support/run_command.h"
 #include "tools/help_source.h"
 
 namespace {
 
-std::string fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST(HelpCompiler, CompilesTheExampleToItsExactBytes) {
-    const std::string expected(
-        "\x02\x00\x00\x00"
-        "\x02\x00Hi\x04\x00"
-        "A\r\nB"
-        "\x05\x00Intro\x03\x00Use"
-        "\x00\x00\x00\x00\x01\x00\x00\x00",
-        34);
-    const HelpCompileResult r = compileHelpSource("@chapter Intro\nHi\n@topic Use\nA\nB\n", "example.txt");
+    const HelpCompileResult r = compileHelpSource(kExampleSource, "example.txt");
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(r.bytes, expected);
+    EXPECT_EQ(r.bytes, kExample);
     // CR LF lines, blank lines around sections, comments and a byte-order mark change nothing.
     const HelpCompileResult again = compileHelpSource(
         "\xEF\xBB\xBF@# comment\r\n\r\n@chapter   Intro  \r\n\r\nHi\r\n\r\n@topic Use\r\nA\r\n@# inside\r\nB\r\n\r\n",
         "example.txt");
     ASSERT_TRUE(again.ok) << again.error;
-    EXPECT_EQ(again.bytes, expected);
+    EXPECT_EQ(again.bytes, kExample);
 }
 
 TEST(HelpCompiler, KeepsTextAsWindows1252WithTabsAndEscapedAt) {
@@ -81,9 +67,9 @@ TEST(HelpCompiler, RefusesWhatItCannotCompileWithFileAndLine) {
 }
 
 TEST(HelpCompiler, TheProgramsHelpIsBuiltBesideTheProgramAndReadsBack) {
-    const HelpCompileResult r = compileHelpSource(fileBytes(PURSELY_HELP_SOURCE), "help.txt");
+    const HelpCompileResult r = compileHelpSource(readFile(PURSELY_HELP_SOURCE), "help.txt");
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(fileBytes(PURSELY_HELP_FILE), r.bytes);
+    EXPECT_EQ(readFile(PURSELY_HELP_FILE), r.bytes);
     Array1<HelpTopic> topics;
     std::int32_t count = 0;
     ASSERT_TRUE(readHelpFile(PURSELY_HELP_FILE, topics, count));
@@ -99,25 +85,20 @@ TEST(HelpCompiler, TheProgramsHelpIsBuiltBesideTheProgramAndReadsBack) {
 }
 
 TEST(HelpCompiler, TheToolCompilesAndListsTopics) {
-    const std::string dir = ::testing::TempDir();
-    const std::string source = dir + "/list-source.txt", out = dir + "/list.ahp";
-    { std::ofstream(source, std::ios::binary) << "@chapter Intro\nHi\n@topic Use\nA\nB\n"; }
-    ASSERT_EQ(std::system((std::string(PURSELY_HELPC) + " " + source + " " + out).c_str()), 0);
-    std::FILE* p = popen((std::string(PURSELY_HELPC) + " --list " + out).c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string listing;
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, p)) listing += buf;
-    EXPECT_EQ(pclose(p), 0);
-    EXPECT_EQ(listing, "   1  Intro  (2 bytes)\n   2      Use  (4 bytes)\n");
+    const ScratchFolder dir("pursely-helpc");
+    const std::string helpc = shellQuoted(PURSELY_HELPC);
+    const std::string source = dir.write("list-source.txt", kExampleSource), out = dir.path("list.ahp");
+    ASSERT_EQ(runCommand(helpc + " " + source + " " + out).status, 0);
+    const CommandResult listing = runCommand(helpc + " --list " + out);
+    EXPECT_EQ(listing.status, 0);
+    EXPECT_EQ(listing.output, "   1  Intro  (2 bytes)\n   2      Use  (4 bytes)\n");
     // A damaged file is listed as it reads, and said to be damaged.
-    const std::string cut = dir + "/cut.ahp";
-    { std::ofstream(cut, std::ios::binary) << fileBytes(out).substr(0, 20); }
-    EXPECT_NE(std::system((std::string(PURSELY_HELPC) + " --list " + cut + " >/dev/null 2>&1").c_str()), 0);
+    const std::string cut = dir.write("cut.ahp", readFile(out).substr(0, 20));
+    EXPECT_NE(runCommand(helpc + " --list " + cut + " >/dev/null 2>&1").status, 0);
     // A source it cannot compile fails the run and leaves the old file alone.
-    { std::ofstream(source, std::ios::binary) << "@chapter Intro\n\xE4\xB8\xAD\n"; }
-    EXPECT_NE(std::system((std::string(PURSELY_HELPC) + " " + source + " " + out + " 2>/dev/null").c_str()), 0);
-    EXPECT_EQ(fileBytes(out).size(), 34u);
+    writeFile(source, "@chapter Intro\n\xE4\xB8\xAD\n");
+    EXPECT_NE(runCommand(helpc + " " + source + " " + out + " 2>/dev/null").status, 0);
+    EXPECT_EQ(readFile(out), kExample);
 }
 
 }  // namespace

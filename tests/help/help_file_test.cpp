@@ -2,25 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "help/help_file.h"
+#include "help_example.h"
+#include "tests/support/files.h"
 
 namespace {
-
-// A chapter "Intro" with the body "Hi", then a sub-topic "Use" with the body A, CR LF, B.
-const std::string kExample(
-    "\x02\x00\x00\x00"
-    "\x02\x00Hi\x04\x00"
-    "A\r\nB"
-    "\x05\x00Intro\x03\x00Use"
-    "\x00\x00\x00\x00\x01\x00\x00\x00",
-    34);
 
 std::string le32(std::int32_t v) {
     std::string s(4, '\0');
@@ -101,21 +92,18 @@ TEST(HelpFile, AHugeCountInASmallFileAllocatesNothingLarge) {
 }
 
 TEST(HelpFile, ReadsOnlyPlainFiles) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("helpfile-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string file = (dir / "Pursely.ahp").string();
-    { std::ofstream(file, std::ios::binary) << kExample; }
+    const ScratchFolder dir("pursely-helpfile");
+    const std::string file = dir.write("Pursely.ahp", kExample);
     Array1<HelpTopic> topics;
     std::int32_t count = 0;
     EXPECT_TRUE(readHelpFile(file, topics, count));
     EXPECT_EQ(count, 2);
-    EXPECT_FALSE(readHelpFile((dir / "missing.ahp").string(), topics, count));
-    EXPECT_FALSE(readHelpFile(dir.string(), topics, count));  // a folder
-    const std::string fifo = (dir / "fifo.ahp").string();
+    EXPECT_FALSE(readHelpFile(dir.path("missing.ahp"), topics, count));
+    EXPECT_FALSE(readHelpFile(dir.path(), topics, count));  // a folder
+    const std::string fifo = dir.path("fifo.ahp");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_FALSE(readHelpFile(fifo, topics, count));  // returns at once, no writer needed
     EXPECT_EQ(count, 0);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(TopicTree, LevelsOtherThanZeroNestUnderTheLastChapterOnly) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ledger/ledger.h"
+#include "tests/support/ledger_builders.h"
 
 namespace {
 
@@ -15,15 +16,11 @@ LedgerState withNames(std::initializer_list<const char*> names) {
     return st;
 }
 
+// Expenses of those names, no categories.
 LedgerState withTransactions(const std::vector<std::string>& names) {
-    LedgerState st;
-    for (const auto& n : names) {
-        TransactionRecord t;
-        t.name.set(n);
-        t.kind = Expense;
-        appendTransaction(st, t);
-    }
-    return st;
+    std::vector<Tx> txs;
+    for (const auto& n : names) txs.push_back({0, n, 0, Expense});
+    return ledgerOf({}, {}, txs);
 }
 
 std::vector<std::string> namesOf(const LedgerState& st) {
@@ -78,31 +75,19 @@ TEST(DeriveNames, NoTransactionsKeepsTheListAndZeroesTheFund) {
 }
 
 TEST(DeriveFund, ToAndFromFund) {
-    LedgerState st;
-    const std::pair<int, float> moves[] = {{ToFund, 100}, {FromFund, 30}, {Expense, 999}, {Income, 7}, {ToFund, 5.5f}};
-    for (const auto& [kind, amount] : moves) {
-        TransactionRecord t;
-        t.kind = static_cast<std::uint8_t>(kind);
-        t.amount = amount;
-        appendTransaction(st, t);
-    }
+    LedgerState st = ledgerOf({}, {},
+                              {{0, "", 100, ToFund},
+                               {0, "", 30, FromFund},
+                               {0, "", 999, Expense},
+                               {0, "", 7, Income},
+                               {0, "", 5.5f, ToFund}});
     deriveNamesAndFund(st);
     EXPECT_EQ(st.fundBalance, 75.5f);
-    LedgerState neg;
-    TransactionRecord out;
-    out.kind = FromFund;
-    out.amount = 3;
-    appendTransaction(neg, out);
+    LedgerState neg = ledgerOf({}, {}, {{0, "", 3, FromFund}});
     deriveNamesAndFund(neg);
     EXPECT_EQ(neg.fundBalance, -3.0f);  // not clamped
     // Every step is rounded to single precision: two 1s added one at a time to 2^24 are lost.
-    LedgerState big;
-    for (float amount : {16777216.0f, 1.0f, 1.0f}) {
-        TransactionRecord t;
-        t.kind = ToFund;
-        t.amount = amount;
-        appendTransaction(big, t);
-    }
+    LedgerState big = ledgerOf({}, {}, {{0, "", 16777216.0f, ToFund}, {0, "", 1, ToFund}, {0, "", 1, ToFund}});
     deriveNamesAndFund(big);
     EXPECT_EQ(big.fundBalance, 16777216.0f);
 }

@@ -2,52 +2,25 @@
 // hard links, read-only files and files of another user.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "ledger/ledger.h"
 #include "ledger_fixtures.h"
+#include "tests/support/files.h"
 
 namespace {
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void spit(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-int entriesIn(const std::string& folder) {
-    int n = 0;
-    if (DIR* d = opendir(folder.c_str())) {
-        while (dirent* e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") ++n;
-        closedir(d);
-    }
-    return n;
-}
 
 class OddFiles : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/pursely-odd-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        folder = tmpl;
         ASSERT_EQ(chmod(folder.c_str(), 0777), 0);  // another user may work here too
     }
-    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
-    std::string at(const std::string& name) const { return folder + "/" + name; }
-    std::string folder;
+    ScratchFolder scratch{"pursely-odd"};
+    const std::string folder = scratch.path();
 };
 
 struct OddInput {
@@ -111,11 +84,12 @@ TEST_F(OddFiles, OnlyRegularFilesWithinTheLimitAreRead) {
 TEST_F(OddFiles, AFileRightAtItsLimitIsReadAndTheTemplateHasItsOwn) {
     std::string bytes = kLunchFile;
     LedgerState st;
-    spit(at("ok.bgt"), bytes);
-    EXPECT_TRUE(readBudgetFile(st, at("ok.bgt")).opened);
+    writeFile(scratch.path("ok.bgt"), bytes);
+    EXPECT_TRUE(readBudgetFile(st, scratch.path("ok.bgt")).opened);
     EXPECT_TRUE(st.budgetStamp.known);
-    spit(at("big.ini"), "1,0\r\nFood\r\n" + std::string(static_cast<std::size_t>(kMaxTemplateFileBytes), ' '));
-    st.templatePath = at("big.ini");
+    writeFile(scratch.path("big.ini"),
+              "1,0\r\nFood\r\n" + std::string(static_cast<std::size_t>(kMaxTemplateFileBytes), ' '));
+    st.templatePath = scratch.path("big.ini");
     const ReadReport r = readCategoryTemplate(st);
     EXPECT_FALSE(r.opened);
     EXPECT_NE(r.error.find("are not read"), std::string::npos) << r.error;
@@ -182,7 +156,7 @@ TEST_F(OddFiles, OddTargets) {
          nullptr, "named.bgt"},
         {"a link to a link to a file",
          [](const std::string& f) {
-             spit(f + "/real.bgt", "old");
+             writeFile(f + "/real.bgt", "old");
              (void)::symlink("real.bgt", (f + "/l1.bgt").c_str());
              (void)::symlink((f + "/l1.bgt").c_str(), (f + "/l2.bgt").c_str());
              return f + "/l2.bgt";
@@ -197,7 +171,7 @@ TEST_F(OddFiles, OddTargets) {
          "loop", ""},
         {"a file with a second hard link",
          [](const std::string& f) {
-             spit(f + "/one.bgt", "old");
+             writeFile(f + "/one.bgt", "old");
              (void)::link((f + "/one.bgt").c_str(), (f + "/two.bgt").c_str());
              return f + "/one.bgt";
          },
@@ -225,23 +199,23 @@ TEST_F(OddFiles, OddTargets) {
             EXPECT_EQ(entriesIn(folder), before);
         } else {
             ASSERT_TRUE(r.ok) << r.reason;
-            EXPECT_EQ(slurp(at(c.written)), kLunchFile);
+            EXPECT_EQ(readFile(scratch.path(c.written)), kLunchFile);
             EXPECT_EQ(st.dirty, 0);
             struct stat s {};
-            if (::lstat(target.c_str(), &s) == 0 && target != at(c.written)) {
+            if (::lstat(target.c_str(), &s) == 0 && target != scratch.path(c.written)) {
                 EXPECT_TRUE(S_ISLNK(s.st_mode));
             }
             EXPECT_LE(entriesIn(folder), before + 1);  // the new file at most, no temporary left
         }
     }
     // The hard links still share the old content.
-    EXPECT_EQ(slurp(at("one.bgt")), "old");
-    EXPECT_EQ(slurp(at("two.bgt")), "old");
+    EXPECT_EQ(readFile(scratch.path("one.bgt")), "old");
+    EXPECT_EQ(readFile(scratch.path("two.bgt")), "old");
 }
 
 TEST_F(OddFiles, AFileThatMayNotBeWrittenIsNotReplaced) {
-    const std::string mine = at("mine.bgt");
-    spit(mine, "old");
+    const std::string mine = scratch.path("mine.bgt");
+    writeFile(mine, "old");
     ASSERT_EQ(chmod(mine.c_str(), 0444), 0);
     LedgerState st = lunchLedger();
     st.dirty = 1;
@@ -258,27 +232,27 @@ TEST_F(OddFiles, AFileThatMayNotBeWrittenIsNotReplaced) {
         EXPECT_FALSE(own.ok);
         EXPECT_NE(own.reason.find("is read-only"), std::string::npos) << own.reason;
         // Another user's file in a folder both may write in.
-        const std::string theirs = at("theirs.bgt");
-        spit(theirs, "theirs");
+        const std::string theirs = scratch.path("theirs.bgt");
+        writeFile(theirs, "theirs");
         ASSERT_EQ(chmod(theirs.c_str(), 0644), 0);
         const AsOther other = asAnotherUser(save(theirs));
         ASSERT_TRUE(other.ran);
         EXPECT_FALSE(other.ok);
         EXPECT_NE(other.reason.find("is read-only"), std::string::npos) << other.reason;
-        EXPECT_EQ(slurp(theirs), "theirs");
+        EXPECT_EQ(readFile(theirs), "theirs");
     } else {
         const WriteResult r = writeBudgetFile(st, mine);
         EXPECT_FALSE(r.ok);
         EXPECT_NE(r.reason.find("is read-only"), std::string::npos) << r.reason;
         EXPECT_EQ(st.dirty, 1);
     }
-    EXPECT_EQ(slurp(mine), "old");
+    EXPECT_EQ(readFile(mine), "old");
     EXPECT_EQ(entriesIn(folder), ::geteuid() == 0 ? 2 : 1);
 }
 
 TEST_F(OddFiles, SavingKeepsModeGroupAndOwner) {
-    const std::string file = at("b.bgt");
-    spit(file, "old");
+    const std::string file = scratch.path("b.bgt");
+    writeFile(file, "old");
     ASSERT_EQ(chmod(file.c_str(), 0640), 0);
     const bool root = ::geteuid() == 0;
     if (root) {
@@ -293,10 +267,10 @@ TEST_F(OddFiles, SavingKeepsModeGroupAndOwner) {
         EXPECT_EQ(s.st_uid, 65534u);
         EXPECT_EQ(s.st_gid, 65534u);
     }
-    EXPECT_EQ(slurp(file), kLunchFile);
+    EXPECT_EQ(readFile(file), kLunchFile);
     // The stamp is the new file's: unchanged now, changed once someone else writes it.
     EXPECT_FALSE(changedOnDisk(file, st.budgetStamp));
-    spit(file + ".x", "theirs");
+    writeFile(file + ".x", "theirs");
     ASSERT_EQ(::rename((file + ".x").c_str(), file.c_str()), 0);
     EXPECT_TRUE(changedOnDisk(file, st.budgetStamp));
 }

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,32 +11,19 @@
 
 namespace {
 
-int entriesIn(const std::string& folder) {
-    int n = 0;
-    if (DIR* d = opendir(folder.c_str())) {
-        while (dirent* e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") ++n;
-        closedir(d);
-    }
-    return n;
-}
-
 class SafeSave : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/pursely-save-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        folder = tmpl;
-        target = folder + "/budget.bgt";
         st = lunchLedger();
         st.dirty = 1;
     }
     void TearDown() override {
         setWriteFaultForTesting(-1);
         setUnnamedTempForTesting(true);
-        std::system(("rm -rf '" + folder + "'").c_str());
     }
-    std::string folder, target;
+    ScratchFolder scratch{"pursely-save"};
+    const std::string folder = scratch.path();
+    const std::string target = scratch.path("budget.bgt");
     LedgerState st;
 };
 

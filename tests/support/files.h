@@ -1,4 +1,5 @@
-// Files for tests: whole-file reads and writes, and a scratch folder removed with its contents.
+// Files for tests: whole-file reads and writes, counting a folder's entries, and a scratch folder removed with
+// its contents.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,6 +22,14 @@ inline std::string readFile(const std::string& path) {
 inline void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
+}
+
+// How many entries a folder holds; 0 when it cannot be read.
+inline int entriesIn(const std::string& folder) {
+    int n = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) ++n;
+    return n;
 }
 
 // A new folder under /tmp; path() ends without "/".

@@ -104,4 +104,18 @@ TEST_F(TextBoxTest, SetTextAndTypingBothReportChanges) {
     EXPECT_EQ(text(w, 10), "abcde");
 }
 
+TEST_F(TextBoxTest, AMultiLineBoxCountsEachCrLfAsTwoCharacters) {
+    setText(w, 12, "ab\r\ncd\r\n\r\ne");
+    struct Case {
+        int start, end, readStart, readEnd;
+    } cases[] = {{4, 6, 4, 6}, {10, 11, 10, 11}, {0, 11, 0, 11}, {3, 3, 2, 2}, {2, 4, 2, 4}, {9, 40, 8, 11}};
+    for (const Case& c : cases) {
+        setTextSelection(w, 12, c.start, c.end);
+        int start = -1, end = -1;
+        textSelection(w, 12, start, end);
+        EXPECT_EQ(start, c.readStart) << c.start << ".." << c.end;
+        EXPECT_EQ(end, c.readEnd) << c.start << ".." << c.end;
+    }
+}
+
 }  // namespace

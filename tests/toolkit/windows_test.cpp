@@ -199,6 +199,39 @@ TEST(Windows, EnterGivesIdOkAndEscapeIdCancelWithoutClosing) {
     EXPECT_TRUE(log.has(WM_COMMAND, 30, BN_CLICKED));
 }
 
+// A window the window system activates only later still reports a focus given by setFocus at once,
+// and only once.
+TEST(Windows, SetFocusIsReportedAtOnceEvenInAWindowNotActiveYet) {
+    Window a = createDialog(0, "Focus A", 0, 0, 300, 200);
+    addControl(a, Control::TextBox, 10, "", 10, 10, 200, 60, ES_MULTILINE);
+    addControl(a, Control::TextBox, 11, "", 10, 100, 200, 22);
+    Window b = createDialog(0, "Focus B", 400, 0, 300, 200);
+    addControl(b, Control::TextBox, 20, "", 10, 10, 200, 22);
+    int gained = 0, lost = 0;
+    showModeless(a, [&](Window, const Message& m) {
+        if (m.message == WM_COMMAND && m.id == 10 && m.code == EN_SETFOCUS) ++gained;
+        if (m.message == WM_COMMAND && m.id == 10 && m.code == EN_KILLFOCUS) ++lost;
+        return 0;
+    });
+    reportFocus(a, 10);
+    showModeless(b, [](Window, const Message&) { return 0; });
+    bringToFront(b);
+    tt::pump();
+    gained = lost = 0;
+    setFocus(a, 10);
+    EXPECT_EQ(gained, 1);
+    bringToFront(a);
+    tt::pump();
+    EXPECT_EQ(gained, 1);
+    EXPECT_EQ(focusedControl(a), 10);
+    setFocus(a, 11);
+    EXPECT_EQ(lost, 1);
+    setFocus(a, 10);
+    EXPECT_EQ(gained, 2);
+    endDialog(a);
+    endDialog(b);
+}
+
 }  // namespace
 
 namespace {

@@ -6,12 +6,6 @@
 #include "ui_test_support.h"
 
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
-using ::testing::IsEmpty;
-using tk::testing::fileDialogs;
-using tk::testing::messageBoxes;
-using tk::testing::queueFileDialogAnswer;
-using tk::testing::queueMessageBoxAnswer;
 
 namespace {
 
@@ -38,9 +32,7 @@ TEST_F(UiTest, DeleteRenumbersAndCorrectsTheFund) {
     const std::string file = writeBudget("five.bgt", kFive);
     for (const DeleteCase& c : cases) {
         SCOPED_TRACE(c.what);
-        ledger = LedgerState{};
-        tk::testing::reset();
-        tk::testing::enableScripting();
+        startAfresh();
         run(file, [&](tk::Window w) {
             const float fundBefore = ledger.fundBalance;
             const int namesBefore = ledger.transactionNameCount;
@@ -155,9 +147,7 @@ TEST_F(UiTest, OpenChecksTheExtension) {
     };
     for (const OpenCase& c : cases) {
         SCOPED_TRACE(c.what);
-        ledger = LedgerState{};
-        tk::testing::reset();
-        tk::testing::enableScripting();
+        startAfresh();
         run(first, [&](tk::Window w) {
             tk::listDeleteRow(w, kMainList, 1);  // the list is refilled in every case
             queueFileDialogAnswer(c.chosen);
@@ -202,9 +192,7 @@ TEST_F(UiTest, OpenAsksToSaveAChangedLedger) {
     const std::string other = writeBudget("other.bgt", {{20240301, "Pay", 10, Income}});
     for (const OpenDirtyCase& c : cases) {
         SCOPED_TRACE(c.what);
-        ledger = LedgerState{};
-        tk::testing::reset();
-        tk::testing::enableScripting();
+        startAfresh();
         const std::string first = writeBudget("first.bgt", kFive);
         const std::string firstBytes = readFile(first);
         run(first, [&](tk::Window w) {
@@ -260,9 +248,7 @@ TEST_F(UiTest, CloseCheck) {
     };
     for (const CloseCase& c : cases) {
         SCOPED_TRACE(c.what);
-        ledger = LedgerState{};
-        tk::testing::reset();
-        tk::testing::enableScripting();
+        startAfresh();
         const std::string file = writeBudget("close.bgt", kFive);
         const std::string bytes = readFile(file);
         bool open = false;
@@ -301,9 +287,7 @@ TEST_F(UiTest, SavingBeforeLeavingWithoutAFileAsksForOne) {
     for (const bool byOpen : {false, true}) {
         for (const std::string& chosen : {std::string(), target}) {
             SCOPED_TRACE(std::string(byOpen ? "Open" : "close") + ", Save As answered " + chosen);
-            tk::testing::reset();
-            tk::testing::enableScripting();
-            ledger = LedgerState{};
+            startAfresh();
             std::filesystem::remove(target);
             bool open = false;
             run("", [&](tk::Window w) {
@@ -412,9 +396,7 @@ TEST_F(UiTest, NewThenCancelInSaveAs) {
         EXPECT_EQ(messageBoxes()[0].style, tk::MB_YESNO | tk::MB_ICONQUESTION);
     });
     // Nothing but the fixture and the template in the folder.
-    int files = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++files;
-    EXPECT_EQ(files, 2);
+    EXPECT_EQ(entriesIn(dir), 2);
 }
 
 TEST_F(UiTest, NewThenSaveAsWritesTheFile) {
@@ -504,9 +486,7 @@ TEST_F(UiTest, SaveWritesTheStartedPathOrOffersSaveAsFirst) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        tk::testing::reset();
-        tk::testing::enableScripting();
-        ledger = LedgerState{};
+        startAfresh();
         run(c.tail, [&](tk::Window w) {
             if (!c.chosen.empty()) queueFileDialogAnswer(c.chosen);
             queueMessageBoxAnswer(tk::IDYES);  // the question still follows a Save As that chose a file
@@ -540,9 +520,7 @@ TEST_F(UiTest, FailedSavesAreToldAndLoseNothing) {
     };
     for (const FailCase& c : cases) {
         SCOPED_TRACE(c.what);
-        ledger = LedgerState{};
-        tk::testing::reset();
-        tk::testing::enableScripting();
+        startAfresh();
         const std::string file = writeBudget("five.bgt", kFive);
         const std::string bytes = readFile(file);
         std::string target = c.target;
@@ -663,9 +641,7 @@ TEST_F(UiTest, DeleteSaveCloseAndStartAgain) {
     ASSERT_EQ(messageBoxes().size(), 3u);
     EXPECT_EQ(messageBoxes()[1].caption, "Save File");
     EXPECT_THAT(messageBoxes()[1].text, HasSubstr("no such folder/story.bgt"));
-    tk::testing::reset();
-    tk::testing::enableScripting();
-    ledger = LedgerState{};
+    startAfresh();
     run(quoted(file), [&](tk::Window) {
         EXPECT_EQ(rowCount(), 4);
         EXPECT_THAT(names(), ::testing::Not(::testing::Contains(deleted)));

@@ -6,13 +6,6 @@
 
 #include "ui_test_support.h"
 
-using ::testing::HasSubstr;
-using ::testing::IsEmpty;
-using tk::testing::fileDialogs;
-using tk::testing::messageBoxes;
-using tk::testing::queueFileDialogAnswer;
-using tk::testing::queueMessageBoxAnswer;
-
 namespace {
 
 const std::vector<Tx> kTwo = {{20240101, "Pay", 10, Income}, {20240102, "Food", 4, Expense}};
@@ -48,9 +41,7 @@ const Unreadable kUnreadable[] = {
 TEST_F(UiTest, AnUnreadableFileAtStartUpIsToldAndNeverSavedOver) {
     for (const Unreadable& c : kUnreadable) {
         SCOPED_TRACE(c.what);
-        tk::testing::reset();
-        tk::testing::enableScripting();
-        ledger = LedgerState{};
+        startAfresh();
         const std::string file = c.make(dir);
         struct stat before {};
         ASSERT_EQ(::stat(file.c_str(), &before), 0);
@@ -81,9 +72,7 @@ TEST_F(UiTest, OpenOfAnUnreadableFileKeepsTheLedgerOnScreen) {
     const std::string mine = writeBudget("mine.bgt", kTwo);
     for (const Unreadable& c : kUnreadable) {
         SCOPED_TRACE(c.what);
-        tk::testing::reset();
-        tk::testing::enableScripting();
-        ledger = LedgerState{};
+        startAfresh();
         const std::string file = c.make(dir);
         run(quoted(mine), [&](tk::Window w) {
             ASSERT_EQ(rowCount(), 2);
@@ -117,9 +106,7 @@ TEST_F(UiTest, SaveAsksBeforeWritingOverAFileChangedOnDisk) {
     };
     for (const ChangedCase& c : cases) {
         SCOPED_TRACE(c.what);
-        tk::testing::reset();
-        tk::testing::enableScripting();
-        ledger = LedgerState{};
+        startAfresh();
         const std::string file = writeBudget("shared.bgt", kTwo);
         run(quoted(file), [&](tk::Window w) {
             // Someone else writes the file meanwhile (a new file under the name, as editors do).

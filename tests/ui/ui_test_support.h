@@ -6,11 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +21,14 @@
 #include "tests/support/ledger_builders.h"
 #include "tests/support/main_list.h"
 
+// What the command tests read and answer: the boxes and file dialogs the program showed.
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using tk::testing::fileDialogs;
+using tk::testing::messageBoxes;
+using tk::testing::queueFileDialogAnswer;
+using tk::testing::queueMessageBoxAnswer;
+
 // One expense and one income category; a transaction without splits gets one of category 1 with its
 // whole amount.
 inline LedgerState ledgerOf(std::vector<Tx> txs) {
@@ -35,27 +39,27 @@ inline LedgerState ledgerOf(std::vector<Tx> txs) {
 
 class UiTest : public ::testing::Test {
   protected:
-    std::string dir;  // the program folder of the run, ends without "/"
+    ScratchFolder scratch{"pursely-ui"};
+    const std::string dir = scratch.path();  // the program folder of the run
 
     void SetUp() override {
+        startAfresh();
+        setWriteFaultForTesting(-1);
+        scratch.write("Pursely.ini", "2,1\r\n\"Groceries\"\r\n\"Rent\"\r\n\"Wages\"\r\n");
+    }
+
+    void TearDown() override { setWriteFaultForTesting(-1); }
+
+    // Before each run of a test that starts the program more than once: no boxes or answers left from
+    // the last run, and no ledger.
+    static void startAfresh() {
         tk::testing::reset();
         tk::testing::enableScripting();
         ledger = LedgerState{};
-        setWriteFaultForTesting(-1);
-        char pattern[] = "/tmp/pursely-ui-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-        writeFile(dir + "/Pursely.ini", "2,1\r\n\"Groceries\"\r\n\"Rent\"\r\n\"Wages\"\r\n");
     }
 
-    void TearDown() override {
-        setWriteFaultForTesting(-1);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-
-    std::string programPath() const { return dir + "/pursely"; }
-    std::string path(const std::string& name) const { return dir + "/" + name; }
+    std::string programPath() const { return scratch.path("pursely"); }
+    std::string path(const std::string& name) const { return scratch.path(name); }
 
     std::string writeBudget(const std::string& name, const std::vector<Tx>& txs) {
         LedgerState s = ledgerOf(txs);

@@ -1,4 +1,5 @@
 // The About window: its size from dialog units, its labels, the two links and the pointer over them.
+#include <cmath>
 #include <cstring>
 
 #include "tests/views/views_test_support.h"
@@ -67,6 +68,56 @@ TEST_F(AboutWindowTest, SizesComeFromDialogUnitsOfTheDialogFont) {
         const Rect name = rectOf(w, kAboutName);
         EXPECT_EQ(name.x, (50 * bx + 2) / 4);
         EXPECT_EQ(name.height, (20 * by + 4) / 8);
+    });
+}
+
+TEST_F(AboutWindowTest, LabelsStandAtTheirDialogUnitsInTheirFonts) {
+    inAbout([](tk::Window w) {
+        int bx, by;
+        tk::dialogBaseUnits(bx, by);
+        struct Placed {
+            int id, x, y, width, height;
+        };
+        const Placed placed[] = {{kAboutName, 50, 10, 80, 20},
+                                 {kAboutPlatform, 120, 13, 70, 10},
+                                 {kAboutMailLink, 60, 80, 140, 12},
+                                 {kAboutWebLink, 60, 95, 140, 12},
+                                 {kAboutPicture, 10, 10, 30, 30}};
+        for (const Placed& p : placed) {
+            SCOPED_TRACE(p.id);
+            const Rect r = rectOf(w, p.id);
+            EXPECT_EQ(
+                std::vector<int>({r.x, r.y, r.width, r.height}),
+                std::vector<int>({tk::dialogUnitsToPixelsX(p.x, bx), tk::dialogUnitsToPixelsY(p.y, by),
+                                  tk::dialogUnitsToPixelsX(p.width, bx), tk::dialogUnitsToPixelsY(p.height, by)}));
+        }
+        // Centred in the work area.
+        int ax, ay, aw, ah, ox, oy, fw, fh, cw, ch;
+        tk::workArea(ax, ay, aw, ah);
+        tk::clientOrigin(w, ox, oy);
+        tk::frameExtents(w, fw, fh);
+        tk::clientSize(w, cw, ch);
+        EXPECT_NEAR(ox, ax + (aw - cw) / 2, fw / 2 + 1);
+        EXPECT_NEAR(oy, ay + (ah - ch) / 2, fh + 1);
+
+        struct Look {
+            int id, points;
+            bool italic, underline;
+        };
+        const Look looks[] = {{kAboutName, 14, false, false},
+                              {kAboutPlatform, 10, true, false},
+                              {kAboutVersion, 10, false, false},
+                              {kAboutMailLink, 10, false, true},
+                              {kAboutWebLink, 10, false, true}};
+        for (const Look& l : looks) {
+            SCOPED_TRACE(l.id);
+            const tk::FontSpec f = tk::controlFont(w, l.id);
+            EXPECT_EQ(f.face, "MS Sans Serif");
+            EXPECT_EQ(f.pixelHeight, static_cast<int>(std::lround(l.points * tk::screenDpiY() / 72.0)));
+            EXPECT_EQ(f.weight, 400);
+            EXPECT_EQ(f.italic, l.italic);
+            EXPECT_EQ(f.underline, l.underline);
+        }
     });
 }
 

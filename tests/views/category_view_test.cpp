@@ -1,4 +1,5 @@
 // The category view, opened the ways a user opens it, and what it lists.
+#include "tests/support/layout_check.h"
 #include "tests/views/views_test_support.h"
 #include "views/category_view.h"
 
@@ -81,6 +82,20 @@ TEST_F(CategoryViewTest, ADoubleClickInAResultsViewShowsTheTransactionOfThatRow)
     EXPECT_TRUE(inWindow(
         kCategoryViewTitle, [] { tk::testing::listDoubleClick(mainWindow, kMainList, 2); },
         [](tk::Window w) { EXPECT_EQ(tk::listCellRaw(w, kCategoryViewList, 1, 1), "Food"); }));
+}
+
+TEST_F(CategoryViewTest, OpensOverTheMainWindowWithItsListAndColumns) {
+    loadLedger(kLedger);
+    tk::listSelectRow(mainWindow, kMainList, rowShowing("Pay"));
+    EXPECT_TRUE(inWindow(
+        kCategoryViewTitle, [] { give(kShowCatgsButton); },
+        [](tk::Window w) {
+            EXPECT_EQ(tk::title(w), "Categories");
+            expectPlacedOverMainWindow(w, 100, 75);
+            layoutcheck::expectPlaced(w, {{kCategoryViewList, nullptr, 2, 0, 206, 136}});
+            layoutcheck::expectColumns(w, kCategoryViewList,
+                                       {{"Category", 142, tk::Align::Left}, {"Amount", 60, tk::Align::Center}});
+        }));
 }
 
 TEST_F(CategoryViewTest, EnterEscapeAndTheCloseBoxCloseIt) {

@@ -1,6 +1,7 @@
 // The Filters window as the user works it: the date options, the boxes combined with OR, the results
 // newest first, Clear, Show and Back in turn, closing, and a ledger that changes while the window is open.
 #include "results_test_support.h"
+#include "tests/support/layout_check.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -143,6 +144,50 @@ TEST_F(FiltersTest, WindowShowsItsOptionsBoxesAndHint) {
             EXPECT_TRUE(tk::isWindowVisible(f));
         });
         EXPECT_EQ(tk::text(w, kExitButton), "Exit Program");
+    });
+}
+
+TEST_F(FiltersTest, ControlsStandWhereTheyBelong) {
+    run("", [&](tk::Window w) {
+        loadLedger(kExpenses, kIncomes, kLedger);
+        inFilters(w, [&](tk::Window f) {
+            const std::string field(25, ' ');  // after "Fun", "Rent" ...: the 29-byte name field
+            const std::string groceries = "Groceries" + std::string(20, ' '), rent = "Rent" + field;
+            const std::string utilities = "Utilities" + std::string(20, ' '), fun = "Fun" + std::string(26, ' ');
+            const std::string salary = "Salary" + std::string(23, ' '), gifts = "Gifts" + std::string(24, ' ');
+            layoutcheck::expectPlaced(f, {{-1, "Dates", 10, 5, 120, 150},
+                                          {kThisMonthOption, "This month", 20, 30, 100, 16},
+                                          {kLastMonthOption, "Last month", 20, 50, 100, 16},
+                                          {kThreeMonthsOption, "Three months", 20, 70, 100, 16},
+                                          {kSixMonthsOption, "Six months", 20, 90, 100, 16},
+                                          {kOneYearOption, "One year", 20, 110, 100, 16},
+                                          {kAllTimeOption, "All time", 20, 130, 100, 16},
+                                          {-2, "Flags/Types", 10, 165, 200, 110},
+                                          {200, "Essential", 20, 190, 80, 15},
+                                          {201, "Fixed", 20, 210, 80, 15},
+                                          {202, "Automatic", 20, 230, 80, 15},
+                                          {203, "Expenses", 120, 190, 80, 15},
+                                          {204, "Incomes", 120, 210, 80, 15},
+                                          {205, "To fund", 120, 230, 80, 15},
+                                          {206, "From fund", 120, 250, 80, 15},
+                                          {207, groceries.c_str(), 240, 30, 180, 15},
+                                          {208, rent.c_str(), 240, 50, 180, 15},
+                                          {209, utilities.c_str(), 240, 70, 180, 15},
+                                          {210, fun.c_str(), 240, 90, 180, 15},
+                                          {211, salary.c_str(), 430, 30, 180, 15},
+                                          {212, gifts.c_str(), 430, 50, 180, 15},
+                                          {-3, "Expenses/Incomes", 230, 5, 380, 20 * (1 + 4) + 10},
+                                          {kClearButton, "Clear", 20, 300, 90, 30},
+                                          {tk::IDCANCEL, "Cancel", 20, 335, 90, 30},
+                                          {kShowButton, "Show", 20, 370, 90, 30}});
+            // Where centring the 620 x 550 window put it; a shorter window keeps that top-left corner.
+            int ax, ay, aw, ah, ox, oy, fw, fh;
+            tk::workArea(ax, ay, aw, ah);
+            tk::clientOrigin(f, ox, oy);
+            tk::frameExtents(f, fw, fh);
+            EXPECT_NEAR(ox, ax + (aw - 620) / 2, fw / 2 + 1);
+            EXPECT_NEAR(oy, ay + (ah - 550) / 2, fh + 1);
+        });
     });
 }
 
@@ -371,6 +416,10 @@ TEST_F(FiltersTest, EveryBoxAndButtonIsReachable) {
                 tk::clientSize(f, cw, ch);
                 tk::frameExtents(f, fw, fh);
                 EXPECT_LE(ch + fh, ah);
+                int ox, oy;
+                tk::clientOrigin(f, ox, oy);
+                EXPECT_GE(oy, ay);
+                EXPECT_LE(oy + ch, ay + ah);        // moved up as far as its height needs
                 EXPECT_EQ(cw > 620, size.scrolls);  // room for the scroll bar
                 tk::controlRectInClient(f, kFiltersStatusBar, x, y, width, height);
                 const int statusTop = y;

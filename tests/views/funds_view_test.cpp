@@ -1,4 +1,5 @@
 // The funds view: its rows, the two orders with their totals, the fund balance, and closing.
+#include "tests/support/layout_check.h"
 #include "tests/views/views_test_support.h"
 #include "views/funds_view.h"
 
@@ -45,6 +46,23 @@ TEST_F(FundsViewTest, ByDateListsTheFundTransactionsNewestFirstWithTheRunningBal
         tk::clientSize(w, cw, ch);
         EXPECT_EQ(cw, 500);
         EXPECT_EQ(ch, 345);
+    });
+}
+
+TEST_F(FundsViewTest, OpensOverTheMainWindowWithItsListColumnsAndButtons) {
+    inFunds([](tk::Window w) {
+        EXPECT_EQ(tk::title(w), "Funds for Pursely");
+        expectPlacedOverMainWindow(w, 100, 75);
+        layoutcheck::expectPlaced(w, {{kFundsList, nullptr, 5, 5, 492, 275},
+                                      {kByDateButton, "By Date", 100, 290, 90, 30},
+                                      {kByCategoryButton, "By Catg", 200, 290, 90, 30},
+                                      {tk::IDCANCEL, "Cancel", 330, 290, 90, 30}});
+        layoutcheck::expectColumns(w, kFundsList,
+                                   {{"Date", 80, tk::Align::Left},
+                                    {"Category", 150, tk::Align::Center},
+                                    {"ToFrom", 75, tk::Align::Center},
+                                    {"Amount", 80, tk::Align::Center},
+                                    {"Total", 90, tk::Align::Center}});
     });
 }
 

@@ -1,5 +1,6 @@
 // The Search window as the user works it: what a key finds, the results view it leaves, Enter, Cancel.
 #include "results_test_support.h"
+#include "tests/support/layout_check.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -16,9 +17,9 @@ const std::vector<Entry> kLedger = {
     {20240315, "Food", 12.5f, Expense, Cash, {{1, 12.5f}}},             // 1
     {20230101, "FOOD", 30, Expense, Check, {{1, 30}}},                  // 2
     {20240210, "Seafood", 40.25f, Expense, CreditCard, {{4, 40.25f}}},  // 3
-    {20240301, "Landlord", 700, Expense, Check, {{2, 700}}},            // 4: the "Rent" category field
+    {20240301, "Landlord", 700, Expense, Check, {{2, 690}, {4, 10}}},   // 4: the "Rent" category field
     {20220315, "Rent", 650, Expense, Check, {}},                        // 5: a name only
-    {20240601, "Gas", 40, Expense, DebitCard, {{3, 40}}},               // 6
+    {20240601, "  Gas", 40, Expense, DebitCard, {{3, 40}}},             // 6: blanks before the name
     {20241115, "Transfer", 100, ToFund, NoPayment, {}},                 // 7
     {20240115, "Pay day", 2000, Income, NoPayment, {{1, 2000}}},        // 8: income category 1 is Salary
     {20231231, "Income tax", 300, Expense, Check, {}},                  // 9
@@ -26,7 +27,7 @@ const std::vector<Entry> kLedger = {
 };
 
 struct SearchCase {
-    const char* key;
+    std::string key;
     std::vector<int> found;  // array positions, in the order listed
 };
 
@@ -45,7 +46,9 @@ TEST_F(UiTest, SearchFindsTheKeyInTheCombinedTextOfEachTransaction) {
         {"salary", {8}},                // an income's splits name income categories ...
         {"groceries", {1, 2}},          // ... so expense category 1 is not found through it
         {"checkrent", {4}},             // payment, then the first split's category
-        {"caf\xC9", {10}},              // accented capitals of the code page
+        {"rent" + std::string(25, ' ') + "690.00", {4}},  // the whole 29-byte field, then the split's amount
+        {"06-01-2024gas40.00", {6}},                      // date, the name trimmed at both ends, amount
+        {"caf\xC9", {10}},                                // accented capitals of the code page
         {"no such thing", {}},
     };
     run("", [&](tk::Window w) {
@@ -59,6 +62,22 @@ TEST_F(UiTest, SearchFindsTheKeyInTheCombinedTextOfEachTransaction) {
             EXPECT_THAT(rowMap(), ElementsAreArray(c.found));
         }
     });
+}
+
+// Dates are searched as the list shows them, whatever their number of digits.
+TEST(TransactionSearchText, StartsWithTheDateAsShownThenTheTrimmedName) {
+    LedgerState state;
+    fillPaymentNames(state);
+    for (std::int32_t date : {20240315, 10000101, 99991231, 9991231, 5, 0, -20240315, 123456789, 2147483647}) {
+        SCOPED_TRACE(date);
+        TransactionRecord t;
+        t.date = date;
+        t.name.set(" Fee ");
+        t.amount = 2;
+        std::string text;
+        buildTransactionSearchText(state, t, text);
+        EXPECT_EQ(text, dateText(date) + "fee2.00");
+    }
 }
 
 TEST_F(UiTest, SearchResultRowsUseTheirOwnPadsAndLeaveTheBalanceEmpty) {
@@ -91,14 +110,21 @@ TEST_F(UiTest, SearchWindowLayoutAndItsEmptyTextCancelAndCloseBox) {
         const tk::Window s = searchWindow;
         ASSERT_TRUE(tk::isWindow(s));
         EXPECT_EQ(tk::title(s), "Search");
-        int cw = 0, ch = 0, x = 0, y = 0, wd = 0, ht = 0;
+        int cw = 0, ch = 0;
         tk::clientSize(s, cw, ch);
         EXPECT_EQ(cw, 250);
         EXPECT_EQ(ch, 120);
-        tk::controlRect(s, kSearchTextBox, x, y, wd, ht);
-        EXPECT_EQ(std::vector<int>({x, y, wd, ht}), std::vector<int>({45, 20, 180, 22}));
-        EXPECT_EQ(tk::text(s, kSearchButton), "Search");
-        EXPECT_EQ(tk::text(s, tk::IDCANCEL), "Cancel");
+        layoutcheck::expectPlaced(s, {{-1, "Find:", 10, 22, 30, 16},
+                                      {kSearchTextBox, "", 45, 20, 180, 22},
+                                      {kSearchButton, "Search", 80, 80, 70, 30},
+                                      {tk::IDCANCEL, "Cancel", 155, 80, 70, 30}});
+        // Centred in the work area.
+        int ax, ay, aw, ah, ox, oy, fw, fh;
+        tk::workArea(ax, ay, aw, ah);
+        tk::clientOrigin(s, ox, oy);
+        tk::frameExtents(s, fw, fh);
+        EXPECT_NEAR(ox, ax + (aw - cw) / 2, fw / 2 + 1);
+        EXPECT_NEAR(oy, ay + (ah - ch) / 2, fh + 1);
         EXPECT_EQ(tk::focusedControl(s), kSearchTextBox);
 
         tk::testing::click(s, kSearchButton);  // nothing typed: nothing happens

@@ -20,6 +20,7 @@
 #include "views/settings_window.h"
 
 #include "tests/support/files.h"
+#include "tests/support/layout_check.h"
 
 namespace {
 
@@ -374,8 +375,9 @@ TEST_F(SettingsTest, ResetReadsTheTemplateAndDropsSplitsBeyondTheFixedLimits) {
                               c += "\"Y" + std::to_string(i) + "\"," + std::to_string(i) + ",0,0,0,0\r\n";
                           return c;
                       }() +
-                      "2\r\n20240301,\"Shop\",30,1,1,3\r\n5,10\r\n25,11\r\n3,9\r\n"
-                      "20240302,\"Pay\",30,1,2,3\r\n8,1\r\n2,2\r\n9,3\r\n");
+                      "3\r\n20240301,\"Shop\",30,1,1,4\r\n5,10\r\n25,11\r\n3,9\r\n22,1\r\n"
+                      "20240302,\"Pay\",30,1,2,4\r\n8,1\r\n2,2\r\n9,3\r\n7,4\r\n"
+                      "20240303,\"Top\",30,1,1,1\r\n21,30\r\n");
     runProgramOnBudget([](Window main) {
         tt::queueMessageBoxAnswer(IDNO);
         tt::queueMessageBoxAnswer(IDYES);
@@ -405,9 +407,13 @@ TEST_F(SettingsTest, ResetReadsTheTemplateAndDropsSplitsBeyondTheFixedLimits) {
     EXPECT_EQ(shop.splitCat(2), 3);
     EXPECT_FLOAT_EQ(shop.splitAmt(2), 9);
     const TransactionRecord& pay = ledger.transactions(2);
-    EXPECT_EQ(pay.splitCount, 1);
+    EXPECT_EQ(pay.splitCount, 2);
     EXPECT_EQ(pay.splitCat(1), 2);
     EXPECT_FLOAT_EQ(pay.splitAmt(1), 2);
+    EXPECT_EQ(pay.splitCat(2), 7);  // the limits themselves stay
+    const TransactionRecord& top = ledger.transactions(3);
+    EXPECT_EQ(top.splitCount, 1);
+    EXPECT_EQ(top.splitCat(1), 21);
     EXPECT_EQ(ledger.incomeIndexById(7), 7);
 }
 
@@ -418,6 +424,87 @@ TEST_F(SettingsTest, ResetFromAShortTemplateAlsoDropsSplitsThatWouldNameNoCatego
     EXPECT_EQ(ledger.transactions(1).splitCount, 0);  // Fuel (3) is gone with the template of two
     EXPECT_EQ(ledger.transactions(2).splitCount, 0);  // Gifts (2) likewise
     EXPECT_EQ(ledger.expenseCount, 2);
+}
+
+TEST_F(SettingsTest, ControlsAndColumnsStandWhereTheyBelong) {
+    settings([](Window s) {
+        layoutcheck::expectPlaced(s, {{-1, "Catelogs", 10, 10, 100, 65},
+                                      {kSettingsExpenses, "Expenses", 20, 30, 75, 15},
+                                      {kSettingsIncomes, "Incomes", 20, 50, 75, 15},
+                                      {kSettingsAdd, "Add", 197, 80, 50, 25},
+                                      {kSettingsChange, "Chg", 249, 80, 50, 25},
+                                      {kSettingsReset, "Reset", 360, 50, 60, 25},
+                                      {kSettingsHelp, "?", 430, 50, 25, 25},
+                                      {-2, "Flags: Essential, Fixed, Automatic", 8, 130, 200, 15},
+                                      {kSettingsCells, nullptr, 8, 150, 460, 232}});
+        int x, y, width, height;
+        controlRect(s, kSettingsNameBox, x, y, width, height);
+        EXPECT_EQ(std::vector<int>({x, y, width}), std::vector<int>({150, 50, 180}));
+        layoutcheck::expectColumns(s, kSettingsCells,
+                                   {{"Expense", 180, Align::Left},
+                                    {"Goal", 80, Align::Center},
+                                    {"Essen", 60, Align::Center},
+                                    {"Fixed", 60, Align::Center},
+                                    {"Auto ", 60, Align::Center}});
+        // Centred in the work area.
+        int ax, ay, aw, ah, ox, oy, fw, fh;
+        workArea(ax, ay, aw, ah);
+        clientOrigin(s, ox, oy);
+        frameExtents(s, fw, fh);
+        EXPECT_NEAR(ox, ax + (aw - 480) / 2, fw / 2 + 1);
+        EXPECT_NEAR(oy, ay + (ah - 400) / 2, fh + 1);
+    });
+}
+
+TEST_F(SettingsTest, AddGivesTheNameBoxTheFocusAndEnterInAFlagCellOnlyClearsTheSelection) {
+    settings([](Window s) {
+        tt::chooseComboItem(s, kSettingsNameBox, 2);
+        tt::click(s, kSettingsAdd);
+        EXPECT_EQ(focusedControl(s), kSettingsNameBox);
+        tt::typeText(s, kSettingsNameBox, "Books");
+        tt::click(s, kSettingsAdd);
+        tt::listClick(s, kSettingsCells, 1, 3);
+        EXPECT_EQ(listSelectedRow(s, kSettingsCells), 1);
+        tt::pressKey(s, kSettingsCells, VK_RETURN);
+        EXPECT_EQ(listSelectedRow(s, kSettingsCells), 0);
+        EXPECT_EQ(listCellUtf16(s, kSettingsCells, 1, 3), checkMarkText);
+    });
+    EXPECT_EQ(ledger.expenseCategories(1).essential, 1);
+    EXPECT_EQ(ledger.expenseCategories(1).goal, 300);
+}
+
+TEST_F(SettingsTest, PageUpAndPageDownMoveByTheRowsThatFitInTheList) {
+    std::string c = "\"1.11\"\r\n40,1\r\n";
+    for (int i = 1; i <= 40; ++i) c += "\"C" + std::to_string(i) + "\"," + std::to_string(i) + ",0,0,0,0\r\n";
+    writeFile(budget(), c + "\"Pay\",1,0,0,0,0\r\n0\r\n");
+    int page = 0;
+    settings([&page](Window s) {
+        page = listRowsPerPage(s, kSettingsCells);
+        ASSERT_GT(page, 2);
+        ASSERT_LT(2 * page + 3, 40);
+        tt::listClick(s, kSettingsCells, 2, 3);
+        tt::pressKey(s, kSettingsCells, VK_NEXT);
+        EXPECT_EQ(listSelectedRow(s, kSettingsCells), 2 + page);
+        tt::pressKey(s, kSettingsCells, VK_NEXT);
+        EXPECT_EQ(listSelectedRow(s, kSettingsCells), 2 + 2 * page);
+        tt::pressKey(s, kSettingsCells, VK_PRIOR);
+        EXPECT_EQ(listSelectedRow(s, kSettingsCells), 2 + page);
+        tt::pressKey(s, kSettingsCells, VK_SPACE);  // the cursor moved with the selection
+        tt::pressKey(s, kSettingsCells, VK_PRIOR);
+        tt::pressKey(s, kSettingsCells, VK_PRIOR);  // no further than the first row
+        EXPECT_EQ(listSelectedRow(s, kSettingsCells), 1);
+        tt::listClick(s, kSettingsCells, page, 3);
+        tt::pressKey(s, kSettingsCells, VK_PRIOR);  // a page up from row p is row 1
+        EXPECT_EQ(listSelectedRow(s, kSettingsCells), 1);
+        tt::listClick(s, kSettingsCells, 40 - page, 3);
+        tt::pressKey(s, kSettingsCells, VK_NEXT);  // not below the last row
+        EXPECT_EQ(listSelectedRow(s, kSettingsCells), 40);
+        // Scrolled into view: the last row is what the bottom of the list shows.
+        int row = 0, column = 0;
+        listHitTest(s, kSettingsCells, 20, 232 - 12, row, column);
+        EXPECT_GE(row, 39);
+    });
+    EXPECT_EQ(ledger.expenseCategories(2 + page).essential, 1);
 }
 
 TEST_F(SettingsTest, ClosingAfterOnlyLookingLeavesDirtyAlone) {

@@ -75,6 +75,19 @@ inline void give(int command) {
         tk::testing::menuCommand(mainWindow, command);
 }
 
+// A view opens with its client area at this offset from the main window's client area (give or take
+// its own frame, which the window system adds).
+inline void expectPlacedOverMainWindow(tk::Window w, int dx, int dy) {
+    int mx, my, vx, vy, fw, fh;
+    tk::clientOrigin(mainWindow, mx, my);
+    tk::clientOrigin(w, vx, vy);
+    tk::frameExtents(w, fw, fh);
+    EXPECT_GE(vx - mx, dx);
+    EXPECT_LE(vx - mx, dx + fw);
+    EXPECT_GE(vy - my, dy);
+    EXPECT_LE(vy - my, dy + fh);
+}
+
 // Every row of a list as its raw cells.
 inline std::vector<std::vector<std::string>> rowsOf(tk::Window w, int id) {
     std::vector<std::vector<std::string>> rows;

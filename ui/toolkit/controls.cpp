@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -86,7 +87,16 @@ void enableControl(Window window, int id, bool enabled) {
 
 void setFocus(Window window, int id) {
     ControlData* c = findControl(window, id);
-    if (c && c->widget) c->widget->setFocus(Qt::OtherFocusReason);
+    if (!c || !c->widget) return;
+    QWidget* w = c->widget;
+    const bool had = w->hasFocus();
+    w->setFocus(Qt::OtherFocusReason);
+    // A window that is not active yet gets its focus later from the window system. A control that
+    // reports its focus is told now, as the caller expects before it goes on, and not again then.
+    if (!had && !w->hasFocus() && w->property(kReportsFocus).toBool()) {
+        w->setProperty(kFocusToldEarly, true);
+        dispatch(window, command(id, EN_SETFOCUS));
+    }
 }
 
 int focusedControl(Window window) {
@@ -150,6 +160,28 @@ void selectAllText(Window window, int id) {
         p->selectAll();
 }
 
+namespace {
+
+// A multi-line box holds its lines as blocks, a break counting one position; the program counts the
+// CR LF it set as two characters.
+int offsetOfPosition(const QTextDocument* doc, int position) {
+    return position + doc->findBlock(position).blockNumber();
+}
+
+// An offset inside a CR LF lands before the break; offsets past the end land at the end.
+int positionOfOffset(const QTextDocument* doc, int offset) {
+    if (offset <= 0) return 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const int first = b.position() + b.blockNumber();
+        const int length = b.length() - 1;  // without its break
+        if (offset <= first + length) return b.position() + (offset - first);
+        if (offset == first + length + 1 || !b.next().isValid()) return b.position() + length;
+    }
+    return 0;
+}
+
+}  // namespace
+
 void setTextSelection(Window window, int id, int start, int end) {
     ControlData* c = findControl(window, id);
     if (!c || !c->widget) return;
@@ -160,9 +192,8 @@ void setTextSelection(Window window, int id, int start, int end) {
         e->setSelection(start, end - start);
     } else if (auto* p = qobject_cast<QPlainTextEdit*>(c->widget.data())) {
         QTextCursor cur = p->textCursor();
-        int n = p->document()->characterCount() - 1;
-        cur.setPosition(std::clamp(start, 0, std::max(n, 0)));
-        cur.setPosition(std::clamp(end, 0, std::max(n, 0)), QTextCursor::KeepAnchor);
+        cur.setPosition(positionOfOffset(p->document(), start));
+        cur.setPosition(positionOfOffset(p->document(), end), QTextCursor::KeepAnchor);
         p->setTextCursor(cur);
         p->ensureCursorVisible();
     }
@@ -181,8 +212,8 @@ void textSelection(Window window, int id, int& start, int& end) {
         }
     } else if (auto* p = qobject_cast<QPlainTextEdit*>(c->widget.data())) {
         QTextCursor cur = p->textCursor();
-        start = cur.selectionStart();
-        end = cur.selectionEnd();
+        start = offsetOfPosition(p->document(), cur.selectionStart());
+        end = offsetOfPosition(p->document(), cur.selectionEnd());
     }
 }
 

@@ -97,6 +97,18 @@ static QFont fontOf(Window window, int id) {
     return c->widget->font();
 }
 
+FontSpec controlFont(Window window, int id) {
+    const QFont f = fontOf(window, id);
+    FontSpec spec;
+    spec.face = f.family().toStdString();
+    spec.pixelHeight = f.pixelSize();
+    spec.weight = f.weight();
+    spec.italic = f.italic();
+    spec.underline = f.underline();
+    spec.fixedPitch = f.fixedPitch();
+    return spec;
+}
+
 int textWidth(Window window, int id, std::string_view text) {
     return cachedTextWidth(fontOf(window, id), text);
 }

@@ -1,6 +1,9 @@
 // List column captions changed after the columns were made (one list shows either of two catalogs).
-#include "ui/toolkit/registry.h"
+#include <QHeaderView>
+#include <QTableView>
+
 #include "ui/toolkit/list_model.h"
+#include "ui/toolkit/registry.h"
 
 namespace tk {
 
@@ -29,6 +32,21 @@ void listSetColumnCaption(Window window, int id, int column, std::string_view ca
 std::string listColumnCaption(Window window, int id, int column) {
     ControlData* c = findControl(window, id);
     return c && c->model ? c->model->columnCaption(column - 1) : std::string();
+}
+
+int listColumnWidth(Window window, int id, int column) {
+    ControlData* c = findControl(window, id);
+    if (!c || !c->table || !c->model || column < 1 || column > c->model->columns()) return 0;
+    return c->table->horizontalHeader()->sectionSize(column - 1);
+}
+
+Align listColumnAlign(Window window, int id, int column) {
+    ControlData* c = findControl(window, id);
+    if (!c || !c->model || column < 1 || column > c->model->columns()) return Align::Left;
+    const auto a = c->model->headerData(column - 1, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>();
+    if (a & Qt::AlignHCenter) return Align::Center;
+    if (a & Qt::AlignRight) return Align::Right;
+    return Align::Left;
 }
 
 }  // namespace tk

@@ -41,8 +41,11 @@ QCursor pointerCursor(std::string_view name) {
 class FocusReporter : public QObject {
   public:
     FocusReporter(QObject* parent, Window window, int id) : QObject(parent), window_(window), id_(id) {}
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::FocusIn) dispatch(window_, commandMessage(id_, EN_SETFOCUS));
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        // setFocus has told of a focus the window system delivers only now (see kFocusToldEarly).
+        const bool toldEarly = watched->property(kFocusToldEarly).toBool();
+        if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) watched->setProperty(kFocusToldEarly, false);
+        if (e->type() == QEvent::FocusIn && !toldEarly) dispatch(window_, commandMessage(id_, EN_SETFOCUS));
         if (e->type() == QEvent::FocusOut) dispatch(window_, commandMessage(id_, EN_KILLFOCUS));
         return false;
     }
@@ -63,13 +66,17 @@ class PointerReporter : public QObject {
         watched->installEventFilter(this);
     }
     bool eventFilter(QObject*, QEvent* e) override {
-        unsigned mouse = 0;
+        const QEvent::Type type = e->type();
+        if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease)
+            return false;
+        // Only a mouse event may be read as one.
         auto* me = static_cast<QMouseEvent*>(e);
-        if (e->type() == QEvent::MouseMove)
+        unsigned mouse = 0;
+        if (type == QEvent::MouseMove)
             mouse = WM_MOUSEMOVE;
-        else if (e->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton)
+        else if (type == QEvent::MouseButtonPress && me->button() == Qt::LeftButton)
             mouse = WM_LBUTTONDOWN;
-        else if (e->type() == QEvent::MouseButtonRelease && me->button() == Qt::LeftButton)
+        else if (type == QEvent::MouseButtonRelease && me->button() == Qt::LeftButton)
             mouse = WM_LBUTTONUP;
         if (!mouse) return false;
         auto wd = findData(window_);
@@ -111,6 +118,7 @@ void reportFocus(Window window, int id) {
     ControlData* c = findControl(window, id);
     if (!c || !c->widget) return;
     c->widget->installEventFilter(new FocusReporter(c->widget, window, id));
+    c->widget->setProperty(kReportsFocus, true);
 }
 
 void takeOverContextMenu(Window window, int id) {

@@ -132,4 +132,9 @@ inline bool notifies(Window window, int id) {
     return c && !c->quiet;
 }
 
+// Widget properties of controls that report their focus (reportFocus): the mark itself, and that
+// setFocus has already told the window of a focus the window system has yet to deliver.
+inline constexpr const char* kReportsFocus = "tkReportsFocus";
+inline constexpr const char* kFocusToldEarly = "tkFocusToldEarly";
+
 }  // namespace tk::detail

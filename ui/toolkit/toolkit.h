@@ -319,6 +319,9 @@ struct FontSpec {
     bool fixedPitch = false;  // ask for a fixed-pitch face when the named one does not exist
 };
 void setControlFont(Window window, int id, const FontSpec& font);
+// The font a control (id 0: the window) draws with: the face asked for, the height in pixels (points 0),
+// weight, italic and underline.
+FontSpec controlFont(Window window, int id);
 // Logical pixels per inch of the screen, vertically (96 on a usual desktop).
 int screenDpiY();
 
@@ -377,6 +380,9 @@ int listColumnCount(Window window, int id);
 // A column's caption (column 1-based), changed after the column was added.
 void listSetColumnCaption(Window window, int id, int column, std::string_view caption);
 std::string listColumnCaption(Window window, int id, int column);
+// A column's width in pixels as shown now (column 1-based), 0 for none; and how its texts are aligned.
+int listColumnWidth(Window window, int id, int column);
+Align listColumnAlign(Window window, int id, int column);
 
 // A cell's text (up to 65,535 bytes are kept). With pad != 0 the shown (and text-read) value is padText(window, id,
 // text, pad), measured only when first needed and cached per distinct text; listCellRaw gives the text unpadded.

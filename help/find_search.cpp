@@ -1,0 +1,156 @@
+#include "help/find_search.h"
+
+#include <algorithm>
+#include <array>
+
+#include "base/ansi.h"
+
+HelpFindState helpFind;
+
+namespace {
+
+bool isWordByte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// One buffer for the lower-cased topic, reused from topic to topic: a step may pass every topic, so
+// the code page's mapping is looked up in a table of its own.
+std::string_view lowered(std::string_view text, std::string& buffer) {
+    static const std::array<char, 256> table = [] {
+        std::array<char, 256> t{};
+        for (int b = 0; b < 256; ++b) t[static_cast<std::size_t>(b)] = lowerAnsi(static_cast<char>(b));
+        return t;
+    }();
+    buffer.resize(text.size());
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    char* out = buffer.data();
+    for (std::size_t i = 0; i < text.size(); ++i) out[i] = table[in[i]];
+    return buffer;
+}
+
+// First occurrence at or after 1-based from; 0 when none.
+std::int32_t firstFrom(std::string_view t, std::string_view key, std::int32_t from) {
+    if (from < 1) from = 1;
+    if (static_cast<std::size_t>(from) > t.size()) return 0;
+    const std::size_t at = t.find(key, static_cast<std::size_t>(from - 1));
+    return at == std::string_view::npos ? 0 : static_cast<std::int32_t>(at + 1);
+}
+
+// Last occurrence whose last byte lies at or before 1-based lastByte; 0 when none.
+std::int32_t lastEndingBy(std::string_view t, std::string_view key, std::int64_t lastByte) {
+    lastByte = std::min<std::int64_t>(lastByte, static_cast<std::int64_t>(t.size()));
+    const std::int64_t latestStart = lastByte - static_cast<std::int64_t>(key.size());  // 0-based
+    if (latestStart < 0) return 0;
+    const std::size_t at = t.rfind(key, static_cast<std::size_t>(latestStart));
+    return at == std::string_view::npos ? 0 : static_cast<std::int32_t>(at + 1);
+}
+
+std::int32_t topicCountOf(const std::vector<std::string_view>& texts) {
+    return static_cast<std::int32_t>(std::min<std::size_t>(texts.size(), INT32_MAX));
+}
+
+}  // namespace
+
+bool isWholeWordAt(std::string_view text, std::int32_t p, std::int32_t n) {
+    const std::int64_t before = static_cast<std::int64_t>(p) - 2;  // 0-based byte before the candidate
+    const std::int64_t after = static_cast<std::int64_t>(p) - 1 + n;
+    if (before >= 0 && before < static_cast<std::int64_t>(text.size()) && isWordByte(text[before])) return false;
+    if (after >= 0 && after < static_cast<std::int64_t>(text.size()) && isWordByte(text[after])) return false;
+    return true;
+}
+
+FindStepResult findNextStep(HelpFindState& s, const std::vector<std::string_view>& texts, PaneSelection selection,
+                            const TopicPassed& passed) {
+    FindStepResult result;
+    if (s.searchText.empty()) return result;
+    const std::int32_t count = topicCountOf(texts);
+    s.searchTopic = std::clamp(s.searchTopic, 1, std::max(count, 1));
+    s.reachedEnd = false;
+    const std::string_view key = s.searchText;
+    const auto n = static_cast<std::int32_t>(key.size());
+    std::string buffer;
+    for (std::int32_t i = s.searchTopic; i <= count && !s.reachedEnd; ++i) {
+        const std::string_view t = lowered(texts[static_cast<std::size_t>(i - 1)], buffer);
+        // A rejected candidate tries again in the same topic, after it: start only grows.
+        for (;;) {
+            if (s.start == 0) s.start = selection.end != 0 ? selection.end : s.lastFoundPos + 1;
+            std::int32_t p = firstFrom(t, key, s.start);
+            s.lastFoundPos = p;
+            bool rejected = false;
+            if (p != 0 && s.wholeWord && !isWholeWordAt(t, p, n)) {
+                p = 0;
+                rejected = true;
+            }
+            if (p != 0) {
+                s.searchTopic = i;
+                s.lastMatchPos = p;
+                s.start = 0;
+                return {true, i, p};
+            }
+            if (rejected && static_cast<std::int64_t>(s.lastFoundPos) + n <= static_cast<std::int64_t>(t.size())) {
+                s.start = s.lastFoundPos + 1;
+                s.searchTopic = i;
+                continue;
+            }
+            break;
+        }
+        s.start = 1;
+        if (i == count) s.reachedEnd = true;
+        if (passed) passed(i);
+    }
+    s.reachedEnd = true;
+    s.start = 0;
+    return result;
+}
+
+FindStepResult findPrevStep(HelpFindState& s, const std::vector<std::string_view>& texts, PaneSelection selection,
+                            const TopicPassed& passed) {
+    FindStepResult result;
+    if (s.searchText.empty()) return result;
+    const std::int32_t count = topicCountOf(texts);
+    s.searchTopic = std::clamp(s.searchTopic, 1, std::max(count, 1));
+    s.reachedEnd = false;
+    const std::string_view key = s.searchText;
+    const auto n = static_cast<std::int32_t>(key.size());
+    std::string buffer;
+    for (std::int32_t i = std::min(s.searchTopic, count); i >= 1 && !s.reachedEnd; --i) {
+        const std::string_view t = lowered(texts[static_cast<std::size_t>(i - 1)], buffer);
+        const auto length = static_cast<std::int64_t>(t.size());
+        for (;;) {
+            if (s.start == 0) {
+                const std::int64_t fromSelection = length - selection.start;
+                s.start = static_cast<std::int32_t>(
+                    std::clamp<std::int64_t>(fromSelection != 0 ? fromSelection : length - s.lastFoundPos,
+                                             -static_cast<std::int64_t>(INT32_MAX), INT32_MAX));
+            }
+            // start 1 means the last occurrence of the whole text.
+            std::int32_t p = lastEndingBy(t, key, length - s.start + 1);
+            s.lastFoundPos = p;
+            bool rejected = false;
+            if (p != 0 && s.wholeWord && !isWholeWordAt(t, p, n)) {
+                p = 0;
+                rejected = true;
+            }
+            if (p != 0) {
+                s.searchTopic = i;
+                s.lastMatchPos = p;
+                s.start = 0;
+                return {true, i, p};
+            }
+            if (rejected && s.lastFoundPos > 1) {
+                // Among the occurrences that begin before the rejected one: its last byte at or before
+                // lastFoundPos + n - 2.
+                s.start = static_cast<std::int32_t>(length - (static_cast<std::int64_t>(s.lastFoundPos) + n - 2) + 1);
+                s.searchTopic = i;
+                continue;
+            }
+            break;
+        }
+        s.start = 1;
+        if (i == 1) s.reachedEnd = true;
+        if (passed) passed(i);
+    }
+    s.reachedEnd = true;
+    s.start = 0;
+    return result;
+}
