@@ -151,6 +151,35 @@ TEST(ParallelRead, DamagedFilesReadAsInOnePass) {
     }
 }
 
+// A file of many megabytes is loaded in pieces on several threads; what it reads must be what its bytes
+// read as one buffer. Blanks before each transaction spread the transactions over every piece.
+TEST(ParallelRead, BigFilesLoadedInPiecesReadAsTheirBytes) {
+    const std::string clean = generated(3000, 8);
+    std::string bytes;
+    std::size_t line = 0;
+    int lines = 0;
+    while (line < clean.size()) {
+        const std::size_t next = clean.find('\n', line);
+        const std::size_t end = next == std::string::npos ? clean.size() : next + 1;
+        if (lines++ > 40) bytes.append(3000, ' ');
+        bytes.append(clean, line, end - line);
+        line = end;
+    }
+    ASSERT_GT(bytes.size(), std::size_t{9} << 20);
+    const std::string path = std::filesystem::temp_directory_path() / "pursely-big-read.bgt";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << bytes;
+    }
+    LedgerState fromFile;
+    const ReadReport report = readBudgetFile(fromFile, path);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(report.opened) << report.error;
+    Read fromFileRead{std::move(fromFile), report};
+    expectSameRead(fromFileRead, readWith(ParallelReading{}, bytes));
+    EXPECT_EQ(fromFileRead.state.transactionCount, 3000);
+}
+
 TEST(ParallelRead, ReadingLeavesRoomForAddedTransactions) {
     LedgerState st;
     readBudgetBuffer(st, generated(2000, 5));
