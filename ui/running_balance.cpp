@@ -62,7 +62,11 @@ struct RowReader {
     bool anchorAt(int row) const {
         if (isOwn(row)) return isAnchorName(tk::listCellRawView(mainWindow, kMainList, row, 2));
         const TransactionRecord* t = recordOfRow(row);
-        return t && isAnchorName(trimmedName(*t));
+        if (!t) return false;
+        // Most names start with neither anchor word's letter: no need to trim them.
+        const char first = t->name.bytes[0];
+        if (first != ' ' && first != 'n' && first != 'N' && first != 'b' && first != 'B') return false;
+        return isAnchorName(trimmedName(*t));
     }
     double value(int row) const { return isOwn(row) ? textRowValue(row) : recordRowValue(recordOfRow(row)); }
 };
