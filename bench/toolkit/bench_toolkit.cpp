@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/toolkit/testing.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace {
@@ -201,6 +202,38 @@ void OnDemandFillBalance(benchmark::State& state) {
     tk::endDialog(w);
     tk::pumpStep();
 }
+// End on a million on-demand rows: from the key to the repainted list at its last row.
+void EndKeyOnDemand(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    tk::Window w = tk::createDialog(0, "Bench", 0, 0, 800, 578);
+    tk::addControl(w, tk::Control::ListView, 101, "", 20, 20, 640, 503, tk::LVS_SINGLESEL | tk::LVS_NOSORTHEADER,
+                   tk::LVS_EX_GRIDLINES | tk::LVS_EX_FULLROWSELECT);
+    for (const char* caption : {"Date", "Transaction", "Amount"})
+        tk::listAddColumn(w, 101, caption, 120, tk::Align::Left);
+    tk::showModeless(w, [](tk::Window, const tk::Message&) { return 0; });
+    tk::listSetOnDemandRows(w, 101, n, [](const tk::RowRef& ref, int column, tk::Cell& cell) {
+        cell.text = std::to_string(ref.row * 10 + column);
+    });
+    tk::testing::pump();
+    for (auto _ : state) {
+        tk::testing::pressKey(w, 101, tk::VK_HOME);
+        bool painted = false;
+        std::chrono::steady_clock::time_point done;
+        tk::whenListPaintedWithRows(w, 101, [&] {
+            done = std::chrono::steady_clock::now();
+            painted = true;
+        });
+        const auto start = std::chrono::steady_clock::now();
+        tk::testing::pressKey(w, 101, tk::VK_END);
+        for (int spins = 0; !painted && spins < 100000; ++spins) tk::pumpStep();
+        state.SetIterationTime(std::chrono::duration<double>(done - start).count());
+        if (tk::listSelectedRow(w, 101) != n) state.SkipWithError("End did not reach the last row");
+    }
+    tk::endDialog(w);
+    tk::pumpStep();
+}
+BENCHMARK(EndKeyOnDemand)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime();
+
 BENCHMARK(OnDemandFillBalance)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK(FillSortBalance)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
