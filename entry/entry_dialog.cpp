@@ -282,7 +282,7 @@ void continuePressed() {
     if (editRow > 0) {
         const bool wasSelected = listSelectedRow(mainWindow, kMainList) == editRow;
         removeTransactionAtRow(ledger, editRow);
-        listDeleteRow(mainWindow, kMainList, editRow);
+        removeMainRow(editRow);
         // The selection goes with the removed row; it must not pass to a neighbour, where the next
         // Delete or Edit would act on a transaction the user did not choose.
         if (wasSelected) listSelectRow(mainWindow, kMainList, 0);

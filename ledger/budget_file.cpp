@@ -192,6 +192,17 @@ void adviseHugePages(void* data, std::size_t bytes) {
 
 }  // namespace
 
+namespace ledger_detail {
+
+void readOneTransaction(FieldReader& in, TransactionRecord& t, int index, int expenseCount, int incomeCount,
+                        RepairLog& log) {
+    readTransaction(in, t, index, expenseCount, incomeCount, log);
+}
+
+}  // namespace ledger_detail
+
+namespace {}  // namespace
+
 ReadReport readBudgetBuffer(LedgerState& st, std::string_view bytes) {
     ReadReport report;
     report.opened = true;
@@ -224,7 +235,8 @@ ReadReport readBudgetBuffer(LedgerState& st, std::string_view bytes) {
         if (count.count != 0) {
             std::vector<TransactionRecord> list;
             if (count.believed) {
-                list.reserve(static_cast<std::size_t>(count.count));
+                // Room for the transactions the user adds, so the first Add does not copy them all.
+                list.reserve(static_cast<std::size_t>(count.count) + static_cast<std::size_t>(count.count) / 8 + 16);
                 adviseHugePages(list.data(), list.capacity() * sizeof(TransactionRecord));
             } else {
                 log.add("The file announces " + std::to_string(count.count) +
@@ -232,7 +244,9 @@ ReadReport readBudgetBuffer(LedgerState& st, std::string_view bytes) {
             }
             in.clearHitEnd();
             int present = 0;
-            for (int i = 1; i <= count.count; ++i) {
+            if (count.believed && readTransactionsInParallel(in, list, count.count, st.expenseCount, st.incomeCount))
+                present = count.count;
+            for (int i = present + 1; i <= count.count; ++i) {
                 if (!count.believed && !in.hasMore()) break;
                 list.emplace_back();
                 readTransaction(in, list[static_cast<std::size_t>(i - 1)], i, st.expenseCount, st.incomeCount, log);

@@ -2,6 +2,7 @@
 // log, integer fields from numbers, the fast amount writer, and a whole file in memory.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -37,6 +38,18 @@ class FieldReader {
     // Set once a field was asked for at the end of the file.
     bool hitEnd() const { return hitEnd_; }
     void clearHitEnd() { hitEnd_ = false; }
+
+    // For reading a file in pieces: where the reader is, the end of the data (a Ctrl-Z or the buffer's
+    // end), a reader of the same file that starts at `at`, and moving on to a place another reader reached.
+    const char* position() const { return p_; }
+    const char* dataEnd() const { return end_; }
+    FieldReader startingAt(const char* at) const {
+        FieldReader r(*this);
+        r.p_ = at;
+        r.hitEnd_ = false;
+        return r;
+    }
+    void seek(const char* at) { p_ = at; }
 
   private:
     void skipBlanks();
@@ -127,6 +140,16 @@ class FileBytes {
 bool loadWholeFile(const std::string& path, FileBytes& out, long long maxBytes, std::string& error,
                    FileStamp* stamp = nullptr);
 FileStamp stampOf(const struct stat& st);
+
+// One transaction as the budget reader reads it (budget_file.cpp).
+void readOneTransaction(FieldReader& in, TransactionRecord& t, int index, int expenseCount, int incomeCount,
+                        RepairLog& log);
+// Reads `count` transactions from `in` into `list` on several cores when the file allows it, leaving `in`
+// after them; false, with `list` empty and `in` unmoved, when the single pass must read them.
+bool readTransactionsInParallel(FieldReader& in, std::vector<TransactionRecord>& list, int count, int expenseCount,
+                                int incomeCount);
+extern ParallelReading g_settings;
+extern std::atomic<long long> g_parallelReads;
 
 // ---- FieldReader, inline: it runs for every field of a big file ----
 

@@ -4,7 +4,11 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <algorithm>
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -130,6 +134,38 @@ std::string megabytes(long long bytes) {
 
 }  // namespace
 
+namespace {
+
+// The whole of a file of `size` bytes into data with one pread per piece, on several threads; the bytes
+// read, or 0 when a piece came short (the caller then reads on its own, from the start).
+std::size_t readInPieces(int fd, char* data, std::size_t size) {
+    constexpr std::size_t kMinPiece = 4u << 20;
+    const std::size_t pieces = std::min<std::size_t>(std::max(std::thread::hardware_concurrency(), 1u), 8);
+    if (size < 2 * kMinPiece || pieces < 2) return 0;
+    const std::size_t n = std::min(pieces, size / kMinPiece);
+    std::vector<std::thread> threads;
+    std::atomic<bool> shortRead{false};
+    auto readPiece = [&](std::size_t k) {
+        std::size_t at = size / n * k;
+        const std::size_t end = k + 1 == n ? size : size / n * (k + 1);
+        while (at < end) {
+            const ssize_t got = ::pread(fd, data + at, end - at, static_cast<off_t>(at));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                shortRead = true;
+                return;
+            }
+            at += static_cast<std::size_t>(got);
+        }
+    };
+    for (std::size_t k = 1; k < n; ++k) threads.emplace_back(readPiece, k);
+    readPiece(0);
+    for (std::thread& t : threads) t.join();
+    return shortRead ? 0 : size;
+}
+
+}  // namespace
+
 bool loadWholeFile(const std::string& path, FileBytes& out, long long maxBytes, std::string& error, FileStamp* stamp) {
     out.release();
     error.clear();
@@ -160,7 +196,9 @@ bool loadWholeFile(const std::string& path, FileBytes& out, long long maxBytes, 
     // The size seen now is all that is read: a file that grows meanwhile is not chased.
     const auto expected = static_cast<std::size_t>(st.st_size);
     if (!out.allocate(expected + 1)) return fail(openError(ENOMEM));
-    std::size_t have = 0;
+    // A big file is read in pieces on several cores: the kernel clears each fresh page before the copy,
+    // and that clearing, not the copy, is most of the time.
+    std::size_t have = readInPieces(fd, out.data(), expected);
     while (have < expected) {
         const ssize_t n = ::read(fd, out.data() + have, expected - have);
         if (n < 0) {

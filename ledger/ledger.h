@@ -200,6 +200,17 @@ bool changedOnDisk(const std::string& path, const FileStamp& stamp);
 // empty or relative path is refused. On success dirty becomes 0 and budgetStamp describes the new file; on
 // failure the old file is untouched, dirty is left as it was and reason says why in a user's words.
 WriteResult writeBudgetFile(LedgerState& state, const std::string& path);
+// Big files are read on several cores when they allow it (otherwise, or on any repair, in one pass);
+// the ledger and the repairs are the same either way. Tests lower the thresholds or turn it off.
+struct ParallelReading {
+    bool enabled = true;
+    int minTransactions = 50000;
+    std::size_t minPieceBytes = 1 << 18;
+    unsigned maxPieces = 8;
+};
+void setParallelReadingForTesting(const ParallelReading& settings);
+// How many reads so far took the parallel path to the end (tests check that it was taken).
+long long parallelReadsForTesting();
 // Fault injection for tests: the next writes fail once this many bytes have been written (-1: off).
 void setWriteFaultForTesting(long long failAfterBytes);
 // For tests: false makes saves take the random-named temporary file, as on a file system without unnamed ones.
@@ -219,6 +230,16 @@ std::int32_t findTransactionName(const LedgerState& state, std::string_view key)
 // Inserts a name at position pos (1..count+1) of transactionNames and counts it.
 void insertTransactionName(LedgerState& state, int pos, const std::string& name);
 void deriveNamesAndFund(LedgerState& state);
+// The same in two steps, so the work can run beside other readers of the state: what it derives (it
+// only reads the state), then the result put into the state.
+struct DerivedNames {
+    bool namesMade = false;  // false with no transactions: the list is left as it was
+    Array1<std::string> names;
+    std::int32_t nameCount = 0;
+    float fundBalance = 0;
+};
+DerivedNames deriveNamesAndFundOf(const LedgerState& state);
+void applyNamesAndFund(LedgerState& state, DerivedNames&& derived);
 
 // ---- Editing helpers shared by the delete command and the entry dialog ---------------------------------
 

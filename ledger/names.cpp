@@ -149,7 +149,8 @@ bool startsWith(std::string_view s, std::string_view prefix) {
 // this name too. Each distinct lower-cased name is therefore decided by the first transaction in which
 // any name starting with it appears, which one sorted pass finds: the names starting with x follow x
 // directly in sorted order, and a stack of prefixes gives each name the earliest time below it.
-void deriveNamesAndFund(LedgerState& state) {
+DerivedNames deriveNamesAndFundOf(const LedgerState& state) {
+    DerivedNames out;
     const int count =
         state.transactionCount < state.transactions.size() ? state.transactionCount : state.transactions.size();
     if (count > 0) {
@@ -228,11 +229,12 @@ void deriveNamesAndFund(LedgerState& state) {
 
         int kept = 0;
         for (std::uint32_t k : order) kept += keep[k];
-        state.transactionNames.recreate(kept);
+        out.namesMade = true;
+        out.names.recreate(kept);
         int pos = 0;
         for (std::uint32_t k : order)
-            if (keep[k]) state.transactionNames(++pos) = std::string(seen.original(k));
-        state.transactionNameCount = pos;
+            if (keep[k]) out.names(++pos) = std::string(seen.original(k));
+        out.nameCount = pos;
     }
     float fund = 0;
     for (int i = 1; i <= count; ++i) {
@@ -240,5 +242,18 @@ void deriveNamesAndFund(LedgerState& state) {
         if (t.kind == ToFund) fund = fund + t.amount;
         if (t.kind == FromFund) fund = fund - t.amount;
     }
-    state.fundBalance = fund;
+    out.fundBalance = fund;
+    return out;
+}
+
+void applyNamesAndFund(LedgerState& state, DerivedNames&& derived) {
+    if (derived.namesMade) {
+        state.transactionNames = std::move(derived.names);
+        state.transactionNameCount = derived.nameCount;
+    }
+    state.fundBalance = derived.fundBalance;
+}
+
+void deriveNamesAndFund(LedgerState& state) {
+    applyNamesAndFund(state, deriveNamesAndFundOf(state));
 }

@@ -1,5 +1,7 @@
 #include "ui/commands.h"
 
+#include <cstdlib>
+
 #include "ledger/ledger.h"
 #include "ui/main_window.h"
 #include "ui/startup.h"
@@ -139,10 +141,10 @@ void commandDelete() {
                        tk::MB_YESNO | tk::MB_ICONEXCLAMATION) != tk::IDYES)
         return;
     removeTransactionAtRow(ledger, row);
-    tk::listDeleteRow(mainWindow, kMainList, row);
+    removeMainRow(row);
     ledger.dirty = 1;
     fitMainListWidth();
-    computeRunningBalance();
+    updateRunningBalance();
 }
 
 void commandExitOrBack() {
@@ -237,6 +239,8 @@ int runProgram(std::string commandLineTail, std::string programPath) {
     buildMainWindow();
     buildMenus();
     addStatusBar();
+    // The start-up benchmark's fresh process: it learns here when the filled list first shows.
+    if (const char* fd = std::getenv("PURSELY_FIRST_PAINT_FD")) reportFirstFilledPaint(std::atoi(fd));
     tk::showModal(mainWindow, mainCallback);
     mainWindow = 0;
     return 0;

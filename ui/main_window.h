@@ -70,11 +70,29 @@ std::string padCell(std::string_view text, int width, tk::Window window, int con
 tk::Window buildMainWindow();
 void buildMenus();
 void addStatusBar();
+// The main list (main_list.cpp): every transaction newest first, its rows asked for as they are drawn.
 void fillMainList();
 // The main list shows only the given transactions (array positions): in that order, or sorted newest
 // first; rowToRecord maps the rows, the Balance column stays empty. One reset of the list, as fillMainList.
 void showResultRows(const std::vector<std::int32_t>& records, bool newestFirst);
 void computeRunningBalance();
+// A transaction just appended to the ledger as a new row: the list widened if it needs a scroll bar, the
+// row put where its date belongs (where a re-sort newest first would put it) with rowToRecord following
+// it, with the cells the entry dialog shows for it, and the balance brought up to date.
+void addNewMainRow(const std::string& dateShown, const std::string& name, float amount, const std::string& paidBy,
+                   int kind);
+// Deletes a row of the main list (its transaction is already gone from the ledger); the balance follows
+// at the next updateRunningBalance.
+void removeMainRow(int row);
+// The Balance column brought up to date after addNewMainRow and removeMainRow, recomputing only what
+// they changed.
+void updateRunningBalance();
+// Writes one byte to fd and ends the process once the main list has first painted rows.
+void reportFirstFilledPaint(int fd);
+// numberFromText(moneyText(value)), the amount a list row shows, without making the text.
+double shownMoneyValue(double value);
+// The same for an amount of a record, faster.
+double shownAmountValue(float amount);
 
 // 640 pixels wide while every row fits on one page, 656 (room for the vertical scroll bar) otherwise;
 // rows is the count the list is about to hold.
@@ -88,10 +106,6 @@ bool showingPartOfList();
 void restoreFullList();
 // The list row showing the transaction at array position rec; 0 when none does.
 int mainRowOfRecord(int rec);
-// A transaction just appended to the ledger as a new row: the list widened if it needs a scroll bar,
-// the row inserted, the list re-sorted newest first with rowToRecord following it, the balance again.
-void addNewMainRow(const std::string& dateShown, const std::string& name, float amount, const std::string& paidBy,
-                   int kind);
 
 // Shows budgetPath in the status bar.
 void showBudgetPath();

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include <filesystem>
+#include <future>
 #include <system_error>
 
 #include "ledger/ledger.h"
@@ -20,6 +21,7 @@ std::string g_systemFolderRoot;
 // Repairs of the file read during initialisation, told once the window shows.
 std::vector<std::string> g_pendingRepairs;
 std::string g_pendingRepairPath;
+std::future<DerivedNames> g_names;  // the names and the fund of the file read at start, being derived
 // Why the file named on the command line could not be read, told once the window shows.
 std::string g_pendingOpenError;
 
@@ -189,12 +191,20 @@ void initializeMainWindow() {
     }
     showBudgetPath();
     fillPaymentNames(ledger);
+    // The name list and the fund are derived beside the window's start (they only read the
+    // transactions, which nothing changes until the start-up message has taken them).
+    g_names = std::async(std::launch::async, [] { return deriveNamesAndFundOf(ledger); });
     tk::postMessage(mainWindow, kAfterInitMessage);
 }
 
 void handleStartupMessage() {
-    deriveNamesAndFund(ledger);
     if (ledger.transactionCount != 0) fillMainList();
+    // The window shows the filled list while the names are still being made; they are taken before the
+    // window, or any other, handles anything else.
+    if (g_names.valid())
+        tk::finishBeforeNextMessage([] { applyNamesAndFund(ledger, g_names.get()); });
+    else
+        deriveNamesAndFund(ledger);
     if (!g_pendingOpenError.empty()) {
         const std::string reason = std::move(g_pendingOpenError);
         g_pendingOpenError.clear();

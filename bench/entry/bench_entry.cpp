@@ -1,4 +1,5 @@
-// Continue in the entry dialog on a large ledger: from the click to the re-sorted list with balances.
+// Add, Edit and Delete on a large ledger, from the click to the main list repainted after the dialog closed
+// ("repaint:1"), and Continue's handler alone ("repaint:0"), offscreen.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -8,6 +9,7 @@
 
 #include "entry/entry_dialog.h"
 #include "ledger/ledger.h"
+#include "ui/commands.h"
 #include "ui/main_window.h"
 #include "ui/toolkit/testing.h"
 #include "ui/toolkit/toolkit.h"
@@ -47,40 +49,42 @@ void makeLedger(int count) {
     fillMainList();
 }
 
-struct Timing {
-    double click = 0;    // the click, with the pass of the message loop that follows it
-    double handler = 0;  // Continue's own work: ledger, list, sort, balances
-};
+using Clock = std::chrono::steady_clock;
 
-// Opens the dialog on row (0 adds), fills it and times the Continue click alone.
-Timing timedContinue(int row, bool wholeClick) {
-    Timing t;
+// From the click to the main list's first paint after the dialog closed: what the user waits for.
+// With handlerOnly, Continue's own work alone (the ledger, the list rows, the balances).
+double timedContinue(int row, bool handlerOnly) {
+    Clock::time_point start, done;
+    bool painted = false;
     tk::testing::onWindowOpen(kEntryTitle, [&](tk::Window w) {
         tk::testing::pump();
         tk::setText(w, kDateBox, "6/15/18");
         tk::setText(w, kNameBox, "Shop 42");
         tk::setText(w, kAmountBox, "12.34");
-        const auto start = std::chrono::steady_clock::now();
-        if (wholeClick) {
-            tk::testing::click(w, kContinueButton);
-            t.click = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        } else {
+        tk::whenListPaintedWithRows(mainWindow, kMainList, [&] {
+            done = Clock::now();
+            painted = true;
+        });
+        start = Clock::now();
+        if (handlerOnly) {
             tk::sendCommand(w, kContinueButton);
-            t.handler = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            done = Clock::now();
+            painted = true;
+        } else {
+            tk::testing::click(w, kContinueButton);
         }
         if (tk::isWindow(w)) tk::endDialog(w);
     });
     openTransactionDialog(row);
-    return t;
+    for (int spins = 0; !painted && spins < 100000; ++spins) tk::pumpStep();
+    tk::whenListPaintedWithRows(mainWindow, kMainList, nullptr);
+    return std::chrono::duration<double>(done - start).count();
 }
 
-// range(0): transactions; range(1): 1 times the whole click, 0 only Continue's handler.
+// range(0): transactions; range(1): 1 from the click to the repainted list, 0 only Continue's handler.
 void BM_ContinueAdd(benchmark::State& state) {
     makeLedger(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        const Timing t = timedContinue(0, state.range(1) != 0);
-        state.SetIterationTime(state.range(1) ? t.click : t.handler);
-    }
+    for (auto _ : state) state.SetIterationTime(timedContinue(0, state.range(1) == 0));
     state.counters["transactions"] = ledger.transactionCount;
 }
 
@@ -88,10 +92,30 @@ void BM_ContinueEdit(benchmark::State& state) {
     makeLedger(static_cast<int>(state.range(0)));
     int row = 1;
     for (auto _ : state) {
-        const Timing t = timedContinue(row, state.range(1) != 0);
-        state.SetIterationTime(state.range(1) ? t.click : t.handler);
+        state.SetIterationTime(timedContinue(row, state.range(1) == 0));
         row = row % ledger.transactionCount + 997;
         if (row > ledger.transactionCount) row = 1;
+    }
+}
+
+// Delete transX on a selected row, answered Yes: from the command to the repainted list.
+void BM_Delete(benchmark::State& state) {
+    makeLedger(static_cast<int>(state.range(0)));
+    int row = 1;
+    for (auto _ : state) {
+        tk::listSelectRow(mainWindow, kMainList, row);
+        tk::testing::queueMessageBoxAnswer(tk::IDYES);
+        bool painted = false;
+        Clock::time_point done;
+        tk::whenListPaintedWithRows(mainWindow, kMainList, [&] {
+            done = Clock::now();
+            painted = true;
+        });
+        const Clock::time_point start = Clock::now();
+        tk::sendCommand(mainWindow, kDeleteButton);
+        for (int spins = 0; !painted && spins < 100000; ++spins) tk::pumpStep();
+        state.SetIterationTime(std::chrono::duration<double>(done - start).count());
+        row = (row + 7919) % ledger.transactionCount + 1;
     }
 }
 
@@ -99,12 +123,17 @@ void BM_ContinueEdit(benchmark::State& state) {
 
 BENCHMARK(BM_ContinueAdd)
     ->ArgsProduct({{10000, 100000, 1000000}, {1, 0}})
-    ->ArgNames({"tx", "click"})
+    ->ArgNames({"tx", "repaint"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContinueEdit)
-    ->ArgsProduct({{10000, 100000}, {1, 0}})
-    ->ArgNames({"tx", "click"})
+    ->ArgsProduct({{10000, 100000, 1000000}, {1, 0}})
+    ->ArgNames({"tx", "repaint"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Delete)
+    ->ArgsProduct({{100000, 1000000}})
+    ->ArgNames({"tx"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -114,7 +143,10 @@ int main(int argc, char** argv) {
     tk::testing::enableScripting();
     tk::setDefaultFont("Arial", 10);
     buildMainWindow();
-    tk::showModeless(mainWindow, [](tk::Window, const tk::Message&) { return 0; });
+    // The program's own commands (Delete); everything else of the window is left out.
+    tk::showModeless(mainWindow, [](tk::Window w, const tk::Message& m) {
+        return m.message == tk::WM_COMMAND ? mainCallback(w, m) : 0;
+    });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

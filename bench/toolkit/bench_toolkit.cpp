@@ -1,5 +1,5 @@
 // Fill, date sort and balance column of a main-list-like view (six short cells, two of them padded),
-// offscreen. Peak memory of the process is reported as peak_MB (VmHWM).
+// offscreen, with stored cells and with rows on demand. Peak memory of the process is reported as peak_MB (VmHWM).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/toolkit/testing.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace {
@@ -149,6 +150,92 @@ void FillSortBalance(benchmark::State& state) {
     tk::endDialog(w);
     tk::pumpStep();
 }
+// The same rows on demand: the list holds one number per row (the balance) and asks for the texts of the
+// rows it draws. The order is given (the caller sorts its records as integers), so the fill is the reset.
+void OnDemandFillBalance(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    static const std::vector<std::string> names = makeNames();
+    const std::vector<Row> rows = makeRows(n);
+    tk::Window w = tk::createDialog(0, "Bench", 0, 0, 800, 578);
+    tk::addControl(w, tk::Control::ListView, 101, "", 20, 20, 640, 503, tk::LVS_SINGLESEL | tk::LVS_NOSORTHEADER,
+                   tk::LVS_EX_GRIDLINES | tk::LVS_EX_FULLROWSELECT);
+    for (const char* caption : {"Date", "Transaction", "Amount", "Paid by", "Type", "Balance"})
+        tk::listAddColumn(w, 101, caption, 80, tk::Align::Center);
+    tk::showModeless(w, [](tk::Window, const tk::Message&) { return 0; });
+    tk::pumpStep();
+    std::string text;
+    for (auto _ : state) {
+        std::vector<double> balances(static_cast<size_t>(n));
+        long long balance = 0;
+        for (int r = n; r >= 1; --r) {
+            const Row& row = rows[static_cast<size_t>(r - 1)];
+            balance += row.kind == 0 || row.kind == 2 ? -row.cents : row.cents;
+            balances[static_cast<size_t>(r - 1)] = static_cast<double>(balance);
+        }
+        tk::listSetOnDemandRows(
+            w, 101, n,
+            [&](const tk::RowRef& ref, int column, tk::Cell& cell) {
+                const Row& row = rows[static_cast<size_t>(ref.row - 1)];
+                switch (column) {
+                case 1: cell.text = dateText(row.date); break;
+                case 2:
+                    cell.text = names[static_cast<size_t>(row.name)];
+                    cell.pad = 220;
+                    break;
+                case 3:
+                    money(row.cents, cell.text);
+                    cell.pad = -70;
+                    break;
+                case 4: cell.text = kPayments[row.payment]; break;
+                case 5: cell.text = kKinds[row.kind]; break;
+                default:
+                    money(static_cast<long long>(ref.number), cell.text);
+                    cell.pad = -75;
+                    break;
+                }
+            },
+            std::move(balances));
+        tk::pumpStep();  // the view shows the first page
+        benchmark::DoNotOptimize(tk::listCell(w, 101, 1, 6));
+    }
+    state.counters["peak_MB"] = static_cast<double>(peakKb()) / 1024.0;
+    tk::endDialog(w);
+    tk::pumpStep();
+}
+// End on a million on-demand rows: from the key to the repainted list at its last row.
+void EndKeyOnDemand(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    tk::Window w = tk::createDialog(0, "Bench", 0, 0, 800, 578);
+    tk::addControl(w, tk::Control::ListView, 101, "", 20, 20, 640, 503, tk::LVS_SINGLESEL | tk::LVS_NOSORTHEADER,
+                   tk::LVS_EX_GRIDLINES | tk::LVS_EX_FULLROWSELECT);
+    for (const char* caption : {"Date", "Transaction", "Amount"})
+        tk::listAddColumn(w, 101, caption, 120, tk::Align::Left);
+    tk::showModeless(w, [](tk::Window, const tk::Message&) { return 0; });
+    tk::listSetOnDemandRows(w, 101, n, [](const tk::RowRef& ref, int column, tk::Cell& cell) {
+        cell.text = std::to_string(ref.row * 10 + column);
+    });
+    tk::testing::pump();
+    for (auto _ : state) {
+        tk::testing::pressKey(w, 101, tk::VK_HOME);
+        bool painted = false;
+        std::chrono::steady_clock::time_point done;
+        tk::whenListPaintedWithRows(w, 101, [&] {
+            done = std::chrono::steady_clock::now();
+            painted = true;
+        });
+        const auto start = std::chrono::steady_clock::now();
+        tk::testing::pressKey(w, 101, tk::VK_END);
+        for (int spins = 0; !painted && spins < 100000; ++spins) tk::pumpStep();
+        state.SetIterationTime(std::chrono::duration<double>(done - start).count());
+        if (tk::listSelectedRow(w, 101) != n) state.SkipWithError("End did not reach the last row");
+    }
+    tk::endDialog(w);
+    tk::pumpStep();
+}
+BENCHMARK(EndKeyOnDemand)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+BENCHMARK(OnDemandFillBalance)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 BENCHMARK(FillSortBalance)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

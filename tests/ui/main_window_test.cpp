@@ -3,7 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <bit>
+#include <cmath>
 #include <cstdio>
+#include <random>
 
 #include "print/printer.h"
 #include "ui_test_support.h"
@@ -88,6 +91,27 @@ struct BalanceCase {
     std::vector<Tx> rowsNewestFirst;
     std::vector<std::string> balances;
 };
+
+// The balance adds each row's amount as displayed; the numbers kept for the rows must be those texts' values.
+TEST(ShownMoneyValue, IsTheValueOfTheShownText) {
+    std::vector<double> values = {0,    -0.0,   0.005,  0.015, 0.125,  2.675,     1234.565, -12.345,
+                                  1e-9, 0.0049, 99.995, 1e15,  9.2e13, 123456789, 1e300,    std::nan("")};
+    std::mt19937 random(3);
+    for (int i = 0; i < 20000; ++i) {
+        const float f = std::bit_cast<float>(static_cast<std::uint32_t>(random()) & 0x4FFFFFFFu);
+        values.push_back(f);
+        values.push_back(static_cast<float>(static_cast<int>(random() % 2000000) - 1000000) / 100.0f);
+    }
+    for (double v : values) {
+        const double expected = numberFromText(moneyText(v));
+        const double got = shownMoneyValue(v);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(expected)) << v;
+        const auto f = static_cast<float>(v);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(shownAmountValue(f)),
+                  std::bit_cast<std::uint64_t>(numberFromText(moneyText(f))))
+            << f;
+    }
+}
 
 TEST_F(UiTest, RunningBalanceCases) {
     const BalanceCase cases[] = {

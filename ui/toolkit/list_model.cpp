@@ -18,7 +18,7 @@ namespace tk::detail {
 ListModel::ListModel(QObject* parent, QTableView* view) : QAbstractTableModel(parent), view_(view) {}
 
 int ListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(order_.size());
+    return parent.isValid() ? 0 : rows();
 }
 
 int ListModel::columnCount(const QModelIndex& parent) const {
@@ -36,6 +36,12 @@ static Qt::Alignment qtAlign(Align a) {
 QVariant ListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rows() || index.column() >= columns()) return {};
     if (role == Qt::DisplayRole) {
+        if (source_) {
+            int pad = 0;
+            std::string_view text = onDemandCell(index.row(), index.column(), &pad);
+            if (pad != 0) return padded(text, pad);
+            return toQt(text);
+        }
         int storage = order_[index.row()];
         const Column& col = columns_[index.column()];
         if (storage >= static_cast<int>(col.cells.size())) return QString();
@@ -106,7 +112,10 @@ void ListModel::storeRow(const std::vector<Cell>& cells, long long data) {
 }
 
 void ListModel::clear() {
+    ++changes_;
     beginResetModel();
+    leaveOnDemand();
+    forgetOrder();
     for (Column& c : columns_) {
         std::vector<char>().swap(c.arena);
         std::vector<CellRef>().swap(c.cells);
@@ -121,15 +130,25 @@ void ListModel::clear() {
 
 void ListModel::insertRow(int row, const std::vector<Cell>& cells, long long data) {
     row = std::clamp(row, 0, rows());
+    forgetOrder();
+    if (source_) {
+        onDemandInsert(row, &cells, data, std::nan(""));
+        return;
+    }
     beginInsertRows(QModelIndex(), row, row);
     int storage = static_cast<int>(data_.size());
     storeRow(cells, data);
     order_.insert(order_.begin() + row, storage);
+    ++changes_;
     endInsertRows();
 }
 
 void ListModel::deleteRow(int row) {
     if (row < 0 || row >= rows()) return;
+    if (source_) {
+        onDemandDelete(row);
+        return;
+    }
     beginRemoveRows(QModelIndex(), row, row);
     int storage = order_[row];
     for (Column& c : columns_) {
@@ -138,6 +157,7 @@ void ListModel::deleteRow(int row) {
         if (!c.wide.empty()) c.wide[storage] = QString();
     }
     order_.erase(order_.begin() + row);
+    ++changes_;
     endRemoveRows();
     // Rows deleted one by one leave holes; squeeze them out once they outnumber the rows.
     if (data_.size() > 1024 && data_.size() > 2 * order_.size()) {
@@ -165,7 +185,10 @@ void ListModel::deleteRow(int row) {
 }
 
 void ListModel::setRows(int count, const std::function<void(int, std::vector<Cell>&, long long&)>& fill) {
+    ++changes_;
     beginResetModel();
+    leaveOnDemand();
+    forgetOrder();
     for (Column& c : columns_) {
         std::vector<char>().swap(c.arena);
         std::vector<CellRef>().swap(c.cells);
@@ -199,10 +222,16 @@ void ListModel::setRows(int count, const std::function<void(int, std::vector<Cel
 
 void ListModel::setCell(int row, int column, std::string_view text, int pad) {
     if (row < 0 || row >= rows() || column < 0 || column >= columns()) return;
+    if (column == sortedColumn_) forgetOrder();
+    if (source_) {
+        onDemandSetCell(row, column, text, pad);
+        return;
+    }
     Column& col = columns_[column];
     CellRef& ref = col.cells[order_[row]];
     if (!col.wide.empty() && !col.wide[order_[row]].isNull()) {
         col.wide[order_[row]] = QString();
+        ++changes_;
         scheduleRepaint();
     }
     if (ref.length == text.size() && ref.pad == pad &&
@@ -219,6 +248,7 @@ void ListModel::setCell(int row, int column, std::string_view text, int pad) {
         ref = store(col, text, pad);
     }
     if (col.garbage > (1u << 20) && col.garbage > col.arena.size() / 2) compact(col);
+    ++changes_;
     scheduleRepaint();
 }
 
@@ -234,6 +264,7 @@ void ListModel::scheduleRepaint() {
 
 std::string_view ListModel::cellRaw(int row, int column) const {
     if (row < 0 || row >= rows() || column < 0 || column >= columns()) return {};
+    if (source_) return onDemandCell(row, column, nullptr);
     const Column& col = columns_[column];
     const CellRef& ref = col.cells[order_[row]];
     return std::string_view(col.arena.data() + ref.offset, ref.length);
@@ -241,12 +272,17 @@ std::string_view ListModel::cellRaw(int row, int column) const {
 
 int ListModel::cellPad(int row, int column) const {
     if (row < 0 || row >= rows() || column < 0 || column >= columns()) return 0;
+    if (source_) {
+        int pad = 0;
+        onDemandCell(row, column, &pad);
+        return pad;
+    }
     return columns_[column].cells[order_[row]].pad;
 }
 
 std::string ListModel::cellShown(int row, int column) const {
-    std::string_view raw = cellRaw(row, column);
     int pad = cellPad(row, column);
+    std::string_view raw = cellRaw(row, column);
     if (pad == 0) return std::string(raw);
     return padWithFont(pad > 0 ? view_->font() : negativePadFont(), raw, pad);
 }
@@ -265,6 +301,23 @@ const QString& ListModel::padded(std::string_view text, int pad) const {
 void ListModel::fontChanged() {
     paddedCache_.clear();
     if (view_) view_->viewport()->update();
+}
+
+void ListModel::setRowData(int row, long long data) {
+    if (!source_) {
+        data_[order_[row]] = data;
+        return;
+    }
+    if (onDemandData_.empty()) {
+        if (data == 0) return;
+        onDemandData_.assign(static_cast<std::size_t>(onDemandRows_), 0);
+    }
+    onDemandData_[static_cast<std::size_t>(row)] = data;
+}
+
+long long ListModel::rowData(int row) const {
+    if (!source_) return data_[order_[row]];
+    return onDemandData_.empty() ? 0 : onDemandData_[static_cast<std::size_t>(row)];
 }
 
 int ListModel::viewRowOf(int storage) const {
@@ -315,68 +368,9 @@ int ListModel::applyOrder(const std::vector<std::int32_t>& sorted, int track) {
     data_.swap(data);
     order_.resize(n);
     for (std::size_t i = 0; i < n; ++i) order_[i] = static_cast<std::int32_t>(i);
+    ++changes_;
     emit layoutChanged();
     return trackedNow;
-}
-
-int ListModel::sortByDate(int column, bool descending, int track) {
-    if (column < 0 || column >= columns()) return -1;
-    const Column& col = columns_[column];
-    auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : 0; };
-    // MM-DD-YYYY compared as YYYYMMDD.
-    std::vector<std::pair<std::int32_t, std::int32_t>> keyed(order_.size());
-    for (std::size_t i = 0; i < order_.size(); ++i) {
-        const CellRef& ref = col.cells[order_[i]];
-        const char* t = col.arena.data() + ref.offset;
-        char b[10] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
-        std::memcpy(b, t, std::min<std::size_t>(ref.length, 10));
-        std::int32_t key =
-            ((((((digit(b[6]) * 10 + digit(b[7])) * 10 + digit(b[8])) * 10 + digit(b[9])) * 10 + digit(b[0])) * 10 +
-              digit(b[1])) *
-                 10 +
-             digit(b[3])) *
-                10 +
-            digit(b[4]);
-        keyed[i] = {key, order_[i]};
-    }
-    // Keys are below 10^8 (27 bits): a stable radix sort in two passes of 14 bits, linear in the rows.
-    // Descending sorts the complement, which keeps equal dates in their order too.
-    const std::uint32_t maxKey = 99'999'999;
-    std::vector<std::uint32_t> keys(keyed.size());
-    for (std::size_t i = 0; i < keyed.size(); ++i) {
-        std::uint32_t k = static_cast<std::uint32_t>(keyed[i].first);
-        keys[i] = descending ? maxKey - k : k;
-    }
-    std::vector<std::int32_t> sorted(keyed.size()), rows(keyed.size());
-    for (std::size_t i = 0; i < keyed.size(); ++i) rows[i] = keyed[i].second;
-    std::vector<std::pair<std::int32_t, std::int32_t>>().swap(keyed);
-    std::vector<std::uint32_t> keys2(keys.size());
-    constexpr int kBits = 14;
-    constexpr std::uint32_t kMask = (1u << kBits) - 1;
-    std::vector<std::uint32_t> counts(1u << kBits);
-    for (int pass = 0; pass < 2; ++pass) {
-        const int shift = pass * kBits;
-        std::fill(counts.begin(), counts.end(), 0u);
-        for (std::uint32_t k : keys) ++counts[(k >> shift) & kMask];
-        std::uint32_t sum = 0;
-        for (std::uint32_t& c : counts) {
-            std::uint32_t n = c;
-            c = sum;
-            sum += n;
-        }
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            std::uint32_t at = counts[(keys[i] >> shift) & kMask]++;
-            keys2[at] = keys[i];
-            sorted[at] = rows[i];
-        }
-        keys.swap(keys2);
-        rows.swap(sorted);
-    }
-    // Give the scratch back before the storage is rebuilt, which needs room of its own.
-    std::vector<std::uint32_t>().swap(keys);
-    std::vector<std::uint32_t>().swap(keys2);
-    std::vector<std::int32_t>().swap(sorted);
-    return applyOrder(rows, track);
 }
 
 int ListModel::sortByText(int column, bool descending, int track) {
@@ -395,6 +389,30 @@ int ListModel::sortByText(int column, bool descending, int track) {
         }
         return ra.length < rb.length;
     };
+    forgetOrder();
+    if (source_) {
+        // The texts of the column once, then the same comparison over them.
+        std::vector<std::string> texts(static_cast<std::size_t>(rows()));
+        for (int r = 0; r < rows(); ++r) texts[static_cast<std::size_t>(r)] = std::string(cellRaw(r, column));
+        auto textLess = [&](std::int32_t a, std::int32_t b) {
+            const std::string& ta = texts[static_cast<std::size_t>(a)];
+            const std::string& tb = texts[static_cast<std::size_t>(b)];
+            std::size_t n = std::min(ta.size(), tb.size());
+            for (std::size_t i = 0; i < n; ++i) {
+                unsigned char ca = lower(static_cast<unsigned char>(ta[i])),
+                              cb = lower(static_cast<unsigned char>(tb[i]));
+                if (ca != cb) return ca < cb;
+            }
+            return ta.size() < tb.size();
+        };
+        std::vector<std::int32_t> sorted(static_cast<std::size_t>(rows()));
+        for (std::size_t i = 0; i < sorted.size(); ++i) sorted[i] = static_cast<std::int32_t>(i);
+        if (descending)
+            std::stable_sort(sorted.begin(), sorted.end(), [&](auto a, auto b) { return textLess(b, a); });
+        else
+            std::stable_sort(sorted.begin(), sorted.end(), textLess);
+        return onDemandApplyOrder(sorted, track);
+    }
     std::vector<std::int32_t> sorted = order_;
     if (descending)
         std::stable_sort(sorted.begin(), sorted.end(), [&](auto a, auto b) { return less(b, a); });

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,7 +34,7 @@ class ListModel : public QAbstractTableModel {
     void setColumnCaption(int column, std::string_view caption);
     std::string columnCaption(int column) const;
     int columns() const { return static_cast<int>(columns_.size()); }
-    int rows() const { return static_cast<int>(order_.size()); }
+    int rows() const { return source_ ? onDemandRows_ : static_cast<int>(order_.size()); }
 
     void clear();
     void insertRow(int row, const std::vector<Cell>& cells, long long data);  // row 0-based
@@ -47,8 +48,8 @@ class ListModel : public QAbstractTableModel {
     // bytes, which hold its Windows-1252 rendition for byte reads and sorts; shown unpadded.
     void setCellWide(int row, int column, const QString& text);
     QString cellWide(int row, int column) const;
-    void setRowData(int row, long long data) { data_[order_[row]] = data; }
-    long long rowData(int row) const { return data_[order_[row]]; }
+    void setRowData(int row, long long data);
+    long long rowData(int row) const;
     // Stable sorts; they return where the row at view row `track` went (-1 for none).
     int sortByDate(int column, bool descending, int track);
     int sortByText(int column, bool descending, int track);
@@ -59,6 +60,23 @@ class ListModel : public QAbstractTableModel {
 
     // Forget padded texts, for instance when the list's font changes.
     void fontChanged();
+
+    // Date order (list_date_order.cpp).
+    static int dateKey(std::string_view text);
+    bool isSortedByDate(int column, bool descending) const {
+        return sortedColumn_ == column && sortedDescending_ == descending;
+    }
+    int insertRowByDate(int column, bool descending, const std::vector<Cell>& cells, long long data);
+
+    // On-demand rows (on_demand_rows.cpp).
+    void setOnDemand(int count, CellSource source, std::vector<double> numbers, int sortedColumn);
+    bool onDemand() const { return static_cast<bool>(source_); }
+    void insertOnDemandRow(int row, long long data, double number);
+    double rowNumber(int row) const;
+    void setRowNumbers(int first, const std::vector<double>& numbers);
+    std::vector<int> rowsWithOwnCells() const;
+    // Counts every change of the rows or cells, so an owner can tell whether others changed the list.
+    long long changes() const { return changes_; }
 
   private:
     struct CellRef {
@@ -81,11 +99,42 @@ class ListModel : public QAbstractTableModel {
     void scheduleRepaint();
     void storeRow(const std::vector<Cell>& cells, long long data);
     int applyOrder(const std::vector<std::int32_t>& storageInViewOrder, int track);
+    void forgetOrder() { sortedColumn_ = -1; }
+    // A stable order of the view rows by keys (the view rows' own, in view order); keys are taken over.
+    static std::vector<std::int32_t> stableOrder(std::vector<std::uint32_t> keys);
+
+    // On-demand rows: a row's own cell, or the source's.
+    struct OwnCell {
+        int row = 0;  // 0-based view row
+        int column = 0;
+        std::string text;
+        int pad = 0;
+    };
+    std::vector<OwnCell>::iterator ownCellAt(int row, int column);
+    std::vector<OwnCell>::const_iterator ownCellAt(int row, int column) const;
+    // The text and pad a cell shows; the view lasts a few calls.
+    std::string_view onDemandCell(int row, int column, int* pad) const;
+    void leaveOnDemand();
+    void onDemandInsert(int row, const std::vector<Cell>* cells, long long data, double number);
+    void onDemandDelete(int row);
+    void onDemandSetCell(int row, int column, std::string_view text, int pad);
+    int onDemandApplyOrder(const std::vector<std::int32_t>& viewInNewOrder, int track);
 
     QTableView* view_;
     std::vector<Column> columns_;
     std::vector<long long> data_;      // by storage row
     std::vector<std::int32_t> order_;  // view row -> storage row
+    CellSource source_;
+    int onDemandRows_ = 0;
+    std::vector<long long> onDemandData_;  // by view row; empty while every row's data is 0
+    std::vector<double> numbers_;          // by view row; empty while every row's number is NaN
+    std::vector<OwnCell> ownCells_;        // ordered by row, then column
+    mutable std::array<std::string, 8> scratch_;
+    mutable std::size_t nextScratch_ = 0;
+    mutable Cell sourceCell_;
+    long long changes_ = 0;
+    int sortedColumn_ = -1;  // the rows are in this column's date order (-1: not known)
+    bool sortedDescending_ = false;
     mutable std::unordered_map<std::string, QString> paddedCache_;
     mutable std::string keyBuffer_;
     bool repaintPending_ = false;

@@ -90,7 +90,20 @@ ControlData* controlOfWidget(const QWidget* widget, WindowData** windowOut) {
     return nullptr;
 }
 
+namespace {
+std::function<void()> g_finishFirst;
+}
+
+void finishPendingWork() {
+    if (!g_finishFirst) return;
+    auto finish = std::move(g_finishFirst);
+    g_finishFirst = nullptr;
+    finish();
+}
+
 int dispatch(const std::shared_ptr<WindowData>& wd, const Message& message) {
+    // A paint only draws; the main window paints while work still runs beside it.
+    if (message.message != WM_PAINT) finishPendingWork();
     if (!wd || !wd->callback) return 0;
     std::shared_ptr<WindowData> keep = wd;  // survives an endDialog inside the callback
     Callback cb = keep->callback;
@@ -102,3 +115,12 @@ int dispatch(Window window, const Message& message) {
 }
 
 }  // namespace tk::detail
+
+namespace tk {
+
+void finishBeforeNextMessage(std::function<void()> finish) {
+    detail::finishPendingWork();
+    detail::g_finishFirst = std::move(finish);
+}
+
+}  // namespace tk

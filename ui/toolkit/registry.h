@@ -98,6 +98,8 @@ struct WindowData {
 std::shared_ptr<WindowData> findData(Window window);
 ControlData* findControl(Window window, int id);
 ControlData* controlOfWidget(const QWidget* widget, WindowData** windowOut = nullptr);
+// Runs the work left by finishBeforeNextMessage, if any (every dispatch does so first).
+void finishPendingWork();
 int dispatch(const std::shared_ptr<WindowData>& wd, const Message& message);
 int dispatch(Window window, const Message& message);
 std::vector<std::shared_ptr<WindowData>> allWindows();  // in creation order

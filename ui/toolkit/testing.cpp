@@ -127,6 +127,7 @@ void windowShown(Window window) {
     Seam& s = seam();
     for (auto it = s.hooks.begin(); it != s.hooks.end(); ++it) {
         if (it->first == wd->title) {
+            finishPendingWork();
             auto action = std::move(it->second);
             s.hooks.erase(it);
             action(window);

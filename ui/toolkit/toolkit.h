@@ -254,6 +254,11 @@ void setBackground(Window window, std::uint32_t rgb);  // 0xRRGGBB
 // Lets the user drag the window by the pointer, from a left-button press on its background.
 void beginWindowDrag(Window window);
 void invalidate(Window window);  // repaint the whole window (WM_PAINT follows)
+// Work left running beside the message loop (on another thread) is finished by `finish`, which runs on
+// this thread before any window's callback gets its next message other than WM_PAINT (and before a
+// test's window hook): nothing the windows do can see the work half done. A second call finishes the
+// first work at once.
+void finishBeforeNextMessage(std::function<void()> finish);
 
 // Sizes, the work area and waiting for a modeless window (placement.cpp, lifetime.cpp).
 // The desktop work area (the screen less its panels), in desktop pixels.
@@ -396,7 +401,7 @@ void listSetRows(Window window, int id, int count,
 void listSetCell(Window window, int id, int row, int column, std::string_view text, int pad = 0);
 std::string listCell(Window window, int id, int row, int column);     // as shown (padded)
 std::string listCellRaw(Window window, int id, int row, int column);  // as set, unpadded
-// The same without a copy: valid until the list next changes.
+// The same without a copy: valid until the list next changes (on-demand rows: until a few more reads).
 std::string_view listCellRawView(Window window, int id, int row, int column);
 // An integer carried by each row through sorts (the array position, for instance).
 void listSetRowData(Window window, int id, int row, long long data);
@@ -412,6 +417,45 @@ void listHitTest(Window window, int id, int x, int y, int& row, int& column);
 // Stable sorts. By date: the column's MM-DD-YYYY texts compared as YYYYMMDD.
 void listSortByDate(Window window, int id, int column, bool descending);
 void listSortByText(Window window, int id, int column, bool descending);
+// The key listSortByDate compares: a MM-DD-YYYY text as the number YYYYMMDD (a non-digit counts as 0).
+int listDateKey(std::string_view text);
+// Whether the rows are known to be in that column's date order (after listSortByDate, and kept by
+// deletes and listInsertRowByDate; any other change of the rows or of that column forgets it).
+bool listIsSortedByDate(Window window, int id, int column, bool descending);
+// Inserts a row where a stable date sort would put it if it were added last: after every row whose date
+// is not older (descending) or not newer (ascending). Sorts the list first unless it is known to be
+// sorted that way. Returns the new row.
+int listInsertRowByDate(Window window, int id, int column, bool descending, const std::vector<Cell>& cells,
+                        long long data = 0);
+
+// On-demand rows, for lists too long to hold as texts: the list keeps per row only its data (listRowData)
+// and a number (NaN for none), and asks the source for a cell's text and pad whenever it draws or reads one.
+// The source finds what a row shows from the row number (through a map its owner keeps in step with the
+// rows) or from the row's data and number. Cells set with listSetCell, and rows added with listInsertRow,
+// hold their texts as given in front of the source. listSetRows and listClear end the on-demand mode.
+struct RowRef {
+    int row = 0;  // 1-based
+    long long data = 0;
+    double number = 0;
+};
+using CellSource = std::function<void(const RowRef& row, int column, Cell& cell)>;
+// count rows from the source; numbers (one per row, or empty for all NaN) are taken over. With
+// sortedByDateColumn != 0 the caller vouches that the rows are newest first by that column's dates.
+void listSetOnDemandRows(Window window, int id, int count, CellSource source, std::vector<double> numbers = {},
+                         int sortedByDateColumn = 0);
+bool listIsOnDemand(Window window, int id);
+// A row taking its cells from the source, inserted at row (1..count+1).
+void listInsertOnDemandRow(Window window, int id, int row, long long data, double number);
+double listRowNumber(Window window, int id, int row);
+// Numbers of the rows firstRow, firstRow + 1, ...; one repaint.
+void listSetRowNumbers(Window window, int id, int firstRow, const std::vector<double>& numbers);
+// Calls back once, when the list has painted itself showing rows (for start-up measurements).
+void whenListPaintedWithRows(Window window, int id, std::function<void()> callback);
+// A count of the changes made to the list's rows and cells (any list), for an owner that keeps
+// something in step with them.
+long long listChangeCount(Window window, int id);
+// The rows (ascending) of an on-demand list that hold cells of their own.
+std::vector<int> listRowsWithOwnCells(Window window, int id);
 
 // The one honest way to a cell outside Windows-1252 (a check mark): set and read as UTF-16. Such a cell
 // is shown as set, unpadded; listCell and listCellRaw read it as Windows-1252 ('?' for what it lacks).

@@ -13,15 +13,18 @@ void ListModel::setCellWide(int row, int column, const QString& text) {
     if (row < 0 || row >= rows() || column < 0 || column >= columns()) return;
     // The bytes get the nearest Windows-1252 text, so byte reads and sorts still see something sensible.
     setCell(row, column, fromQt(text), 0);
+    if (source_) return;  // on-demand rows keep bytes only
     Column& col = columns_[column];
     if (col.wide.empty()) col.wide.resize(col.cells.size());
     // A null QString means "no wide text", so an empty one is kept as an empty, non-null string.
     col.wide[order_[row]] = text.isNull() ? QStringLiteral("") : text;
+    ++changes_;
     scheduleRepaint();
 }
 
 QString ListModel::cellWide(int row, int column) const {
     if (row < 0 || row >= rows() || column < 0 || column >= columns()) return {};
+    if (source_) return toQt(cellShown(row, column));
     const Column& col = columns_[column];
     int storage = order_[row];
     if (!col.wide.empty() && !col.wide[storage].isNull()) return col.wide[storage];

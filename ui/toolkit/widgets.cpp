@@ -292,6 +292,31 @@ void ListTable::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int e
     if (selectedGoes) selectionModel()->clearSelection();
 }
 
+QModelIndex ListTable::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    if ((action == MoveEnd || action == MoveHome) && model() && model()->rowCount() > 0) {
+        const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+        return model()->index(action == MoveEnd ? model()->rowCount() - 1 : 0, column);
+    }
+    return QTableView::moveCursor(action, modifiers);
+}
+
+void ListTable::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    if (paintedWithRows && model() && model()->rowCount() > 0 && !paintedRows_) {
+        // Reported once the painted picture has gone out to the screen.
+        paintedRows_ = true;
+        QTimer::singleShot(0, this, [this] { reportIfPainted(); });
+    }
+}
+
+void ListTable::reportIfPainted() {
+    if (!paintedRows_ || !paintedWithRows) return;
+    paintedRows_ = false;
+    auto report = std::move(paintedWithRows);
+    paintedWithRows = nullptr;
+    report();
+}
+
 bool ControlFilter::eventFilter(QObject* watched, QEvent* e) {
     auto t = e->type();
     if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonDblClick && t != QEvent::MouseButtonRelease)

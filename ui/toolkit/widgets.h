@@ -1,6 +1,8 @@
 // The Qt widget classes the toolkit builds its windows and controls from.
 #pragma once
 
+#include <functional>
+
 #include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -179,6 +181,21 @@ class ListTable : public QTableView {
   protected:
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
     void changeEvent(QEvent* e) override;
+    // End and Home go to the last and first row, as in a list, not to the last and first column.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void paintEvent(QPaintEvent* event) override;
+
+  public:
+    std::function<void()> paintedWithRows;  // once, after the first paint that showed rows
+    // Calls paintedWithRows if a paint showed rows since it was set.
+    void reportIfPainted();
+    void reportNextPaint(std::function<void()> report) {
+        paintedWithRows = std::move(report);
+        paintedRows_ = false;
+    }
+
+  private:
+    bool paintedRows_ = false;
 };
 
 class ListHeader : public QHeaderView {

@@ -1,0 +1,193 @@
+// The budget reader on several cores against the single pass: the same ledger and the same repairs for
+// the fuzz corpus, for generated files and for damaged copies of them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ledger/ledger.h"
+#include "tools/budget_generator.h"
+
+namespace {
+
+// Pieces of a few hundred bytes, so even small files are cut in many places.
+ParallelReading eager() {
+    ParallelReading p;
+    p.minTransactions = 1;
+    p.minPieceBytes = 200;
+    p.maxPieces = 7;
+    return p;
+}
+
+ParallelReading never() {
+    ParallelReading p;
+    p.enabled = false;
+    return p;
+}
+
+struct Read {
+    LedgerState state;
+    ReadReport report;
+};
+
+Read readWith(const ParallelReading& settings, const std::string& bytes) {
+    setParallelReadingForTesting(settings);
+    Read r;
+    r.report = readBudgetBuffer(r.state, bytes);
+    setParallelReadingForTesting(ParallelReading{});
+    return r;
+}
+
+void expectSameCategories(const Array1<CategoryRecord>& a, const Array1<CategoryRecord>& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (int i = 1; i <= a.size(); ++i) {
+        EXPECT_EQ(a(i).name.raw(), b(i).name.raw());
+        EXPECT_EQ(a(i).id, b(i).id);
+        EXPECT_EQ(a(i).goal, b(i).goal);
+        EXPECT_EQ(a(i).essential, b(i).essential);
+        EXPECT_EQ(a(i).fixed, b(i).fixed);
+        EXPECT_EQ(a(i).automatic, b(i).automatic);
+    }
+}
+
+void expectSameRead(const Read& a, const Read& b) {
+    EXPECT_EQ(a.report.repairs, b.report.repairs);
+    EXPECT_EQ(a.report.repairCount, b.report.repairCount);
+    EXPECT_EQ(a.report.versionDiffers, b.report.versionDiffers);
+    EXPECT_EQ(a.state.expenseCount, b.state.expenseCount);
+    EXPECT_EQ(a.state.incomeCount, b.state.incomeCount);
+    expectSameCategories(a.state.expenseCategories, b.state.expenseCategories);
+    expectSameCategories(a.state.incomeCategories, b.state.incomeCategories);
+    ASSERT_EQ(a.state.transactionCount, b.state.transactionCount);
+    ASSERT_EQ(a.state.transactions.size(), b.state.transactions.size());
+    for (int i = 1; i <= a.state.transactions.size(); ++i) {
+        const TransactionRecord& x = a.state.transactions(i);
+        const TransactionRecord& y = b.state.transactions(i);
+        ASSERT_EQ(x.date, y.date) << "transaction " << i;
+        ASSERT_EQ(x.name.raw(), y.name.raw()) << "transaction " << i;
+        ASSERT_EQ(std::memcmp(&x.amount, &y.amount, sizeof x.amount), 0) << "transaction " << i;
+        ASSERT_EQ(x.payment, y.payment) << "transaction " << i;
+        ASSERT_EQ(x.kind, y.kind) << "transaction " << i;
+        ASSERT_EQ(x.splitCount, y.splitCount) << "transaction " << i;
+        ASSERT_EQ(x.splitCategory, y.splitCategory) << "transaction " << i;
+        ASSERT_EQ(std::memcmp(x.splitAmount.data(), y.splitAmount.data(), sizeof x.splitAmount), 0)
+            << "transaction " << i;
+    }
+}
+
+std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::string generated(int count, std::uint32_t seed) {
+    GeneratorOptions o;
+    o.transactions = count;
+    o.seed = seed;
+    return budgetFileBytes(generateLedger(o));
+}
+
+TEST(ParallelRead, TheCorpusReadsAsInOnePass) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(PURSELY_BUDGET_SEEDS)) {
+        SCOPED_TRACE(entry.path().string());
+        const std::string bytes = fileBytes(entry.path());
+        expectSameRead(readWith(eager(), bytes), readWith(never(), bytes));
+        ++files;
+    }
+    EXPECT_GE(files, 4);
+}
+
+TEST(ParallelRead, CleanFilesTakeTheParallelPathAndReadTheSame) {
+    for (const char* lineEnd : {"\r\n", "\n"}) {
+        std::string bytes = generated(3000, 11);
+        if (std::string(lineEnd) == "\n") std::erase(bytes, '\r');
+        const long long before = parallelReadsForTesting();
+        const Read parallel = readWith(eager(), bytes);
+        EXPECT_EQ(parallelReadsForTesting(), before + 1) << "the file was read in pieces";
+        EXPECT_TRUE(parallel.report.repairs.empty());
+        expectSameRead(parallel, readWith(never(), bytes));
+    }
+}
+
+// Damage that moves fields, cuts records or needs repairs: the parallel reader must notice every one (and
+// leave it to the single pass) or read exactly the same.
+TEST(ParallelRead, DamagedFilesReadAsInOnePass) {
+    const std::string clean = generated(1500, 23);
+    const std::size_t body = clean.find("\r\n", clean.find("\r\n") + 2);
+    std::mt19937 random(99);
+    auto at = [&] { return body + random() % (clean.size() - body); };
+    const std::vector<std::string> inserts = {"\"", ",",    "\r\n",        "\n",    " ",     "\t",   "\x1a",
+                                              "-1", "9,\"", "\"x\r\n1,\"", "300,1", "12 34", "&H10", "1e999"};
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes = clean;
+        const int edits = 1 + static_cast<int>(random() % 3);
+        for (int e = 0; e < edits; ++e) {
+            switch (random() % 4) {
+            case 0: bytes.insert(at() % bytes.size(), inserts[random() % inserts.size()]); break;
+            case 1: bytes.erase(at() % bytes.size(), 1 + random() % 40); break;
+            case 2: bytes.resize(at() % bytes.size()); break;
+            default: bytes[at() % bytes.size()] = static_cast<char>(random() % 256); break;
+            }
+        }
+        SCOPED_TRACE("round " + std::to_string(round));
+        expectSameRead(readWith(eager(), bytes), readWith(never(), bytes));
+    }
+    // The transaction count said wrong, both ways.
+    for (const char* count : {"1499", "1501", "100000"}) {
+        std::string bytes = clean;
+        const std::size_t line = bytes.find("\r\n1500\r\n");
+        ASSERT_NE(line, std::string::npos);
+        bytes.replace(line + 2, 4, count);
+        SCOPED_TRACE(count);
+        expectSameRead(readWith(eager(), bytes), readWith(never(), bytes));
+    }
+}
+
+// A file of many megabytes is loaded in pieces on several threads; what it reads must be what its bytes
+// read as one buffer. Blanks before each transaction spread the transactions over every piece.
+TEST(ParallelRead, BigFilesLoadedInPiecesReadAsTheirBytes) {
+    const std::string clean = generated(3000, 8);
+    std::string bytes;
+    std::size_t line = 0;
+    int lines = 0;
+    while (line < clean.size()) {
+        const std::size_t next = clean.find('\n', line);
+        const std::size_t end = next == std::string::npos ? clean.size() : next + 1;
+        if (lines++ > 40) bytes.append(3000, ' ');
+        bytes.append(clean, line, end - line);
+        line = end;
+    }
+    ASSERT_GT(bytes.size(), std::size_t{9} << 20);
+    const std::string path = std::filesystem::temp_directory_path() / "pursely-big-read.bgt";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << bytes;
+    }
+    LedgerState fromFile;
+    const ReadReport report = readBudgetFile(fromFile, path);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(report.opened) << report.error;
+    Read fromFileRead{std::move(fromFile), report};
+    expectSameRead(fromFileRead, readWith(ParallelReading{}, bytes));
+    EXPECT_EQ(fromFileRead.state.transactionCount, 3000);
+}
+
+TEST(ParallelRead, ReadingLeavesRoomForAddedTransactions) {
+    LedgerState st;
+    readBudgetBuffer(st, generated(2000, 5));
+    const TransactionRecord* before = st.transactions.raw().data();
+    TransactionRecord t;
+    t.date = 20300101;
+    appendTransaction(st, t);
+    EXPECT_EQ(st.transactions.raw().data(), before) << "the first Add copied every record";
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+// The Balance column kept up to date row by row, against the whole-list rule applied after every change:
+// a model of the list's rows is appended to and sorted by date, then counted from its anchor, rows older
+// than the anchor keeping whatever they showed.
+#include <algorithm>
+#include <random>
+
+#include "ui_test_support.h"
+
+namespace {
+
+struct ModelRow {
+    int date;
+    std::string name;
+    double value;
+    std::string balance;
+};
+
+void modelBalance(std::vector<ModelRow>& rows) {
+    if (rows.empty()) return;
+    std::size_t anchor = rows.size() - 1;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const std::string lower = lowerAnsi(trimBlanks(rows[r].name));
+        if (lower == "new balance" || lower == "beginning balance") {
+            anchor = r;
+            break;
+        }
+    }
+    double balance = 0;
+    for (std::size_t r = anchor + 1; r-- > 0;) {
+        balance += rows[r].value;
+        rows[r].balance = moneyText(balance);
+    }
+}
+
+double signedValue(const TransactionRecord& t) {
+    const double a = numberFromText(moneyText(t.amount));
+    return t.kind == Expense || t.kind == ToFund ? -a : a;
+}
+
+TEST_F(UiTest, BalanceKeptRowByRowMatchesTheWholeListRule) {
+    run("", [&](tk::Window) {
+        std::mt19937 random(2024);
+        const std::vector<std::string> names = {"Rent", "Food", "Pay", "Gift"};
+        const std::vector<std::string> anchors = {"new balance", "Beginning Balance "};
+        auto makeTx = [&] {
+            TransactionRecord t;
+            t.date = 20240100 + 1 + static_cast<int>(random() % 20);  // equal dates are common
+            // Anchor names now and then, so the anchor moves up, down and away.
+            t.name.set(random() % 12 == 0 ? anchors[random() % 2] : names[random() % names.size()]);
+            t.amount = static_cast<float>(random() % 100000) / 100.0f;
+            t.kind = static_cast<std::uint8_t>(1 + random() % 4);
+            return t;
+        };
+        ledger.transactions.recreate(0);
+        ledger.transactionCount = 0;
+        for (int i = 0; i < 40; ++i) appendTransaction(ledger, makeTx());
+        fillMainList();
+        std::vector<ModelRow> model;
+        for (int r = 1; r <= rowCount(); ++r) {
+            const TransactionRecord& t = ledger.transactions(ledger.rowToRecord(r));
+            model.push_back({t.date, t.name.trimmed(), signedValue(t), ""});
+        }
+        modelBalance(model);
+        for (int step = 0; step < 600; ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            const int action = static_cast<int>(random() % 3);
+            int row = rowCount() > 0 ? 1 + static_cast<int>(random() % rowCount()) : 0;
+            // Now and then the anchor itself, or the last row, goes.
+            if (row > 0 && random() % 6 == 0) {
+                row = rowCount();
+                for (int r = 1; r <= rowCount(); ++r)
+                    if (const std::string n = lowerAnsi(trimBlanks(rawCell(r, 2)));
+                        n == "new balance" || n == "beginning balance") {
+                        row = r;
+                        break;
+                    }
+            }
+            if (action != 0 && row > 0) {
+                // Delete, or the first half of an edit: the row goes.
+                removeTransactionAtRow(ledger, row);
+                removeMainRow(row);
+                model.erase(model.begin() + (row - 1));
+            }
+            if (action != 1 || row == 0) {
+                const TransactionRecord t = makeTx();
+                appendTransaction(ledger, t);
+                addNewMainRow(dateText(t.date), t.name.trimmed(), t.amount, "", t.kind);
+                model.push_back({t.date, t.name.trimmed(), signedValue(t), ""});
+                std::stable_sort(model.begin(), model.end(),
+                                 [](const ModelRow& a, const ModelRow& b) { return a.date > b.date; });
+            } else {
+                updateRunningBalance();
+            }
+            modelBalance(model);
+            ASSERT_EQ(rowCount(), static_cast<int>(model.size()));
+            for (int r = 1; r <= rowCount(); ++r) {
+                ASSERT_EQ(trimBlanks(rawCell(r, 2)), model[static_cast<std::size_t>(r - 1)].name) << "row " << r;
+                ASSERT_EQ(rawCell(r, 6), model[static_cast<std::size_t>(r - 1)].balance) << "row " << r;
+            }
+        }
+    });
+}
+
+}  // namespace

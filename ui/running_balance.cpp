@@ -1,0 +1,265 @@
+// The Balance column: for each row the balance after it, counted from the anchor (the newest row named
+// "new balance" or "beginning balance", else the oldest row) towards the newest. On-demand rows keep the
+// balance as a number; a change of one row recomputes only the rows above it that it changes.
+#include "ui/running_balance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "ui/main_window.h"
+
+namespace {
+
+bool sameLetters(std::string_view text, std::string_view lowerWord) {
+    if (text.size() != lowerWord.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (lowerAnsi(text[i]) != lowerWord[i]) return false;
+    return true;
+}
+
+// A row's signed value from its texts: the Amount as displayed, negative for money that leaves the account.
+double textRowValue(int row) {
+    const double amount = numberFromText(tk::listCellRawView(mainWindow, kMainList, row, 3));
+    const std::string_view type = tk::listCellRawView(mainWindow, kMainList, row, 5);
+    return (type == "Expense" || type == "To fund") ? -amount : amount;
+}
+
+// The same from the record, for a row that shows its record's texts.
+double recordRowValue(const TransactionRecord* t) {
+    if (!t) return 0;
+    const double amount = shownAmountValue(t->amount);
+    return (t->kind == Expense || t->kind == ToFund) ? -amount : amount;
+}
+
+// Lists that hold their texts: the balance read and written as texts.
+void textRunningBalance(int rows) {
+    int anchor = rows;
+    for (int r = 1; r <= rows; ++r) {
+        if (isAnchorName(tk::listCellRawView(mainWindow, kMainList, r, 2))) {
+            anchor = r;
+            break;
+        }
+    }
+    double balance = 0;
+    for (int r = anchor; r >= 1; --r) {
+        balance += textRowValue(r);  // read before the write below changes the list
+        tk::listSetCell(mainWindow, kMainList, r, 6, moneyText(balance), kBalancePad);
+    }
+}
+
+// On-demand rows: rows with cells of their own (added by the entry dialog, or set by hand) are read as
+// texts, the others straight from their records; the result is the same.
+struct RowReader {
+    std::vector<int> own = tk::listRowsWithOwnCells(mainWindow, kMainList);
+    bool isOwn(int row) const { return !own.empty() && std::binary_search(own.begin(), own.end(), row); }
+    void prefetch(int row) const {
+        if (row >= 1 && row <= ledger.rowToRecord.size()) {
+            const int rec = ledger.rowToRecord(row);
+            if (rec >= 1 && rec <= ledger.transactions.size()) __builtin_prefetch(&ledger.transactions(rec));
+        }
+    }
+    bool anchorAt(int row) const {
+        if (isOwn(row)) return isAnchorName(tk::listCellRawView(mainWindow, kMainList, row, 2));
+        const TransactionRecord* t = recordOfRow(row);
+        if (!t) return false;
+        // Most names start with neither anchor word's letter: no need to trim them.
+        const char first = t->name.bytes[0];
+        if (first != ' ' && first != 'n' && first != 'N' && first != 'b' && first != 'B') return false;
+        return isAnchorName(trimmedName(*t));
+    }
+    double value(int row) const { return isOwn(row) ? textRowValue(row) : recordRowValue(recordOfRow(row)); }
+};
+
+// What the numbers of the rows hold. While `valid`, rows 1..anchor carry their balance, except rows
+// 1..dirty, which a change made stale. Each row's signed value and whether it is named as an anchor are
+// kept beside the list, row by row, so a recount reads them in order instead of the records at random.
+struct BalanceState {
+    bool valid = false;
+    int anchor = 0;
+    bool named = false;  // the anchor is a named row (else it is the last row)
+    int dirty = 0;
+    long long stamp = -1;  // the list's change count the state belongs to
+    std::vector<double> values;
+    std::vector<char> anchorNamed;
+};
+BalanceState g_balance;
+
+long long listStamp() {
+    return tk::listChangeCount(mainWindow, kMainList);
+}
+
+// The first named row from `from` downward, or 0.
+int namedRowFrom(int from) {
+    const std::vector<char>& named = g_balance.anchorNamed;
+    for (std::size_t r = static_cast<std::size_t>(std::max(from, 1)); r <= named.size(); ++r)
+        if (named[r - 1]) return static_cast<int>(r);
+    return 0;
+}
+
+// Rows top..1 from the balance of row top + 1 (or from nothing at the anchor); own rows also get the text.
+void writeBalances(int top, int anchor) {
+    double balance = top < anchor ? tk::listRowNumber(mainWindow, kMainList, top + 1) : 0;
+    std::vector<double> numbers(static_cast<std::size_t>(top));
+    for (int r = top; r >= 1; --r) {
+        balance += g_balance.values[static_cast<std::size_t>(r - 1)];
+        numbers[static_cast<std::size_t>(r - 1)] = balance;
+    }
+    tk::listSetRowNumbers(mainWindow, kMainList, 1, numbers);
+    // Rows with cells of their own show the balance through their own Balance cell.
+    for (int r : tk::listRowsWithOwnCells(mainWindow, kMainList))
+        if (r <= top)
+            tk::listSetCell(mainWindow, kMainList, r, 6, moneyText(numbers[static_cast<std::size_t>(r - 1)]),
+                            kBalancePad);
+}
+
+void fullRunningBalance() {
+    g_balance = BalanceState{};
+    const int rows = tk::listRowCount(mainWindow, kMainList);
+    if (rows == 0) return;
+    if (!tk::listIsOnDemand(mainWindow, kMainList)) {
+        textRunningBalance(rows);
+        return;
+    }
+    const RowReader reader;
+    g_balance.values.resize(static_cast<std::size_t>(rows));
+    g_balance.anchorNamed.resize(static_cast<std::size_t>(rows));
+    for (int r = 1; r <= rows; ++r) {
+        reader.prefetch(r + 16);
+        g_balance.values[static_cast<std::size_t>(r - 1)] = reader.value(r);
+        g_balance.anchorNamed[static_cast<std::size_t>(r - 1)] = reader.anchorAt(r);
+    }
+    const int named = namedRowFrom(1);
+    const int anchor = named ? named : rows;
+    writeBalances(anchor, anchor);
+    // Rows older than the anchor are left as they are (empty after a fill).
+    g_balance.valid = true;
+    g_balance.anchor = anchor;
+    g_balance.named = named != 0;
+    g_balance.stamp = listStamp();
+}
+
+// One change of ours since the stamp, or the state no longer describes the list.
+void takeChange() {
+    const long long now = listStamp();
+    if (now != g_balance.stamp + 1) g_balance.valid = false;
+    g_balance.stamp = now;
+}
+
+}  // namespace
+
+bool isAnchorName(std::string_view cell) {
+    const std::size_t first = cell.find_first_not_of(' ');
+    if (first == std::string_view::npos) return false;
+    const std::string_view name = cell.substr(first, cell.find_last_not_of(' ') - first + 1);
+    return sameLetters(name, "new balance") || sameLetters(name, "beginning balance");
+}
+
+double shownMoneyValue(double value) {
+    // moneyText's usual path: whole cents from an exact or clearly rounded product; the text then reads
+    // back as cents / 100, rounded once.
+    if (std::isnan(value)) return 0;
+    const double magnitude = std::fabs(value);
+    const double cents = magnitude * 100.0;
+    if (cents < 9e15) {
+        const double below = std::floor(cents);
+        const double frac = cents - below;
+        long long c = -1;
+        if (std::fma(magnitude, 100.0, -cents) == 0.0)
+            c = static_cast<long long>(below) + (frac >= 0.5 ? 1 : 0);
+        else if (std::fabs(frac - 0.5) > 1e-6)
+            c = static_cast<long long>(below) + (frac > 0.5 ? 1 : 0);
+        if (c == 0) return 0;
+        if (c > 0) {
+            const double v = static_cast<double>(c) / 100.0;
+            return value < 0 ? -v : v;
+        }
+    }
+    return numberFromText(moneyText(value));
+}
+
+double shownAmountValue(float amount) {
+    // A float times 100 has at most 31 significant bits, so the product is exact in a double and the
+    // rounding needs no fused multiply-add (a slow library call on processors without one).
+    const double magnitude = std::fabs(static_cast<double>(amount));
+    const double cents = magnitude * 100.0;
+    if (std::isfinite(cents) && cents < 9e15) {
+        const double below = std::floor(cents);
+        const long long c = static_cast<long long>(below) + (cents - below >= 0.5 ? 1 : 0);
+        if (c == 0) return 0;
+        const double v = static_cast<double>(c) / 100.0;
+        return amount < 0 ? -v : v;
+    }
+    return shownMoneyValue(amount);
+}
+
+void computeRunningBalance() {
+    fullRunningBalance();
+}
+
+void balanceRowRemoved(int row) {
+    takeChange();
+    BalanceState& b = g_balance;
+    if (!b.valid || row < 1 || row > static_cast<int>(b.values.size())) {
+        b.valid = false;
+        return;
+    }
+    b.values.erase(b.values.begin() + (row - 1));
+    b.anchorNamed.erase(b.anchorNamed.begin() + (row - 1));
+    const int rows = static_cast<int>(b.values.size());
+    if (row > b.anchor) return;  // below the anchor: no balance depends on it
+    if (row < b.anchor) {
+        --b.anchor;
+        if (b.dirty >= row) --b.dirty;
+        b.dirty = std::max(b.dirty, row - 1);
+        return;
+    }
+    // The anchor itself went: the next named row below it, or the last row, counts from now on; the rows
+    // from there up were not counted from it before.
+    const int next = b.named ? namedRowFrom(row) : 0;
+    b.named = next != 0;
+    b.anchor = next ? next : rows;
+    b.dirty = b.anchor;
+}
+
+void balanceRowInserted(int row, bool anchorNamed) {
+    takeChange();
+    BalanceState& b = g_balance;
+    if (!b.valid || row < 1 || row > static_cast<int>(b.values.size()) + 1) {
+        b.valid = false;
+        return;
+    }
+    const RowReader reader;
+    b.values.insert(b.values.begin() + (row - 1), reader.value(row));
+    b.anchorNamed.insert(b.anchorNamed.begin() + (row - 1), anchorNamed ? 1 : 0);
+    const int rows = static_cast<int>(b.values.size());
+    if (anchorNamed && (!b.named || row <= b.anchor)) {
+        // The newest named row is the anchor: it and every row above it count from it.
+        b.named = true;
+        b.anchor = row;
+        b.dirty = row;
+        return;
+    }
+    if (b.named && row > b.anchor) return;  // below the anchor
+    if (!b.named && row == rows) {
+        // A new last row is the new start of the count: everything changes.
+        b.anchor = rows;
+        b.dirty = rows;
+        return;
+    }
+    ++b.anchor;
+    if (b.dirty >= row) ++b.dirty;
+    b.dirty = std::max(b.dirty, row);
+}
+
+void updateRunningBalance() {
+    if (!g_balance.valid || g_balance.stamp != listStamp() || !tk::listIsOnDemand(mainWindow, kMainList)) {
+        fullRunningBalance();
+        return;
+    }
+    BalanceState& b = g_balance;
+    const int top = std::min(b.dirty, b.anchor);
+    if (top > 0) writeBalances(top, b.anchor);
+    b.dirty = 0;
+    b.stamp = listStamp();
+}
