@@ -70,6 +70,10 @@ TEST_F(HelpWindowTest, F1InTheMainWindowOpensTheHelpOnTheFirstChapter) {
             tk::clientSize(w, cw, ch);
             EXPECT_EQ(cw, 640);
             EXPECT_EQ(ch, 370);
+            const tk::testing::FrameLook frame = tk::testing::frameLook(w);
+            EXPECT_TRUE(frame.minimizeBox);
+            EXPECT_FALSE(frame.maximizeBox);
+            EXPECT_TRUE(frame.sizable);
             EXPECT_EQ(tk::treeSelected(w, kHelpTree), item(1));
             for (int i = 1; i <= helpTopicCount; ++i)
                 if (tk::treeParent(w, kHelpTree, item(i)) == 0) {

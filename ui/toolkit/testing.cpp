@@ -539,6 +539,17 @@ void windowPosition(Window window, int& x, int& y) {
     y = wd ? wd->dialog->y() : 0;
 }
 
+FrameLook frameLook(Window window) {
+    FrameLook look;
+    auto wd = findData(window);
+    if (!wd || !wd->dialog) return look;
+    const Qt::WindowFlags flags = wd->dialog->windowFlags();
+    look.minimizeBox = flags.testFlag(Qt::WindowMinimizeButtonHint);
+    look.maximizeBox = flags.testFlag(Qt::WindowMaximizeButtonHint);
+    look.sizable = wd->dialog->minimumSize() != wd->dialog->maximumSize();
+    return look;
+}
+
 void doubleClick(Window window, int x, int y) {
     auto wd = findData(window);
     if (!wd) return;

@@ -94,6 +94,11 @@ void doubleClick(Window window, int x, int y);  // on the window's background, c
 void mouseDrag(Window window, int x, int y, int dx, int dy);
 // Where the window's frame is on the screen.
 void windowPosition(Window window, int& x, int& y);
+// What the window's frame offers: a minimize box, a maximize box, a border the user can drag.
+struct FrameLook {
+    bool minimizeBox = false, maximizeBox = false, sizable = false;
+};
+FrameLook frameLook(Window window);
 void closeBox(Window window);                                       // the close box of the caption
 void resizeWindow(Window window, int outerWidth, int outerHeight);  // the user drags the frame
 void menuCommand(Window window, int command);                       // choose a menu item by its command
