@@ -340,6 +340,25 @@ TEST_F(HelpWindowTest, F1InTheSearchWindowOpensTheHelpToo) {
     });
 }
 
+TEST_F(HelpWindowTest, WithAnOwnerTheOffsetsCountFromItsCorner) {
+    writeHelp(kTopics);
+    run("", [&](tk::Window main) {
+        int mx = 0, my = 0;
+        tk::windowPosition(main, mx, my);
+        bool opened = false;
+        tk::testing::onWindowOpen(kDefaultHelpTitle, [&](tk::Window w) {
+            opened = true;
+            int x = 0, y = 0;
+            tk::windowPosition(w, x, y);
+            EXPECT_EQ(x, mx + 30);
+            EXPECT_EQ(y, my + 40);
+            tk::testing::pressKey(w, kHelpTree, tk::VK_ESCAPE);
+        });
+        openHelpWindow(helpFile(), "", main, 30, 40);
+        EXPECT_TRUE(opened);
+    });
+}
+
 TEST_F(HelpWindowTest, ASecondOpeningBringsTheOpenWindowForward) {
     writeHelp(kTopics);
     openHelp(
