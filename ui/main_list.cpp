@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "base/stable_order.h"
 #include "ledger/ledger.h"
 #include "ui/main_window.h"
 #include "ui/running_balance.h"
@@ -109,36 +110,18 @@ std::uint32_t dateKeyOf(std::int32_t date) {
 }
 
 // The given transactions (positions), newest first, equal dates in the given order: a stable radix sort.
-std::vector<std::int32_t> newestFirst(std::vector<std::int32_t> order) {
-    const std::size_t n = order.size();
+std::vector<std::int32_t> newestFirst(const std::vector<std::int32_t>& positions) {
+    const std::size_t n = positions.size();
     constexpr std::uint32_t kMaxKey = 99'999'999;
-    std::vector<std::uint32_t> keys(n), keys2(n);
-    std::vector<std::int32_t> order2(n);
+    std::vector<std::uint32_t> keys(n);
     const TransactionRecord* records = ledger.transactions.raw().data();
     const int known = std::min(ledger.transactionCount, ledger.transactions.size());
-    for (std::size_t i = 0; i < n; ++i)
-        keys[i] = kMaxKey - (order[i] >= 1 && order[i] <= known ? dateKeyOf(records[order[i] - 1].date) : 0);
-    constexpr int kBits = 14;
-    constexpr std::uint32_t kMask = (1u << kBits) - 1;
-    std::vector<std::uint32_t> counts(1u << kBits);
-    for (int pass = 0; pass < 2; ++pass) {
-        const int shift = pass * kBits;
-        std::fill(counts.begin(), counts.end(), 0u);
-        for (std::uint32_t k : keys) ++counts[(k >> shift) & kMask];
-        std::uint32_t sum = 0;
-        for (std::uint32_t& c : counts) {
-            const std::uint32_t here = c;
-            c = sum;
-            sum += here;
-        }
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::uint32_t at = counts[(keys[i] >> shift) & kMask]++;
-            keys2[at] = keys[i];
-            order2[at] = order[i];
-        }
-        keys.swap(keys2);
-        order.swap(order2);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int32_t p = positions[i];
+        keys[i] = kMaxKey - (p >= 1 && p <= known ? dateKeyOf(records[p - 1].date) : 0);
     }
+    std::vector<std::int32_t> order = stableOrderByKey(std::move(keys));
+    for (std::int32_t& at : order) at = positions[static_cast<std::size_t>(at)];
     return order;
 }
 

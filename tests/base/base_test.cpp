@@ -3,10 +3,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/ansi.h"
 #include "base/faces.h"
 #include "base/numbers.h"
+#include "base/stable_order.h"
 
 namespace {
 
@@ -77,3 +79,10 @@ TEST(Faces, EachAskedFaceHasOneStandIn) {
 }
 
 }  // namespace
+
+TEST(StableOrder, SmallestFirstAndEqualKeysKeepTheirOrder) {
+    // Keys that differ only in the high 14 bits, only in the low ones, and repeat.
+    const std::vector<std::uint32_t> keys = {20240315, 5, 20240315, 16384, 0, 5, 99'999'999, 16383};
+    EXPECT_EQ(stableOrderByKey(keys), (std::vector<std::int32_t>{4, 1, 5, 7, 3, 0, 2, 6}));
+    EXPECT_TRUE(stableOrderByKey({}).empty());
+}

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,13 +15,11 @@
 
 #include "ui/toolkit/toolkit.h"
 
+#include "tests/support/pdf_words.h"
+
 namespace {
 
-struct Word {
-    int page = 0;
-    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;  // inches
-    std::string text;
-};
+using Word = PdfWord;
 
 std::string run(const std::string& command) {
     std::string out;
@@ -34,23 +31,8 @@ std::string run(const std::string& command) {
     return out;
 }
 
-// The words of a PDF with their boxes, through pdftotext -bbox (points / 72 = inches).
 std::vector<Word> wordsOf(const std::string& pdf) {
-    const std::string html = run(std::string(PDFTOTEXT) + " -bbox '" + pdf + "' -");
-    std::vector<Word> words;
-    const std::regex tag(
-        R"re(<page |<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
-    int page = 0;
-    for (auto it = std::sregex_iterator(html.begin(), html.end(), tag); it != std::sregex_iterator(); ++it) {
-        const std::smatch& m = *it;
-        if (m.str(0) == "<page ") {
-            ++page;
-            continue;
-        }
-        words.push_back({page, std::stod(m.str(1)) / 72, std::stod(m.str(2)) / 72, std::stod(m.str(3)) / 72,
-                         std::stod(m.str(4)) / 72, m.str(5)});
-    }
-    return words;
+    return pdfWords(PDFTOTEXT, pdf);
 }
 
 const Word* find(const std::vector<Word>& words, const std::string& text, int page = 1) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/stable_order.h"
 #include "ui/toolkit/list_model.h"
 #include "ui/toolkit/registry.h"
 
@@ -25,34 +26,8 @@ int ListModel::dateKey(std::string_view t) {
            digit(b[4]);
 }
 
-// Keys are below 10^8 (27 bits): a stable radix sort in two passes of 14 bits, linear in the rows.
 std::vector<std::int32_t> ListModel::stableOrder(std::vector<std::uint32_t> keys) {
-    const std::size_t n = keys.size();
-    std::vector<std::int32_t> rows(n), sorted(n);
-    for (std::size_t i = 0; i < n; ++i) rows[i] = static_cast<std::int32_t>(i);
-    std::vector<std::uint32_t> keys2(n);
-    constexpr int kBits = 14;
-    constexpr std::uint32_t kMask = (1u << kBits) - 1;
-    std::vector<std::uint32_t> counts(1u << kBits);
-    for (int pass = 0; pass < 2; ++pass) {
-        const int shift = pass * kBits;
-        std::fill(counts.begin(), counts.end(), 0u);
-        for (std::uint32_t k : keys) ++counts[(k >> shift) & kMask];
-        std::uint32_t sum = 0;
-        for (std::uint32_t& c : counts) {
-            std::uint32_t count = c;
-            c = sum;
-            sum += count;
-        }
-        for (std::size_t i = 0; i < n; ++i) {
-            std::uint32_t at = counts[(keys[i] >> shift) & kMask]++;
-            keys2[at] = keys[i];
-            sorted[at] = rows[i];
-        }
-        keys.swap(keys2);
-        rows.swap(sorted);
-    }
-    return rows;
+    return stableOrderByKey(std::move(keys));
 }
 
 int ListModel::sortByDate(int column, bool descending, int track) {

@@ -111,11 +111,8 @@ void ListModel::storeRow(const std::vector<Cell>& cells, long long data) {
     data_.push_back(data);
 }
 
-void ListModel::clear() {
-    ++changes_;
-    beginResetModel();
-    leaveOnDemand();
-    forgetOrder();
+// Gives back the memory of every stored cell and row.
+void ListModel::dropStoredRows() {
     for (Column& c : columns_) {
         std::vector<char>().swap(c.arena);
         std::vector<CellRef>().swap(c.cells);
@@ -124,6 +121,14 @@ void ListModel::clear() {
     }
     std::vector<long long>().swap(data_);
     std::vector<std::int32_t>().swap(order_);
+}
+
+void ListModel::clear() {
+    ++changes_;
+    beginResetModel();
+    leaveOnDemand();
+    forgetOrder();
+    dropStoredRows();
     paddedCache_.clear();
     endResetModel();
 }

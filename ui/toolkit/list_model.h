@@ -115,6 +115,7 @@ class ListModel : public QAbstractTableModel {
     // The text and pad a cell shows; the view lasts a few calls.
     std::string_view onDemandCell(int row, int column, int* pad) const;
     void leaveOnDemand();
+    void dropStoredRows();
     void onDemandInsert(int row, const std::vector<Cell>* cells, long long data, double number);
     void onDemandDelete(int row);
     void onDemandSetCell(int row, int column, std::string_view text, int pad);

@@ -25,14 +25,7 @@ void ListModel::leaveOnDemand() {
 void ListModel::setOnDemand(int count, CellSource source, std::vector<double> numbers, int sortedColumn) {
     ++changes_;
     beginResetModel();
-    for (Column& c : columns_) {
-        std::vector<char>().swap(c.arena);
-        std::vector<CellRef>().swap(c.cells);
-        std::vector<QString>().swap(c.wide);
-        c.garbage = 0;
-    }
-    std::vector<long long>().swap(data_);
-    std::vector<std::int32_t>().swap(order_);
+    dropStoredRows();
     leaveOnDemand();
     paddedCache_.clear();
     source_ = std::move(source);
