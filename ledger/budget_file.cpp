@@ -201,9 +201,10 @@ void readOneTransaction(FieldReader& in, TransactionRecord& t, int index, int ex
 
 }  // namespace ledger_detail
 
-namespace {}  // namespace
+namespace {
 
-ReadReport readBudgetBuffer(LedgerState& st, std::string_view bytes) {
+// `releaseRead`: the bytes are a private anonymous mapping whose pages may be dropped once read.
+ReadReport readBudgetBytes(LedgerState& st, std::string_view bytes, bool releaseRead) {
     ReadReport report;
     report.opened = true;
     {
@@ -244,7 +245,8 @@ ReadReport readBudgetBuffer(LedgerState& st, std::string_view bytes) {
             }
             in.clearHitEnd();
             int present = 0;
-            if (count.believed && readTransactionsInParallel(in, list, count.count, st.expenseCount, st.incomeCount))
+            if (count.believed &&
+                readTransactionsInParallel(in, list, count.count, st.expenseCount, st.incomeCount, releaseRead))
                 present = count.count;
             for (int i = present + 1; i <= count.count; ++i) {
                 if (!count.believed && !in.hasMore()) break;
@@ -279,6 +281,12 @@ ReadReport readBudgetBuffer(LedgerState& st, std::string_view bytes) {
     return report;
 }
 
+}  // namespace
+
+ReadReport readBudgetBuffer(LedgerState& st, std::string_view bytes) {
+    return readBudgetBytes(st, bytes, false);
+}
+
 ReadReport readBudgetFile(LedgerState& st, const std::string& path) {
     ReadReport report;
     FileBytes bytes;
@@ -287,7 +295,7 @@ ReadReport readBudgetFile(LedgerState& st, const std::string& path) {
     // Read into a state of its own, so a file too big for the memory left changes nothing.
     try {
         LedgerState fresh;
-        report = readBudgetBuffer(fresh, bytes.view());
+        report = readBudgetBytes(fresh, bytes.view(), bytes.mapped());
         bytes.release();
         st.expenseCategories = std::move(fresh.expenseCategories);
         st.expenseCount = fresh.expenseCount;

@@ -127,6 +127,7 @@ class FileBytes {
     }
     char* data() { return data_; }
     std::size_t capacity() const { return capacity_; }
+    bool mapped() const { return mapped_; }
     std::size_t size = 0;
     std::string_view view() const { return data_ ? std::string_view(data_, size) : std::string_view(); }
 
@@ -144,10 +145,11 @@ FileStamp stampOf(const struct stat& st);
 // One transaction as the budget reader reads it (budget_file.cpp).
 void readOneTransaction(FieldReader& in, TransactionRecord& t, int index, int expenseCount, int incomeCount,
                         RepairLog& log);
-// Reads `count` transactions from `in` into `list` on several cores when the file allows it, leaving `in`
-// after them; false, with `list` empty and `in` unmoved, when the single pass must read them.
+// Reads `count` transactions from `in` into `list` (room for them reserved) on several cores when the file
+// allows it, leaving `in` after them; false, with `list` empty and `in` unmoved, when the single pass must
+// read them. With `releaseRead` the pages of the bytes read are dropped (they read as zeros afterwards).
 bool readTransactionsInParallel(FieldReader& in, std::vector<TransactionRecord>& list, int count, int expenseCount,
-                                int incomeCount);
+                                int incomeCount, bool releaseRead);
 extern ParallelReading g_settings;
 extern std::atomic<long long> g_parallelReads;
 

@@ -180,6 +180,49 @@ TEST(ParallelRead, BigFilesLoadedInPiecesReadAsTheirBytes) {
     EXPECT_EQ(fromFileRead.state.transactionCount, 3000);
 }
 
+// A big file read from disk on many threads drops each piece's pages once it is read. Damage near the end
+// is found only after most pieces were read: the single pass that then reads the file must still see all
+// of it, and the check of the last line end must see the last line.
+TEST(ParallelRead, BigFilesReadFromDiskReadAsInOnePass) {
+    const std::string clean = generated(200000, 31);
+    ASSERT_GT(clean.size(), std::size_t{9} << 20);
+    // A name longer than a record holds is cut, a repair.
+    auto longName = [&](std::size_t quote) { return std::string(clean).insert(quote + 2, 45, 'x'); };
+    const std::size_t lastName = clean.rfind(",\"");
+    const std::size_t middleName = clean.find(",\"", clean.size() / 2);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool parallel;
+    };
+    const std::vector<Case> cases = {
+        {"clean", clean, true},
+        {"a repair in the last transaction", longName(lastName), false},
+        {"a repair in the middle", longName(middleName), false},
+        {"no line end at the end", clean.substr(0, clean.size() - 2), true},
+        {"blanks after the last line", clean + "  \t ", true},
+        {"bytes after a Ctrl-Z", clean + "\x1a" + "junk", true},
+    };
+    const std::string path = std::filesystem::temp_directory_path() / "pursely-big-parallel.bgt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << c.bytes;
+        }
+        setParallelReadingForTesting(eager());
+        const long long before = parallelReadsForTesting();
+        LedgerState fromFile;
+        const ReadReport report = readBudgetFile(fromFile, path);
+        const bool tookParallel = parallelReadsForTesting() > before;
+        setParallelReadingForTesting(ParallelReading{});
+        ASSERT_TRUE(report.opened) << report.error;
+        EXPECT_EQ(tookParallel, c.parallel);
+        expectSameRead(Read{std::move(fromFile), report}, readWith(never(), c.bytes));
+    }
+    std::filesystem::remove(path);
+}
+
 TEST(ParallelRead, ReadingLeavesRoomForAddedTransactions) {
     LedgerState st;
     readBudgetBuffer(st, generated(2000, 5));
