@@ -50,28 +50,27 @@ FontCache& cacheFor(const QFont& font) {
 
 }  // namespace
 
+// Few distinct texts in practice (names, amounts); a runaway cache is simply dropped.
+template <class Widths, class Metrics>
+auto cachedWidth(std::string& key, Widths& widths, const Metrics& metrics, std::string_view text) {
+    if (widths.size() > 2'000'000) widths.clear();
+    key.assign(text);
+    auto it = widths.find(key);
+    if (it != widths.end()) return it->second;
+    const auto w = metrics.horizontalAdvance(toQt(text));
+    widths.emplace(key, w);
+    return w;
+}
+
 int cachedTextWidth(const QFont& font, std::string_view text) {
     FontCache& cache = cacheFor(font);
-    // Few distinct texts in practice (names, amounts); a runaway cache is simply dropped.
-    if (cache.widths.size() > 2'000'000) cache.widths.clear();
-    cache.key.assign(text);
-    auto it = cache.widths.find(cache.key);
-    if (it != cache.widths.end()) return it->second;
-    int w = cache.metrics.horizontalAdvance(toQt(text));
-    cache.widths.emplace(cache.key, w);
-    return w;
+    return cachedWidth(cache.key, cache.widths, cache.metrics, text);
 }
 
 // The width as drawn: glyph advances here are fractional, so a blank of 3.7 pixels must not count as 4.
 static double cachedTextWidthF(const QFont& font, std::string_view text) {
     FontCache& cache = cacheFor(font);
-    if (cache.widthsF.size() > 2'000'000) cache.widthsF.clear();
-    cache.key.assign(text);
-    auto it = cache.widthsF.find(cache.key);
-    if (it != cache.widthsF.end()) return it->second;
-    double w = cache.metricsF.horizontalAdvance(toQt(text));
-    cache.widthsF.emplace(cache.key, w);
-    return w;
+    return cachedWidth(cache.key, cache.widthsF, cache.metricsF, text);
 }
 
 std::string padWithFont(const QFont& font, std::string_view text, int width) {
