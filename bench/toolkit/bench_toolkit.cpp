@@ -82,13 +82,19 @@ long peakKb() {
     return 0;
 }
 
+// A window of the main window's size holding a list where the main list stands (id 101).
+tk::Window mainSizedListWindow() {
+    tk::Window w = tk::createDialog(0, "Bench", 0, 0, 800, 578);
+    tk::addControl(w, tk::Control::ListView, 101, "", 20, 20, 640, 503, tk::LVS_SINGLESEL | tk::LVS_NOSORTHEADER,
+                   tk::LVS_EX_GRIDLINES | tk::LVS_EX_FULLROWSELECT);
+    return w;
+}
+
 void FillSortBalance(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     static const std::vector<std::string> names = makeNames();
     const std::vector<Row> rows = makeRows(n);
-    tk::Window w = tk::createDialog(0, "Bench", 0, 0, 800, 578);
-    tk::addControl(w, tk::Control::ListView, 101, "", 20, 20, 640, 503, tk::LVS_SINGLESEL | tk::LVS_NOSORTHEADER,
-                   tk::LVS_EX_GRIDLINES | tk::LVS_EX_FULLROWSELECT);
+    tk::Window w = mainSizedListWindow();
     tk::listAddColumn(w, 101, "Date", 80, tk::Align::Left);
     tk::listAddColumn(w, 101, "Transaction", 240, tk::Align::Center);
     tk::listAddColumn(w, 101, "Amount", 80, tk::Align::Center);
@@ -156,9 +162,7 @@ void OnDemandFillBalance(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     static const std::vector<std::string> names = makeNames();
     const std::vector<Row> rows = makeRows(n);
-    tk::Window w = tk::createDialog(0, "Bench", 0, 0, 800, 578);
-    tk::addControl(w, tk::Control::ListView, 101, "", 20, 20, 640, 503, tk::LVS_SINGLESEL | tk::LVS_NOSORTHEADER,
-                   tk::LVS_EX_GRIDLINES | tk::LVS_EX_FULLROWSELECT);
+    tk::Window w = mainSizedListWindow();
     for (const char* caption : {"Date", "Transaction", "Amount", "Paid by", "Type", "Balance"})
         tk::listAddColumn(w, 101, caption, 80, tk::Align::Center);
     tk::showModeless(w, [](tk::Window, const tk::Message&) { return 0; });
@@ -205,9 +209,7 @@ void OnDemandFillBalance(benchmark::State& state) {
 // End on a million on-demand rows: from the key to the repainted list at its last row.
 void EndKeyOnDemand(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    tk::Window w = tk::createDialog(0, "Bench", 0, 0, 800, 578);
-    tk::addControl(w, tk::Control::ListView, 101, "", 20, 20, 640, 503, tk::LVS_SINGLESEL | tk::LVS_NOSORTHEADER,
-                   tk::LVS_EX_GRIDLINES | tk::LVS_EX_FULLROWSELECT);
+    tk::Window w = mainSizedListWindow();
     for (const char* caption : {"Date", "Transaction", "Amount"})
         tk::listAddColumn(w, 101, caption, 120, tk::Align::Left);
     tk::showModeless(w, [](tk::Window, const tk::Message&) { return 0; });
