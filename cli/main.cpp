@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "cli/import.h"
 #include "ledger/csv.h"
 #include "ledger/ledger.h"
 
@@ -18,6 +19,11 @@ const char* kHelp =
     "                   repaired something (one line per repair), 2 when it cannot be read\n"
     "  save FILE OUT    read FILE and write OUT exactly as Pursely's Save would\n"
     "  export FILE      print the ledger as CSV (UTF-8, ISO dates) for spreadsheets\n"
+    "  import FILE STATEMENT... [--dry-run] [--out OUT]\n"
+    "                   add the transactions of bank statements (OFX, QFX, QIF, CSV) to the\n"
+    "                   budget file, skipping those it holds; nothing is saved when a line is\n"
+    "                   refused (exit 0 all taken, 1 lines refused, 2 nothing read);\n"
+    "                   pursely-cli import --help lists its options\n"
     "  --help           this text\n"
     "  --version        the version\n";
 
@@ -54,6 +60,7 @@ int run(int argc, char** argv) {
         std::printf("%s\n", kVersion);
         return 0;
     }
+    if (command == "import") return runImport(argc - 1, argv + 1);
     LedgerState st;
     fillPaymentNames(st);
     ReadReport report;
