@@ -8,7 +8,7 @@
 #include "entry/entry_rules.h"
 #include "help/help_window.h"
 #include "ledger/ledger.h"
-#include "ui/main_window.h"
+#include "ui/main_list.h"
 
 namespace {
 
@@ -149,11 +149,11 @@ void acceptSuggestion() {
     showDateRow(true);
     setText(dlg.window, kSuggestionBox, "");
     // The list is newest first, so the first match is the latest transaction of that name.
-    const int rows = listRowCount(mainWindow, kMainList);
-    for (int r = 1; r <= rows && r <= ledger.rowToRecord.size(); ++r) {
-        const int rec = ledger.rowToRecord(r);
-        if (rec < 1 || rec > ledger.transactionCount) continue;
-        const TransactionRecord& t = ledger.transactions(rec);
+    const int rows = mainListRowCount();
+    for (int r = 1; r <= rows; ++r) {
+        const TransactionRecord* shown = recordOfRow(r);
+        if (!shown) continue;
+        const TransactionRecord& t = *shown;
         if (t.name.trimmed() != name) continue;
         if (t.kind >= 1 && t.kind <= 4) {
             checkKind(t.kind);
@@ -272,21 +272,8 @@ void continuePressed() {
         insertTransactionName(ledger, found == 0 ? 1 : -found, name);
     }
 
-    int editRow = dlg.editRow;
-    const int editedRecord = editRow > 0 ? ledger.rowToRecord(editRow) : 0;
-    // A search or filter result maps only part of the ledger: the new row and the re-sort need every one.
-    if (showingPartOfList()) {
-        restoreFullList();
-        if (editRow > 0) editRow = mainRowOfRecord(editedRecord);
-    }
-    if (editRow > 0) {
-        const bool wasSelected = listSelectedRow(mainWindow, kMainList) == editRow;
-        removeTransactionAtRow(ledger, editRow);
-        removeMainRow(editRow);
-        // The selection goes with the removed row; it must not pass to a neighbour, where the next
-        // Delete or Edit would act on a transaction the user did not choose.
-        if (wasSelected) listSelectRow(mainWindow, kMainList, 0);
-    }
+    const int editRow = showFullListKeeping(dlg.editRow);
+    if (editRow > 0) removeTransactionRow(editRow);
 
     TransactionRecord t;
     const EntryDate date = readEntryDate(text(w, kDateBox), todayText());
@@ -334,8 +321,7 @@ void continuePressed() {
         }
     }
 
-    appendTransaction(ledger, t);
-    addNewMainRow(date.shown, name, a, paidBy, kind);
+    addTransactionRow(t, date.shown, paidBy);
 
     ledger.dirty = 1;
     endDialog(w, 1);
@@ -466,9 +452,7 @@ void openTransactionDialog(int row) {
     if (row < 0) return;
     if (row > 0) {
         // Only a row the list shows and that maps to a transaction can be edited.
-        if (row > listRowCount(mainWindow, kMainList) || row > ledger.rowToRecord.size()) return;
-        const int rec = ledger.rowToRecord(row);
-        if (rec < 1 || rec > ledger.transactionCount) return;
+        if (row > mainListRowCount() || !recordOfRow(row)) return;
     }
     dlg = EntryDialog{};
     dlg.openedRow = row;

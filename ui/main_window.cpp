@@ -118,6 +118,24 @@ void restoreFullList() {
     if (filtersWindow != 0 && tk::isWindow(filtersWindow)) tk::showWindow(filtersWindow, true);
 }
 
+void showResults(std::string_view title, const std::vector<std::int32_t>& records, bool newestFirst) {
+    tk::setTitle(mainWindow, title);
+    tk::setText(mainWindow, kExitButton, kBackCaption);
+    showResultRows(records, newestFirst);
+}
+
+void setExitCaption(std::string_view caption) {
+    tk::setText(mainWindow, kExitButton, caption);
+}
+
+void resetExitLook() {
+    tk::resetButtonStyle(mainWindow, kExitButton);
+}
+
+int mainListRowCount() {
+    return tk::listRowCount(mainWindow, kMainList);
+}
+
 int mainRowOfRecord(int rec) {
     const int rows = tk::listRowCount(mainWindow, kMainList);
     for (int r = 1; r <= rows && r <= ledger.rowToRecord.size(); ++r)

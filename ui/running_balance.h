@@ -4,9 +4,8 @@
 #include <string_view>
 
 #include "ledger/ledger.h"
+#include "ui/main_list.h"
 
-// The transaction shown on a main-list row, or nullptr.
-const TransactionRecord* recordOfRow(int row);
 // A record's name with the blanks at its ends dropped (as the Transaction cell shows it).
 std::string_view trimmedName(const TransactionRecord& t);
 // "new balance" or "beginning balance", in any letter case, blanks at the ends aside.

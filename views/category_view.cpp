@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ledger/ledger.h"
-#include "ui/main_window.h"
+#include "ui/main_list.h"
 #include "ui/toolkit/toolkit.h"
 #include "views/placement.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ledger/ledger.h"
-#include "ui/main_window.h"
+#include "ui/main_list.h"
 #include "ui/toolkit/toolkit.h"
 #include "views/placement.h"
 

@@ -160,6 +160,10 @@ struct Message {
 // keeps the message from the control's own handling.
 using Callback = std::function<int(Window, const Message&)>;
 
+// The message a window posts itself at WM_INITDIALOG, handled once it shows: the main window's start-up,
+// the entry dialog's loading of an edited record, the calendar's first paint, the views' first fill.
+inline constexpr unsigned kAfterInitMessage = WM_USER + 500;
+
 // ---- Start-up --------------------------------------------------------------------------------------------
 
 // Creates the application object. Call once, before any window; argv must outlive the program.
