@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -132,6 +133,30 @@ class StatusBarWidget : public QWidget {
 
   private:
     ControlData* control_;
+};
+
+// A combo box that tells a choice the user made apart from one the keys or the wheel only moved to: in
+// a closed box the arrows, letters and the wheel step through the items, and only Enter or a pick from
+// the opened list makes the choice.
+class ComboBox : public QComboBox {
+  public:
+    using QComboBox::QComboBox;
+    bool moving() const { return moving_; }
+
+  protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        moving_ = true;
+        QComboBox::keyPressEvent(e);
+        moving_ = false;
+    }
+    void wheelEvent(QWheelEvent* e) override {
+        moving_ = true;
+        QComboBox::wheelEvent(e);
+        moving_ = false;
+    }
+
+  private:
+    bool moving_ = false;
 };
 
 // Text boxes take only what the code page can hold.
