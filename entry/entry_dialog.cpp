@@ -217,6 +217,8 @@ void dropPendingAmount() {
 void splitListKey(int key) {
     const bool validRow = dlg.currentRow >= 1 && dlg.currentRow <= dlg.splitRows;
     auto edit = [&](auto change) {
+        // A row reached by the keys alone (no cell clicked) types into its Amount cell, as after a click there.
+        if (dlg.currentColumn == 0 && validRow) dlg.currentColumn = 2;
         if (dlg.currentColumn != 2 || !validRow) return;
         change();
         // Set, never cleared here: typing then erasing still leaves the committed text to come back.

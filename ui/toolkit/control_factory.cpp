@@ -230,14 +230,15 @@ struct ControlMaker {
     }
 
     QWidget* comboBox() {
-        auto* cb = new QComboBox(parent);
+        auto* cb = new ComboBox(parent);
         cb->setEditable(false);
         if ((style & 0x3u) == CBS_DROPDOWN) makeComboEditable(cb);
         // A list popup below the box, as tall as the height given, instead of one laid over it with
         // every item.
         cb->setStyleSheet("QComboBox { combobox-popup: 0; }");
-        QObject::connect(cb, &QComboBox::activated, cb, [h = h, id = id] {
-            dispatch(h, command(id, CBN_SELENDOK));
+        QObject::connect(cb, &QComboBox::activated, cb, [h = h, id = id, cb] {
+            // Keys in the closed box only move the choice; Enter confirms it (see routeKey).
+            if (!cb->moving()) dispatch(h, command(id, CBN_SELENDOK));
             dispatch(h, command(id, CBN_SELCHANGE));
         });
         int itemH = QFontMetrics(wd->font).height() + 2;
