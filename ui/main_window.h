@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ledger/running_balance.h"
 #include "ui/toolkit/toolkit.h"
 
 inline constexpr int kMainList = 101;
@@ -89,10 +90,6 @@ void removeMainRow(int row);
 void updateRunningBalance();
 // Writes one byte to fd and ends the process once the main list has first painted rows.
 void reportFirstFilledPaint(int fd);
-// numberFromText(moneyText(value)), the amount a list row shows, without making the text.
-double shownMoneyValue(double value);
-// The same for an amount of a record, faster.
-double shownAmountValue(float amount);
 
 // 640 pixels wide while every row fits on one page, 656 (room for the vertical scroll bar) otherwise;
 // rows is the count the list is about to hold.
