@@ -427,10 +427,12 @@ void buildDialog() {
     addControl(w, Control::TextBox, kDateBox, "", 90, 80, 80, 20);
     addControl(w, Control::ImageButton, kCalendarButton, "", 180, 80, 20, 20);
     setControlImage(w, kCalendarButton, "calendarBM");
+    setAccessibleName(w, kCalendarButton, "Calendar");
     addControl(w, Control::TextBox, kNameBox, "", 90, 110, 240, 20);
     setTextLimit(w, kNameBox, kNameLength);  // what the record's name field holds
     addControl(w, Control::TextBox, kSuggestionBox, "", 90, 85, 240, 20);
     setColors(w, kSuggestionBox, 0x808080, 0xFFFFFF);
+    setAccessibleName(w, kSuggestionBox, "Suggested name");
     showControl(w, kSuggestionBox, false);
     addControl(w, Control::TextBox, kAmountBox, "", 90, 140, 75, 20);
     addControl(w, Control::Label, -1, "Paid by: ", 200, 143, 50, 16);
@@ -442,6 +444,7 @@ void buildDialog() {
     addControl(w, Control::PushButton, kRemoveButton, "Remove", 270, 220, 70, 25);
     addControl(w, Control::ListView, kSplitList, "", 10, 190, 240, 95, LVS_SINGLESEL | LVS_NOSORTHEADER | WS_TABSTOP,
                WS_EX_CLIENTEDGE | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+    setAccessibleName(w, kSplitList, "Splits");
     listAddColumn(w, kSplitList, "Category", 160, Align::Left);
     listAddColumn(w, kSplitList, "Amount", 76, Align::Center);
     addControl(w, Control::PushButton, kContinueButton, "Continue", 325, 280, 100, 30);

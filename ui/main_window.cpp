@@ -22,6 +22,7 @@ tk::Window buildMainWindow() {
     addControl(w, Control::ListView, kMainList, "", 20, 20, 640, 503,
                LVS_SINGLESEL | LVS_NOSORTHEADER | WS_TABSTOP | WS_VSCROLL,
                WS_EX_CLIENTEDGE | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+    setAccessibleName(w, kMainList, "Transactions");
     struct ButtonSpec {
         int id;
         const char* caption;

@@ -297,6 +297,8 @@ void setTextSelection(Window window, int id, int start, int end);
 void textSelection(Window window, int id, int& start, int& end);
 // Plain push-button look again (no default-button frame).
 void resetButtonStyle(Window window, int id);
+// The name assistive technology gives a control that no label before it names (an image button, a list).
+void setAccessibleName(Window window, int id, std::string_view name);
 void setControlImage(Window window, int id, std::string_view resourceName);  // "calendarBM" ...
 // The pointer over a control (id 0: the window's background): a resource name, or one of the system
 // pointers "ARROW", "HAND", "WAIT", "IBEAM", "SIZEWE".
