@@ -8,6 +8,7 @@
 
 #include "cli/check_strict.h"
 #include "cli/journal.h"
+#include "cli/import.h"
 #include "ledger/csv.h"
 #include "ledger/ledger.h"
 
@@ -28,6 +29,11 @@ const char* kHelp =
     "  export --format journal FILE\n"
     "                   print the ledger as a plain-text accounting journal, the goals as a\n"
     "                   monthly budget (~ monthly)\n"
+    "  import FILE STATEMENT... [--dry-run] [--out OUT]\n"
+    "                   add the transactions of bank statements (OFX, QFX, QIF, CSV) to the\n"
+    "                   budget file, skipping those it holds; nothing is saved when a line is\n"
+    "                   refused (exit 0 all taken, 1 lines refused, 2 nothing read);\n"
+    "                   pursely-cli import --help lists its options\n"
     "  --help           this text\n"
     "  --version        the version\n";
 
@@ -64,6 +70,7 @@ int run(int argc, char** argv) {
         std::printf("%s\n", kVersion);
         return 0;
     }
+    if (command == "import") return runImport(argc - 1, argv + 1);
     LedgerState st;
     fillPaymentNames(st);
     ReadReport report;

@@ -155,14 +155,14 @@ void acceptSuggestion() {
         if (!shown) continue;
         const TransactionRecord& t = *shown;
         if (t.name.trimmed() != name) continue;
-        if (t.kind >= 1 && t.kind <= 4) {
-            checkKind(t.kind);
-            fillCategoryList(kOptExpense + t.kind - 1);
+        const SuggestedFields f = suggestedFields(ledger, t);
+        if (f.kind != 0) {
+            checkKind(f.kind);
+            fillCategoryList(kOptExpense + f.kind - 1);
         }
         setText(dlg.window, kAmountBox, moneyText(t.amount));
-        comboSelect(dlg.window, kPaidBy, (t.payment >= 1 && t.payment <= 6) ? t.payment : 0);
-        if (t.splitCount == 1)
-            if (const CategoryRecord* c = splitCategoryRecord(ledger, t, 1)) addSplit(c->name.trimmed());
+        comboSelect(dlg.window, kPaidBy, f.payment);
+        if (const CategoryRecord* c = suggestedCategory(ledger, t)) addSplit(c->name.trimmed());
         break;
     }
     setFocus(dlg.window, kAmountBox);
