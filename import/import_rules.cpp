@@ -52,6 +52,12 @@ int statementCategory(const LedgerState& state, int kind, const std::string& utf
     return 0;
 }
 
+// The amount as the budget file gives it back (seven significant digits), so a line saved once is
+// recognised after the file is read again.
+float asStored(double value) {
+    return static_cast<float>(numberFromText(amountFieldText(static_cast<float>(value))));
+}
+
 const char* catalogName(int kind) {
     return kind == Income ? "income" : "expense";
 }
@@ -140,7 +146,7 @@ ImportOutcome importStatements(LedgerState& state, const std::vector<Statement>&
                 out.refused.push_back({s, line.line, "the amount is too large for the ledger"});
                 continue;
             }
-            const float amount = static_cast<float>(magnitude);
+            const float amount = asStored(magnitude);
             if (!line.fitid.empty() && fitids.count(line.fitid)) {
                 out.skipped.push_back({s, line.line, "the same FITID " + line.fitid + " was taken already"});
                 continue;
@@ -212,7 +218,7 @@ ImportOutcome importStatements(LedgerState& state, const std::vector<Statement>&
                 t.splitCount = static_cast<std::uint8_t>(parts.size());
                 for (std::size_t j = 0; j < parts.size(); ++j) {
                     t.splitCategory[j] = static_cast<std::uint8_t>(parts[j].id);
-                    t.splitAmount[j] = static_cast<float>(parts[j].amount);
+                    t.splitAmount[j] = asStored(parts[j].amount);
                     categorised = categorised || parts[j].id != 0;
                 }
             } else {

@@ -168,6 +168,13 @@ TEST(ImportDuplicates, AlikeLinesAreCountedPerStatement) {
     EXPECT_EQ(out.skipped.size(), 3u);  // the ledger's Corner Market, overlap:1 and :2
     EXPECT_TRUE(importStatements(st, {overlap}, {}).added.empty());
 
+    // Amounts past seven digits are matched as the saved file gives them back.
+    const Statement big = linesOf({line(1, 20260101, 123456.78, "Bonus"), line(2, 20260102, -0.1, "Gum")});
+    ASSERT_EQ(importStatements(st, {big}, {}).added.size(), 2u);
+    LedgerState saved;
+    readBudgetBuffer(saved, budgetFileBytes(st));
+    EXPECT_TRUE(importStatements(saved, {big}, {}).added.empty());
+
     const Statement ofx = linesOf(
         {line(1, 20260101, -5, "Tea", "F1"), line(2, 20260101, -5, "Tea", "F2"), line(3, 20260101, -5, "Tea", "F1")});
     EXPECT_EQ(importStatements(st, {ofx}, {}).added.size(), 2u);
