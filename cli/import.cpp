@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -169,9 +171,21 @@ int runImport(int argc, char** argv) {
         return 0;
     }
 
+    // The statements are read while the budget file is.
+    std::vector<Statement> statements(a.statements.size());
+    auto readStatements = [&] {
+        for (std::size_t k = 0; k < statements.size(); ++k) statements[k] = readStatementFile(a.statements[k], a.read);
+    };
+    std::thread reader;
+    try {
+        reader = std::thread(readStatements);
+    } catch (const std::system_error&) {
+        readStatements();
+    }
     LedgerState st;
     fillPaymentNames(st);
     const ReadReport report = readBudgetFile(st, a.budget);
+    if (reader.joinable()) reader.join();
     if (!report.opened) {
         std::fprintf(stderr, "pursely-cli: cannot read %s: %s\n", a.budget.c_str(), report.error.c_str());
         return 2;
@@ -191,9 +205,9 @@ int runImport(int argc, char** argv) {
         options.rules = std::move(rules.rules);
     }
 
-    std::vector<Statement> statements;
-    for (const std::string& path : a.statements) {
-        Statement s = readStatementFile(path, a.read);
+    for (std::size_t k = 0; k < statements.size(); ++k) {
+        const std::string& path = a.statements[k];
+        Statement& s = statements[k];
         if (!s.readable) {
             std::fprintf(stderr, "pursely-cli: cannot read the statement %s: %s\n", path.c_str(), s.error.c_str());
             return 2;
@@ -204,7 +218,6 @@ int runImport(int argc, char** argv) {
         for (const Refusal& r : s.refused) refused.push_back(where(path, r.line) + ": " + r.reason);
         std::printf("%s: %s statement, %s read\n", path.c_str(), formatName(s.format),
                     plural(s.lines.size(), "transaction", "transactions").c_str());
-        statements.push_back(std::move(s));
     }
 
     const ImportOutcome outcome = importStatements(st, statements, options);

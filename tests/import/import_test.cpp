@@ -7,6 +7,7 @@
 #include <sstream>
 #include <sys/wait.h>
 
+#include "import/fields.h"
 #include "import/import_rules.h"
 #include "import/statement.h"
 #include "ledger/ledger.h"
@@ -224,6 +225,33 @@ TEST(ImportNames, NewNamesJoinTheListAndGuideLaterLines) {
     int bookshops = 0;
     for (int i = 1; i <= st.transactionNameCount; ++i) bookshops += st.transactionNames(i) == "Bookshop";
     EXPECT_EQ(bookshops, 1);
+}
+
+// The run keeps its new names apart and merges them in at the end: the list must be the one Continue
+// would have made, name by name.
+TEST(ImportNames, TheListIsContinuesOwn) {
+    LedgerState st = baseLedger();
+    std::vector<StatementLine> lines;
+    const char* names[] = {"Zoo",        "Gas",      "Gasoline",     "gas station", "Corner",      "Corner Market 2",
+                           "A",          "",         "Bakery",       "Bake",        "BAKERY LANE", "\xC3\x89picerie",
+                           "\xC3\xA9pi", "epicerie", "Pizza Palace", "zoo keeper"};
+    int n = 0;
+    for (const char* name : names) {
+        ++n;
+        lines.push_back(line(n, 20260101 + n, -1.0 * n, name));
+    }
+    LedgerState continued = st;
+    deriveNamesAndFund(continued);
+    for (const StatementLine& l : lines) {
+        int replaced = 0;
+        const std::string name = ledgerText(l.payee, 40, replaced);
+        const int r = findTransactionName(continued, name);
+        if (r <= 0) insertTransactionName(continued, r == 0 ? 1 : -r, name);
+    }
+    importStatements(st, {linesOf(lines)}, {});
+    ASSERT_EQ(st.transactionNameCount, continued.transactionNameCount);
+    for (int i = 1; i <= st.transactionNameCount; ++i)
+        EXPECT_EQ(st.transactionNames(i), continued.transactionNames(i)) << i;
 }
 
 TEST(ImportSigns, CreditCardFlagFlipsAndAnOutwardSuggestionStaysOutward) {
