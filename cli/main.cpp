@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "cli/backups.h"
 #include "ledger/csv.h"
 #include "ledger/ledger.h"
 
@@ -18,6 +19,10 @@ const char* kHelp =
     "                   repaired something (one line per repair), 2 when it cannot be read\n"
     "  save FILE OUT    read FILE and write OUT exactly as Pursely's Save would\n"
     "  export FILE      print the ledger as CSV (UTF-8, ISO dates) for spreadsheets\n"
+    "  backups FILE     list the backups of FILE (time, size, transactions, name): each save\n"
+    "                   keeps the file it replaces beside it as .NAME.YYYYMMDD-HHMMSS.bak\n"
+    "                   (the last 5, and one a day for the last 7 days)\n"
+    "  restore FILE BACKUP  put a backup back; the file it replaces becomes a backup in turn\n"
     "  --help           this text\n"
     "  --version        the version\n";
 
@@ -54,6 +59,8 @@ int run(int argc, char** argv) {
         std::printf("%s\n", kVersion);
         return 0;
     }
+    if (command == "backups") return runBackupsCommand(argc, argv);
+    if (command == "restore") return runRestoreCommand(argc, argv);
     LedgerState st;
     fillPaymentNames(st);
     ReadReport report;
@@ -73,6 +80,7 @@ int run(int argc, char** argv) {
         if (!load(st, argv[2], report)) return 2;
         for (const std::string& line : report.repairs) std::fprintf(stderr, "repaired: %s\n", line.c_str());
         const WriteResult r = writeBudgetFile(st, absolute(argv[3]));
+        for (const std::string& notice : r.notices) std::fprintf(stderr, "pursely-cli: %s\n", notice.c_str());
         if (!r.ok) {
             std::fprintf(stderr, "pursely-cli: could not save %s: %s\n", argv[3], r.reason.c_str());
             return 1;

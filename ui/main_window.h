@@ -108,4 +108,5 @@ void restoreFullList();
 int mainRowOfRecord(int rec);
 
 // Shows budgetPath in the status bar.
-void showBudgetPath();
+// The status bar shows budgetPath, and after it what the last save wants said (`notice`, a program text).
+void showBudgetPath(const std::string& notice = std::string());

@@ -138,12 +138,12 @@ TEST_F(SafeSave, DiskFullMidwayKeepsTheOldFile) {
             EXPECT_NE(r.reason.find(target), std::string::npos) << r.reason;
             EXPECT_EQ(st.dirty, 1);
             EXPECT_EQ(readFile(target), "the old budget");
-            EXPECT_EQ(entriesIn(folder), 1) << "temporary file left behind";
+            EXPECT_EQ(entriesBesideBackups(folder), 1) << "temporary file left behind";
         }
         setWriteFaultForTesting(size);
         EXPECT_TRUE(writeBudgetFile(st, target).ok);  // exactly enough room
         EXPECT_EQ(readFile(target), kLunchFile);
-        EXPECT_EQ(entriesIn(folder), 1);
+        EXPECT_EQ(entriesBesideBackups(folder), 1);
         setWriteFaultForTesting(-1);
         // A long name still leaves room for the temporary one, and an old 0600 file stays 0600.
         const std::string longTarget = folder + "/" + std::string(250, 'x') + ".bgt";
