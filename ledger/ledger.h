@@ -238,6 +238,8 @@ void setUnnamedTempForTesting(bool allowed);
 // For tests: where the descriptors of the process are named ("" the real /proc/self/fd/); a folder that
 // is not there makes saves go as in a container without /proc.
 void setProcFdFolderForTesting(const std::string& folder);
+// For tests: saves refuse a file larger than this (-1: kMaxBudgetFileBytes, as always outside tests).
+void setSaveLimitForTesting(long long bytes);
 
 // ---- Category template ---------------------------------------------------------------------------------
 

@@ -26,6 +26,8 @@ long long g_failAfterBytes = -1;
 bool g_unnamedTemp = true;
 std::string g_procFds = "/proc/self/fd/";
 constexpr int kLockWaitMs = 10000;
+// What is saved must read back: the save stops where the reader would refuse the file.
+long long g_saveLimit = kMaxBudgetFileBytes;
 
 WriteResult failure(std::string reason) {
     WriteResult r;
@@ -35,8 +37,10 @@ WriteResult failure(std::string reason) {
 }
 
 std::string tooLarge() {
-    return "The ledger is too large to save: its file would be larger than " +
-           std::to_string(kMaxBudgetFileBytes >> 20) + " MB, more than Pursely reads back. Nothing was written.";
+    const std::string limit = g_saveLimit % (1 << 20) == 0 ? std::to_string(g_saveLimit >> 20) + " MB"
+                                                           : std::to_string(g_saveLimit) + " bytes";
+    return "The ledger is too large to save: its file would be larger than " + limit +
+           ", more than Pursely reads back. Nothing was written.";
 }
 
 // Writes one chunk; `written` counts the bytes of this save so far, for the fault seam.
@@ -253,7 +257,7 @@ int writeContents(const LedgerState& st, int fd, ContentDigest& digest) {
     long long written = 0;
     try {
         const bool done = formatBudgetFile(st, [&](const char* data, std::size_t n) {
-            if (written + static_cast<long long>(n) > kMaxBudgetFileBytes) {
+            if (written + static_cast<long long>(n) > g_saveLimit) {
                 err = EFBIG;
                 return false;
             }
@@ -384,6 +388,10 @@ void setWriteFaultForTesting(long long failAfterBytes) {
 
 void setUnnamedTempForTesting(bool allowed) {
     g_unnamedTemp = allowed;
+}
+
+void setSaveLimitForTesting(long long bytes) {
+    g_saveLimit = bytes < 0 ? kMaxBudgetFileBytes : bytes;
 }
 
 void setProcFdFolderForTesting(const std::string& folder) {
