@@ -234,9 +234,9 @@ ReadReport readBudgetBytes(LedgerState& st, std::string_view bytes, bool release
             }
             in.clearHitEnd();
             int present = 0;
-            if (count.believed &&
-                readTransactionsInParallel(in, list, count.count, st.expenseCount, st.incomeCount, releaseRead))
-                present = count.count;
+            if (count.believed)
+                present = readTransactionsInParallel(in, list, count.count, st.expenseCount, st.incomeCount,
+                                                     releaseRead, log);
             for (int i = present + 1; i <= count.count; ++i) {
                 if (!count.believed && !in.hasMore()) break;
                 list.emplace_back();

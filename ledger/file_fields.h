@@ -33,7 +33,8 @@ class FieldReader {
     std::size_t remaining() const { return static_cast<std::size_t>(end_ - p_); }
     // Bytes after a Ctrl-Z, which ends the file.
     std::size_t ignoredAfterEnd() const { return ignored_; }
-    // Whether the last line ends in a line end, as every line the writer writes does (blanks after it aside).
+    // Whether the last line ends in a line end, as every line the writer writes does (blanks after it
+    // aside): an LF, or a CR in a file whose lines end in CR alone.
     bool endsInLineEnd() const;
     // Set once a field was asked for at the end of the file.
     bool hitEnd() const { return hitEnd_; }
@@ -71,6 +72,10 @@ class RepairLog {
     ~RepairLog();
     void add(std::string line);
     std::size_t count() const { return added_; }
+    // The repairs another log kept (`lines`) and counted (`count`), as if added here one by one.
+    void addAll(std::vector<std::string>& lines, std::size_t count);
+    // For a log whose lines go on into another: no summary line of its own.
+    void forgetDropped() { dropped_ = 0; }
 
   private:
     static constexpr std::size_t kMaxLines = 200;
@@ -145,11 +150,12 @@ FileStamp stampOf(const struct stat& st);
 // One transaction as the budget reader reads it (budget_reader.cpp).
 void readOneTransaction(FieldReader& in, TransactionRecord& t, int index, int expenseCount, int incomeCount,
                         RepairLog& log);
-// Reads `count` transactions from `in` into `list` (room for them reserved) on several cores when the file
-// allows it, leaving `in` after them; false, with `list` empty and `in` unmoved, when the single pass must
-// read them. With `releaseRead` the pages of the bytes read are dropped (they read as zeros afterwards).
-bool readTransactionsInParallel(FieldReader& in, std::vector<TransactionRecord>& list, int count, int expenseCount,
-                                int incomeCount, bool releaseRead);
+// Reads up to `count` transactions from `in` into the empty `list` (room for them reserved) on several
+// cores when the file allows it, their repairs into `log`; returns how many it read (the first ones, as
+// many as `list` now holds), leaving `in` after them for the single pass to read on. With `releaseRead`
+// the pages of the bytes read are dropped (they read as zeros afterwards).
+int readTransactionsInParallel(FieldReader& in, std::vector<TransactionRecord>& list, int count, int expenseCount,
+                               int incomeCount, bool releaseRead, RepairLog& log);
 extern ParallelReading g_settings;
 extern std::atomic<long long> g_parallelReads;
 
@@ -177,7 +183,13 @@ inline FieldReader::FieldReader(std::string_view data) {
 inline bool FieldReader::endsInLineEnd() const {
     const char* q = end_;
     while (q > begin_ && (q[-1] == ' ' || q[-1] == '\t')) --q;
-    return q > begin_ && q[-1] == '\n';
+    if (q <= begin_) return false;
+    if (q[-1] == '\n') return true;
+    if (q[-1] != '\r') return false;
+    // A CR alone ends the last line only in a file whose lines end in CR alone; after CR LF lines it was cut.
+    const char* first = begin_;
+    while (first < q && *first != '\r' && *first != '\n') ++first;
+    return *first == '\r' && first + 1 < end_ && first[1] != '\n';
 }
 
 inline void FieldReader::skipBlanks() {

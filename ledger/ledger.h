@@ -200,17 +200,21 @@ bool changedOnDisk(const std::string& path, const FileStamp& stamp);
 // empty or relative path is refused. On success dirty becomes 0 and budgetStamp describes the new file; on
 // failure the old file is untouched, dirty is left as it was and reason says why in a user's words.
 WriteResult writeBudgetFile(LedgerState& state, const std::string& path);
-// Big files are read on several cores when they allow it (otherwise, or on any repair, in one pass);
-// the ledger and the repairs are the same either way. Tests lower the thresholds or turn it off.
+// Big files are read on several cores when they allow it (otherwise in one pass, also when a thread cannot
+// be started); the ledger and the repairs are the same either way. Tests lower the thresholds, cap the
+// threads (maxPieces) or turn it off.
 struct ParallelReading {
     bool enabled = true;
     int minTransactions = 50000;
     std::size_t minPieceBytes = 1 << 18;
-    unsigned maxPieces = 8;
+    unsigned maxPieces = 8;  // the most threads
+    unsigned threads = 0;    // 0: one per core this process may use; tests set it to read in pieces anywhere
 };
 void setParallelReadingForTesting(const ParallelReading& settings);
 // How many reads so far took the parallel path to the end (tests check that it was taken).
 long long parallelReadsForTesting();
+// For tests: after this many more thread starts every start fails as a refused one does (-1: off).
+void setThreadStartFaultForTesting(int startsBeforeFailing);
 // Fault injection for tests: the next writes fail once this many bytes have been written (-1: off).
 void setWriteFaultForTesting(long long failAfterBytes);
 // For tests: false makes saves take the random-named temporary file, as on a file system without unnamed ones.
