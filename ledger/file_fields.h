@@ -24,6 +24,9 @@ class FieldReader {
     explicit FieldReader(std::string_view data);
 
     double number();
+    // Whether the last number field held no number at all ("abc", NUL bytes, an empty field), so that it
+    // read as 0; a field asked for at the end of the file is told by hitEnd instead.
+    bool noNumber() const { return noNumber_; }
     // The view stays valid until the next call.
     std::string_view text();
 
@@ -31,6 +34,8 @@ class FieldReader {
     // Whether anything but blanks and line ends is left.
     bool hasMore() const { return p_ < lastSolid_; }
     std::size_t remaining() const { return static_cast<std::size_t>(end_ - p_); }
+    // Whether at least `want` bytes that are not blanks, TABs, CRs or LFs are left.
+    bool holdsSolidBytes(std::size_t want) const;
     // Bytes after a Ctrl-Z, which ends the file.
     std::size_t ignoredAfterEnd() const { return ignored_; }
     // Whether the last line ends in a line end, as every line the writer writes does (blanks after it
@@ -62,6 +67,7 @@ class FieldReader {
     const char* begin_;
     std::size_t ignored_ = 0;
     bool hitEnd_ = false;
+    bool noNumber_ = false;
     std::string scratch_;
 };
 
@@ -210,6 +216,7 @@ inline void FieldReader::endOfField() {
 
 inline double FieldReader::number() {
     skipBlanks();
+    noNumber_ = false;
     if (p_ >= end_) {
         hitEnd_ = true;
         return 0;
@@ -257,7 +264,10 @@ inline double FieldReader::number() {
         collected = scratch_;
     }
     endOfField();
-    return numberFromText(collected);
+    bool found = false;
+    const double v = numberFromText(collected, found);
+    noNumber_ = !found;
+    return v;
 }
 
 inline std::string_view FieldReader::text() {

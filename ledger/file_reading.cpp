@@ -22,6 +22,26 @@ RepairLog::~RepairLog() {
     if (dropped_ > 0) lines_.push_back("... and " + std::to_string(dropped_) + " more repairs of the same kinds.");
 }
 
+bool FieldReader::holdsSolidBytes(std::size_t want) const {
+    const char* p = p_;
+    if (want > remaining()) return false;
+    // Eight bytes at a time, counting the bytes above a blank: fewer than all the solid ones, so a count
+    // of them that is enough settles it. Files of control bytes take the exact count below.
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull, kLow7 = 0x7f7f7f7f7f7f7f7full;
+    constexpr std::uint64_t kAboveBlank = 0x5f5f5f5f5f5f5f5full;  // + 0x5f carries into bit 7 from 0x21 up
+    std::size_t n = 0;
+    for (; end_ - p >= 8 && n < want; p += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, p, 8);
+        const std::uint64_t solid = (x | ((x & kLow7) + kAboveBlank)) & kHigh;
+        n += static_cast<std::size_t>(__builtin_popcountll(solid));
+    }
+    if (n >= want) return true;
+    n = 0;
+    for (p = p_; p < end_ && n < want; ++p) n += *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n';
+    return n >= want;
+}
+
 void RepairLog::addAll(std::vector<std::string>& lines, std::size_t count) {
     for (std::string& line : lines) add(std::move(line));
     // More than were kept: this log is full by now, as it would have been had they come one by one.

@@ -143,6 +143,8 @@ int compareNames(std::string_view a, std::string_view b);
 // Leading blanks, TAB, CR, LF skipped; "&H" hex, "&B" binary, "&O"/"&Q"/"&digits" octal; otherwise sign,
 // digits, point, fraction, exponent. The rest is ignored; no number reads as 0.
 double numberFromText(std::string_view text);
+// The same, telling whether the text held a number at all ("abc", "" and "&H" hold none and read as 0).
+double numberFromText(std::string_view text, bool& found);
 
 std::string dateText(std::int32_t date);                         // 20240315 -> "03-15-2024"
 std::string moneyText(double value);                             // picture "0.00"
