@@ -148,6 +148,8 @@ int compareNames(std::string_view a, std::string_view b);
 // Leading blanks, TAB, CR, LF skipped; "&H" hex, "&B" binary, "&O"/"&Q"/"&digits" octal; otherwise sign,
 // digits, point, fraction, exponent. The rest is ignored; no number reads as 0.
 double numberFromText(std::string_view text);
+// The same, telling whether the text held a number at all ("abc", "" and "&H" hold none and read as 0).
+double numberFromText(std::string_view text, bool& found);
 
 std::string dateText(std::int32_t date);                         // 20240315 -> "03-15-2024"
 std::string moneyText(double value);                             // picture "0.00"
@@ -219,18 +221,21 @@ WriteResult writeBudgetFile(LedgerState& state, const std::string& path);
 // The same, but only while the file is the one `expected` describes (a stamp that is not known: while
 // there is no file); otherwise nothing is written and changedOnDisk is set. The check and the rename
 // happen under the lock, so of two programs saving the same file the second is always told.
-WriteResult writeBudgetFileIfUnchanged(LedgerState& state, const std::string& path, const FileStamp& expected);
-// Big files are read on several cores when they allow it (otherwise, or on any repair, in one pass);
-// the ledger and the repairs are the same either way. Tests lower the thresholds or turn it off.
+// Big files are read on several cores when they allow it (otherwise in one pass, also when a thread cannot
+// be started); the ledger and the repairs are the same either way. Tests lower the thresholds, cap the
+// threads (maxPieces) or turn it off.
 struct ParallelReading {
     bool enabled = true;
     int minTransactions = 50000;
     std::size_t minPieceBytes = 1 << 18;
-    unsigned maxPieces = 8;
+    unsigned maxPieces = 8;  // the most threads
+    unsigned threads = 0;    // 0: one per core this process may use; tests set it to read in pieces anywhere
 };
 void setParallelReadingForTesting(const ParallelReading& settings);
 // How many reads so far took the parallel path to the end (tests check that it was taken).
 long long parallelReadsForTesting();
+// For tests: after this many more thread starts every start fails as a refused one does (-1: off).
+void setThreadStartFaultForTesting(int startsBeforeFailing);
 // Fault injection for tests: the next writes fail once this many bytes have been written (-1: off).
 void setWriteFaultForTesting(long long failAfterBytes);
 // For tests: false makes saves take the random-named temporary file, as on a file system without unnamed ones.
