@@ -4,13 +4,11 @@
 #include <string_view>
 
 #include "ledger/ledger.h"
+#include "ledger/running_balance.h"
+#include "ui/main_list.h"
 
-// The transaction shown on a main-list row, or nullptr.
-const TransactionRecord* recordOfRow(int row);
 // A record's name with the blanks at its ends dropped (as the Transaction cell shows it).
 std::string_view trimmedName(const TransactionRecord& t);
-// "new balance" or "beginning balance", in any letter case, blanks at the ends aside.
-bool isAnchorName(std::string_view cell);
 
 // The main window's own changes of its list, told right after each: the balance then recomputes only the
 // rows whose balance they change (any other change of the list since makes it recompute them all).

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -127,12 +128,38 @@ class CompactStyle : public QProxyStyle {
 class StatusBarWidget : public QWidget {
   public:
     StatusBarWidget(QWidget* parent, ControlData* control) : QWidget(parent), control_(control) {}
+    // What the parts show, as one line (the name assistive technology reads).
+    QString shownText() const;
 
   protected:
     void paintEvent(QPaintEvent*) override;
 
   private:
     ControlData* control_;
+};
+
+// A combo box that tells a choice the user made apart from one the keys or the wheel only moved to: in
+// a closed box the arrows, letters and the wheel step through the items, and only Enter or a pick from
+// the opened list makes the choice.
+class ComboBox : public QComboBox {
+  public:
+    using QComboBox::QComboBox;
+    bool moving() const { return moving_; }
+
+  protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        moving_ = true;
+        QComboBox::keyPressEvent(e);
+        moving_ = false;
+    }
+    void wheelEvent(QWheelEvent* e) override {
+        moving_ = true;
+        QComboBox::wheelEvent(e);
+        moving_ = false;
+    }
+
+  private:
+    bool moving_ = false;
 };
 
 // Text boxes take only what the code page can hold.
