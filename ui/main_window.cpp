@@ -116,7 +116,7 @@ bool showingPartOfList() {
 void restoreFullList() {
     tk::setTitle(mainWindow, kMainTitle);
     tk::setText(mainWindow, kExitButton, kExitCaption);
-    fillMainList();
+    showFullList();
     if (filtersWindow != 0 && tk::isWindow(filtersWindow)) tk::showWindow(filtersWindow, true);
 }
 

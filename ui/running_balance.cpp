@@ -68,6 +68,7 @@ struct BalanceState {
     std::vector<char> anchorNamed;
 };
 BalanceState g_balance;
+BalanceState g_aside;  // the full list's, while a results view shows
 
 long long listStamp() {
     return tk::listChangeCount(mainWindow, kMainList);
@@ -197,4 +198,24 @@ void updateRunningBalance() {
     if (top > 0) writeBalances(top, b.anchor);
     b.dirty = 0;
     b.stamp = listStamp();
+}
+
+bool runningBalanceUpToDate() {
+    return g_balance.valid && g_balance.dirty == 0 && g_balance.stamp == listStamp() &&
+           tk::listIsOnDemand(mainWindow, kMainList);
+}
+
+void putRunningBalanceAside() {
+    g_aside = std::move(g_balance);
+    g_balance = BalanceState{};
+}
+
+void takeRunningBalanceBack() {
+    g_balance = std::move(g_aside);
+    g_aside = BalanceState{};
+    g_balance.stamp = listStamp();
+}
+
+void dropRunningBalanceAside() {
+    g_aside = BalanceState{};
 }

@@ -16,3 +16,10 @@ void balanceRowRemoved(int row);
 void balanceRowInserted(int row, bool anchorNamed);
 // Brings the Balance column up to date after the changes told.
 void updateRunningBalance();
+// True when the Balance column and what the balance keeps beside the list describe the list as it is.
+bool runningBalanceUpToDate();
+// What the balance keeps beside the list, put aside while a results view shows, and taken back with the
+// full list's rows (the list as it was put aside); dropped when the full list is made anew.
+void putRunningBalanceAside();
+void takeRunningBalanceBack();
+void dropRunningBalanceAside();

@@ -455,6 +455,9 @@ void listInsertOnDemandRow(Window window, int id, int row, long long data, doubl
 double listRowNumber(Window window, int id, int row);
 // Numbers of the rows firstRow, firstRow + 1, ...; one repaint.
 void listSetRowNumbers(Window window, int id, int firstRow, const std::vector<double>& numbers);
+// Hands over the rows' numbers (empty when every one is NaN), leaving them all NaN: for an owner that
+// puts the rows aside and gives them back later through listSetOnDemandRows.
+std::vector<double> listTakeRowNumbers(Window window, int id);
 // Calls back once, when the list has painted itself showing rows (for start-up measurements).
 void whenListPaintedWithRows(Window window, int id, std::function<void()> callback);
 // A count of the changes made to the list's rows and cells (any list), for an owner that keeps
