@@ -7,7 +7,8 @@
 #include "entry/calendar.h"
 #include "entry/entry_rules.h"
 #include "help/help_window.h"
-#include "ledger/ledger.h"
+#include "ledger/conversions.h"
+#include "ledger/names.h"
 #include "ui/main_list.h"
 
 namespace {

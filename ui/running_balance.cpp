@@ -8,6 +8,7 @@
 
 #include "ledger/running_balance.h"
 #include "ui/main_window.h"
+#include "ledger/conversions.h"
 
 namespace {
 

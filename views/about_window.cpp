@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ledger/ledger.h"
+#include "ledger/state.h"
 #include "ui/main_list.h"
 #include "ui/toolkit/toolkit.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ledger/ledger.h"
+#include "ledger/conversions.h"
 #include "ui/main_list.h"
 #include "ui/toolkit/toolkit.h"
 #include "views/placement.h"

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "help/help_window.h"
-#include "ledger/ledger.h"
+#include "base/ansi.h"
+#include "ledger/template_file.h"
 #include "ui/main_list.h"
 #include "ui/toolkit/toolkit.h"
 #include "views/catalog_edits.h"

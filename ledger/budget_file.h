@@ -1,0 +1,37 @@
+// The budget file: read, formatted and saved safely.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "ledger/read_report.h"
+#include "ledger/state.h"
+
+// The reader never stops on bad input: it repairs and says so. A count above what the rest of the file
+// could hold reads only the records present; a negative count reads as 0; more than 4 splits are read and
+// the extra ones dropped; a lone LF ends a field as CR LF does.
+// Readers take regular files only, never more than this (a million transactions are about 50 MB).
+inline constexpr long long kMaxBudgetFileBytes = 128ll << 20;
+ReadReport readBudgetFile(LedgerState& state, const std::string& path);
+// The same from bytes already in memory (tests, fuzzing).
+ReadReport readBudgetBuffer(LedgerState& state, std::string_view bytes);
+// Exactly the bytes writeBudgetFile writes. A double quote in a name is written as ' (it would end the
+// quoted field) and a Ctrl-Z byte as a blank (it would end the file).
+std::string budgetFileBytes(const LedgerState& state);
+
+struct WriteResult {
+    bool ok = false;
+    std::string reason;  // why it failed, for a message box; empty on success
+};
+// The stamp of the file at path now (known false when there is none).
+FileStamp fileStampOf(const std::string& path);
+// Whether the file at path is there and no longer the one the stamp describes.
+bool changedOnDisk(const std::string& path, const FileStamp& stamp);
+// Safe save: an unnamed temporary file in the target's folder (a random-named one where the file system
+// cannot do that), private from its first byte, flushed, fsynced, linked and renamed over the target, then
+// the folder fsynced. The old file's mode and group are kept; a new file is its owner's alone (0600). A
+// symbolic link is saved through to the file it names, also when that does not exist yet. A file with
+// other hard links, a read-only file and a file of another user that may not be written are refused. An
+// empty or relative path is refused. On success dirty becomes 0 and budgetStamp describes the new file; on
+// failure the old file is untouched, dirty is left as it was and reason says why in a user's words.
+WriteResult writeBudgetFile(LedgerState& state, const std::string& path);
