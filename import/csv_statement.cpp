@@ -13,7 +13,11 @@ struct Row {
     int line = 0;
     std::vector<std::string> fields;
     bool unterminated = false;
+    bool tooWide = false;  // more fields than kMaxFields: the rest were not kept
 };
+
+// No statement has lines this wide; a line of nothing but delimiters must not make millions of fields.
+constexpr std::size_t kMaxFields = 256;
 
 char detectDelimiter(std::string_view text) {
     int counts[3] = {0, 0, 0};
@@ -71,7 +75,10 @@ std::vector<Row> splitRows(std::string_view text, char delim) {
             } else {
                 while (i < text.size() && text[i] != delim && text[i] != '\n') field += text[i++];
             }
-            row.fields.push_back(std::string(trimSpace(field)));
+            if (row.fields.size() < kMaxFields)
+                row.fields.push_back(std::string(trimSpace(field)));
+            else
+                row.tooWide = true;
             if (i >= text.size()) {
                 ended = true;
             } else if (text[i] == delim) {
@@ -220,6 +227,10 @@ Statement readCsvStatement(std::string_view raw, const ReadOptions& options) {
     const int needed = std::max({c.date, c.name, c.amount, c.debit, c.credit, c.memo, c.category});
     for (std::size_t k = first; k < rows.size(); ++k) {
         const Row& r = rows[k];
+        if (r.tooWide) {
+            st.refused.push_back({r.line, "the line has more than " + std::to_string(kMaxFields) + " fields"});
+            continue;
+        }
         if (r.unterminated) {
             st.refused.push_back({r.line, "a quoted field is not closed (the statement is cut short)"});
             continue;

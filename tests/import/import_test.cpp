@@ -102,6 +102,12 @@ TEST(ImportFixtures, EachGivesItsLedgerOnceAndSavesClean) {
     }
 }
 
+std::string repeated(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
 struct DamagedCase {
     const char* name;
     std::string bytes;
@@ -119,6 +125,10 @@ TEST(ImportDamaged, EveryRefusedLineIsNamed) {
          "!Type:Bank\nD01/02/2026\nTtwelve\nPA\n^\nD02/30/2026\nT-6\n^\nD01/04/2026\n$x\nT1\n^\n",
          {{2, "\"twelve\" is not a number"}, {6, "\"02/30/2026\" is not a date"}, {10, "split amount \"x\""}}},
         {"qif record without date", "!Type:CCard\nT-5\nPA\n^\n", {{2, "no date"}}},
+        {"qif record of too many splits",
+         "!Type:Bank\nD1/2/26\nT-1\n" + repeated("SA\n$-0.01\n", 101) + "^\n",
+         {{2, "more than 100 splits"}}},
+        {"csv line too wide", "Date,Name,Amount\n2026-02-01,A,-1" + repeated(",x", 300) + "\n", {{2, "more than 256"}}},
         {"csv wrong date, text amount, short line, open quote",
          "Date,Name,Amount\n2026-02-30,A,-1\n2026-02-01,B,ten\n2026-02-02,C\n2026-02-03,\"D,-4\n",
          {{2, "\"2026-02-30\" is not a date"}, {3, "\"ten\" is not a number"}, {4, "2 fields"}, {5, "not closed"}}},
