@@ -661,4 +661,12 @@ std::string accessibleCellName(Window window, int id, int row, int column) {
     return cell ? fromQt(cell->text(QAccessible::Name)) : std::string("(none)");
 }
 
+std::string selectedTextShown(Window window, int id) {
+    QWidget* w = widgetOf(window, id);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return fromQt(e->selectedText());
+    if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+        return fromQt(p->textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n'));
+    return {};
+}
+
 }  // namespace tk::testing

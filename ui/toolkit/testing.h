@@ -174,6 +174,8 @@ struct AccessibleLook {
     bool operator==(const AccessibleLook&) const = default;
 };
 AccessibleLook accessibleLook(Window window, int id);
+// The characters a text box shows selected, line breaks as "\n".
+std::string selectedTextShown(Window window, int id);
 // The name a list cell (1-based row and column) has for assistive technology.
 std::string accessibleCellName(Window window, int id, int row, int column);
 
