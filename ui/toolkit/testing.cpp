@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QAccessible>
 #include <QApplication>
+#include <QTreeWidget>
 #include <QClipboard>
 #include <QComboBox>
 #include <QCursor>
@@ -667,6 +668,22 @@ std::string selectedTextShown(Window window, int id) {
     if (auto* p = qobject_cast<QPlainTextEdit*>(w))
         return fromQt(p->textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n'));
     return {};
+}
+
+std::string treeItemToolTip(Window window, int id, TreeItem item) {
+    ControlData* c = findControl(window, id);
+    if (!c || !c->tree) return {};
+    auto it = c->treeItems.find(item);
+    return it == c->treeItems.end() ? std::string() : fromQt(it->second->toolTip(0));
+}
+
+void treeColumnWidth(Window window, int id, int& column, int& viewport) {
+    column = viewport = 0;
+    ControlData* c = findControl(window, id);
+    if (!c || !c->tree) return;
+    c->tree->doItemsLayout();
+    column = c->tree->header()->sectionSize(0);
+    viewport = c->tree->viewport()->width();
 }
 
 }  // namespace tk::testing
