@@ -180,7 +180,7 @@ void closeFilters(tk::Window w) {
     tk::endDialog(w);
     if (!tk::isWindow(mainWindow)) return;
     // Results still on screen (a search made while the window was open) keep their way back.
-    if (tk::title(mainWindow) != kMainTitle) return;
+    if (showingPartOfList()) return;
     setExitCaption(kFiltersClosedCaption);
     resetExitLook();
 }
