@@ -6,18 +6,21 @@
 #include <string>
 #include <unistd.h>
 
+#include "cli/report.h"
 #include "ledger/csv.h"
 #include "ledger/ledger.h"
 
 namespace {
 
-const char* kHelp =
-    "usage: pursely-cli COMMAND ...\n"
-    "\n"
-    "  check FILE       exit 0 when the budget file reads without repairs, 1 when the reader\n"
-    "                   repaired something (one line per repair), 2 when it cannot be read\n"
-    "  save FILE OUT    read FILE and write OUT exactly as Pursely's Save would\n"
-    "  export FILE      print the ledger as CSV (UTF-8, ISO dates) for spreadsheets\n"
+const std::string kHelp =
+    std::string(
+        "usage: pursely-cli COMMAND ...\n"
+        "\n"
+        "  check FILE       exit 0 when the budget file reads without repairs, 1 when the reader\n"
+        "                   repaired something (one line per repair), 2 when it cannot be read\n"
+        "  save FILE OUT    read FILE and write OUT exactly as Pursely's Save would\n"
+        "  export FILE      print the ledger as CSV (UTF-8, ISO dates) for spreadsheets\n") +
+    kReportHelp +
     "  --help           this text\n"
     "  --version        the version\n";
 
@@ -39,7 +42,7 @@ bool load(LedgerState& st, const std::string& file, ReadReport& report) {
 }
 
 int usageError(const char* message) {
-    std::fprintf(stderr, "pursely-cli: %s\n%s", message, kHelp);
+    std::fprintf(stderr, "pursely-cli: %s\n%s", message, kHelp.c_str());
     return 2;
 }
 
@@ -47,13 +50,14 @@ int run(int argc, char** argv) {
     if (argc < 2) return usageError("no command given");
     const std::string command = argv[1];
     if (command == "--help" || command == "-h" || command == "help") {
-        std::fputs(kHelp, stdout);
+        std::fputs(kHelp.c_str(), stdout);
         return 0;
     }
     if (command == "--version") {
         std::printf("%s\n", kVersion);
         return 0;
     }
+    if (command == "report") return runReportCommand(argc - 1, argv + 1);
     LedgerState st;
     fillPaymentNames(st);
     ReadReport report;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#include "base/stable_order.h"
 
 namespace {
 
@@ -109,4 +112,26 @@ RunningBalance runningBalance(const LedgerState& state, std::span<const std::int
     result.balances.resize(values.size());
     countBalances(values, result.anchor, 0, result.balances);
     return result;
+}
+
+std::uint32_t listDateKeyOf(std::int32_t date) {
+    if (date >= 10000000 && date <= 99999999) return static_cast<std::uint32_t>(date);
+    const std::string t = dateText(date);
+    auto digit = [](char c) { return c >= '0' && c <= '9' ? static_cast<std::uint32_t>(c - '0') : 0u; };
+    char b[10] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
+    std::memcpy(b, t.data(), std::min<std::size_t>(t.size(), 10));
+    std::uint32_t key = 0;
+    for (const int i : {6, 7, 8, 9, 0, 1, 3, 4}) key = key * 10 + digit(b[i]);
+    return key;
+}
+
+std::vector<std::int32_t> newestFirstOrder(const LedgerState& state) {
+    const int count = std::clamp(state.transactionCount, 0, state.transactions.size());
+    constexpr std::uint32_t kMaxKey = 99'999'999;
+    std::vector<std::uint32_t> keys(static_cast<std::size_t>(count));
+    const TransactionRecord* records = state.transactions.raw().data();
+    for (int i = 0; i < count; ++i) keys[static_cast<std::size_t>(i)] = kMaxKey - listDateKeyOf(records[i].date);
+    std::vector<std::int32_t> order = stableOrderByKey(std::move(keys));
+    for (std::int32_t& at : order) ++at;
+    return order;
 }

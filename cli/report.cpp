@@ -1,0 +1,95 @@
+#include "cli/report.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ledger/ledger.h"
+#include "report/report_text.h"
+#include "report/request.h"
+
+const char* const kReportHelp =
+    "  report budget FILE [--month YYYY-MM | --year YYYY | --from YYYY-MM --to YYYY-MM]\n"
+    "                   [--format text|csv]\n"
+    "                   goals against spending per category (this month unless told); goals\n"
+    "                   are monthly amounts, so a span's goal is the goal times its months\n"
+    "  report summary FILE --year YYYY [--format text|csv]\n"
+    "                   a row per category, a column per month, then income, expenses, net\n"
+    "                   and the fund month by month\n"
+    "  report register FILE [--from DATE] [--to DATE] [--format text|csv]\n"
+    "                   the register newest first with the running balance, as the main\n"
+    "                   window lists it (DATE: YYYY-MM-DD or YYYY-MM)\n";
+
+namespace {
+
+int usage(const std::string& message) {
+    std::fprintf(stderr, "pursely-cli: %s\n%s", message.c_str(), kReportHelp);
+    return 2;
+}
+
+bool writeAll(const std::string& text) {
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+}
+
+std::string utf8Text(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines) {
+        out += utf8FromAnsi(l);
+        out += '\n';
+    }
+    return out;
+}
+
+}  // namespace
+
+int runReportCommand(int argc, char** argv) {
+    if (argc < 3) return usage("report takes budget, summary or register and a FILE");
+    ReportRequest request;
+    if (!reportKindOf(argv[1], request.kind)) return usage(std::string("unknown report ") + argv[1]);
+    const std::string file = argv[2];
+    std::vector<std::string_view> options(argv + 3, argv + argc);
+    std::string error;
+    if (!parseReportOptions(options, false, request, error)) return usage(error);
+
+    LedgerState st;
+    fillPaymentNames(st);
+    const ReadReport read = readBudgetFile(st, file);
+    if (!read.opened) {
+        std::fprintf(stderr, "pursely-cli: cannot read %s: %s\n", file.c_str(), read.error.c_str());
+        return 2;
+    }
+    for (const std::string& line : read.repairs) std::fprintf(stderr, "repaired: %s\n", line.c_str());
+
+    std::string out;
+    bool tooLarge = false;
+    switch (request.kind) {
+    case ReportKind::Budget: {
+        const BudgetReport r = budgetReport(st, request.span);
+        tooLarge = r.tooLarge;
+        out = request.csv ? budgetCsv(r) : utf8Text(budgetLines(r));
+        break;
+    }
+    case ReportKind::Summary: {
+        const SummaryReport r = summaryReport(st, request.year);
+        tooLarge = r.tooLarge;
+        out = request.csv ? summaryCsv(r) : utf8Text(summaryLines(r));
+        break;
+    }
+    case ReportKind::Register: {
+        const RegisterReport r = registerReport(st, request.from, request.to);
+        out = request.csv ? registerCsv(st, r) : registerText(st, r);
+        break;
+    }
+    }
+    if (tooLarge) {
+        std::fprintf(stderr, "pursely-cli: %s holds amounts too large to add up in cents; no report\n", file.c_str());
+        return 1;
+    }
+    if (!writeAll(out)) {
+        std::fprintf(stderr, "pursely-cli: could not write the report: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
