@@ -142,7 +142,7 @@ bool loadWholeFile(const std::string& path, FileBytes& out, long long maxBytes, 
                    FileStamp* stamp = nullptr);
 FileStamp stampOf(const struct stat& st);
 
-// One transaction as the budget reader reads it (budget_file.cpp).
+// One transaction as the budget reader reads it (budget_reader.cpp).
 void readOneTransaction(FieldReader& in, TransactionRecord& t, int index, int expenseCount, int incomeCount,
                         RepairLog& log);
 // Reads `count` transactions from `in` into `list` (room for them reserved) on several cores when the file

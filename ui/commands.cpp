@@ -184,7 +184,7 @@ void runCommand(int command) {
     case kCmdFilters: openFiltersWindow(); break;
     case kCmdHelp: openHelpWindow(ledger.helpPath, ""); break;
     case kCmdEnter:
-        if (searchWindow != 0 && tk::isWindow(searchWindow)) tk::sendCommand(searchWindow, kSearchButtonOfSearchWindow);
+        if (searchWindow != 0 && tk::isWindow(searchWindow)) tk::sendCommand(searchWindow, kSearchButton);
         break;
     // The help window comes with its own module; Print, Truncate, Analysis and Yearly summary do nothing.
     default: break;
@@ -212,7 +212,7 @@ bool saveLedgerTo(const std::string& path) {
 int mainCallback(tk::Window window, const tk::Message& message) {
     switch (message.message) {
     case tk::WM_INITDIALOG: initializeMainWindow(); return 0;
-    case kAfterInitMessage: handleStartupMessage(); return 0;
+    case tk::kAfterInitMessage: handleStartupMessage(); return 0;
     case tk::WM_NOTIFY:
         if (message.id == kMainList && message.code == tk::NM_DBLCLK) {
             const int row = tk::listSelectedRow(mainWindow, kMainList);

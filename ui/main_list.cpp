@@ -191,6 +191,25 @@ void removeMainRow(int row) {
     balanceRowRemoved(row);
 }
 
+int showFullListKeeping(int row) {
+    if (!showingPartOfList()) return row;
+    const int rec = row > 0 ? ledger.rowToRecord(row) : 0;
+    restoreFullList();
+    return row > 0 ? mainRowOfRecord(rec) : row;
+}
+
+void removeTransactionRow(int row) {
+    const bool wasSelected = tk::listSelectedRow(mainWindow, kMainList) == row;
+    removeTransactionAtRow(ledger, row);
+    removeMainRow(row);
+    if (wasSelected) tk::listSelectRow(mainWindow, kMainList, 0);
+}
+
+void addTransactionRow(const TransactionRecord& record, const std::string& dateShown, const std::string& paidBy) {
+    appendTransaction(ledger, record);
+    addNewMainRow(dateShown, record.name.trimmed(), record.amount, paidBy, record.kind);
+}
+
 void reportFirstFilledPaint(int fd) {
     tk::whenListPaintedWithRows(mainWindow, kMainList, [fd] {
         const char done = '1';

@@ -5,9 +5,8 @@
 
 #include "ledger/ledger.h"
 #include "ledger/running_balance.h"
+#include "ui/main_list.h"
 
-// The transaction shown on a main-list row, or nullptr.
-const TransactionRecord* recordOfRow(int row);
 // A record's name with the blanks at its ends dropped (as the Transaction cell shows it).
 std::string_view trimmedName(const TransactionRecord& t);
 
