@@ -17,8 +17,8 @@ int usage(const std::string& message) {
     return 2;
 }
 
-bool writeAll(const std::string& text) {
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+bool writeOut(std::string_view text) {
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
 }
 
 std::string utf8Text(const std::vector<std::string>& lines) {
@@ -51,7 +51,7 @@ int runReportCommand(int argc, char** argv) {
     for (const std::string& line : read.repairs) std::fprintf(stderr, "repaired: %s\n", line.c_str());
 
     std::string out;
-    bool tooLarge = false;
+    bool tooLarge = false, written = true;
     switch (request.kind) {
     case ReportKind::Budget: {
         const BudgetReport r = budgetReport(st, request.span);
@@ -67,7 +67,7 @@ int runReportCommand(int argc, char** argv) {
     }
     case ReportKind::Register: {
         const RegisterReport r = registerReport(st, request.from, request.to);
-        out = request.csv ? registerCsv(st, r) : registerText(st, r);
+        written = writeRegister(st, r, request.csv, writeOut);
         break;
     }
     }
@@ -75,7 +75,7 @@ int runReportCommand(int argc, char** argv) {
         std::fprintf(stderr, "pursely-cli: %s holds amounts too large to add up in cents; no report\n", file.c_str());
         return 1;
     }
-    if (!writeAll(out)) {
+    if (!written || !writeOut(out) || std::fflush(stdout) != 0) {
         std::fprintf(stderr, "pursely-cli: could not write the report: %s\n", std::strerror(errno));
         return 1;
     }

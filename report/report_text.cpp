@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
-#include <thread>
+#include <cmath>
+#include <cstring>
 
+#include "base/pieces.h"
 #include "ledger/csv.h"
 
 namespace {
@@ -230,146 +232,260 @@ namespace {
 
 constexpr int kDateWidth = 10, kPaidWidth = 11, kTypeWidth = 9;
 
-struct RowTexts {
-    std::string date, amount, paid, type, balance;
-    std::string_view name;
+// Each Windows-1252 byte in UTF-8, made once.
+struct Utf8Bytes {
+    char bytes[256][3];
+    unsigned char length[256];
+    Utf8Bytes() {
+        for (int b = 0; b < 256; ++b) {
+            const char c = static_cast<char>(b);
+            const std::string u = utf8FromAnsi(std::string_view(&c, 1));
+            length[b] = static_cast<unsigned char>(u.size());
+            for (std::size_t i = 0; i < u.size() && i < 3; ++i) bytes[b][i] = u[i];
+        }
+    }
+};
+const Utf8Bytes& utf8Bytes() {
+    static const Utf8Bytes table;
+    return table;
+}
+
+// A line being made: either Windows-1252 bytes as they are, or each byte as UTF-8.
+struct LineWriter {
+    char* p;
+    bool utf8;
+    void put(std::string_view text) {
+        if (!utf8) {
+            std::memcpy(p, text.data(), text.size());
+            p += text.size();
+            return;
+        }
+        const Utf8Bytes& t = utf8Bytes();
+        for (char c : text) {
+            const auto b = static_cast<unsigned char>(c);
+            if (b < 0x80) {
+                *p++ = c;
+                continue;
+            }
+            for (unsigned i = 0; i < t.length[b]; ++i) *p++ = t.bytes[b][i];
+        }
+    }
+    void blanks(std::size_t n) {
+        std::memset(p, ' ', n);
+        p += n;
+    }
+    void padded(std::string_view text, std::size_t width, bool right) {
+        if (text.size() > width) text = text.substr(0, width);
+        if (right) blanks(width - text.size());
+        put(text);
+        if (!right) blanks(width - text.size());
+    }
 };
 
-RowTexts rowTexts(const LedgerState& state, const RegisterReport& report, std::size_t r) {
+std::string_view trimmedNameOf(const TransactionRecord& t) {
+    return trimBlanksView(std::string_view(t.name.bytes.data(), t.name.bytes.size()));
+}
+
+// MM-DD-YYYY without an allocation for the usual eight-digit dates.
+std::string_view dateInto(std::int32_t date, char (&b)[16], std::string& other) {
+    if (date < 10000000 || date > 99999999) {
+        other = dateText(date);
+        return other;
+    }
+    const auto d = static_cast<unsigned>(date);
+    const char text[10] = {static_cast<char>('0' + d / 1000 % 10),
+                           static_cast<char>('0' + d / 100 % 10),
+                           '-',
+                           static_cast<char>('0' + d / 10 % 10),
+                           static_cast<char>('0' + d % 10),
+                           '-',
+                           static_cast<char>('0' + d / 10000000),
+                           static_cast<char>('0' + d / 1000000 % 10),
+                           static_cast<char>('0' + d / 100000 % 10),
+                           static_cast<char>('0' + d / 10000 % 10)};
+    std::memcpy(b, text, 10);
+    return std::string_view(b, 10);
+}
+
+struct RowTexts {
+    char dateBuffer[16];
+    std::string otherDate;
+    std::string_view date, name;
+    std::string amount, paid, type, balance;
+};
+
+void rowTexts(const LedgerState& state, const RegisterReport& report, std::size_t r, RowTexts& x) {
     const TransactionRecord& t = state.transactions(report.order[r]);
-    RowTexts x;
-    x.date = dateText(t.date);
-    x.name = trimBlanksView(std::string_view(t.name.bytes.data(), t.name.bytes.size()));
+    x.date = dateInto(t.date, x.dateBuffer, x.otherDate);
+    x.name = trimmedNameOf(t);
     x.amount = moneyText(t.amount);
     x.paid = paymentText(state, t.payment);
     x.type = kindText(t.kind);
-    if (r < report.balance.balances.size()) x.balance = moneyText(report.balance.balances[r]);
-    return x;
+    if (r < report.balance.balances.size())
+        x.balance = moneyText(report.balance.balances[r]);
+    else
+        x.balance.clear();
 }
 
-void padInto(std::string& out, std::string_view text, std::size_t width, bool right) {
-    if (text.size() > width) text = text.substr(0, width);
-    if (right) out.append(width - text.size(), ' ');
-    out.append(text);
-    if (!right) out.append(width - text.size(), ' ');
+// One register line into `out` (room for it made by the caller); the end of the line.
+char* textLine(char* out, const RowTexts& x, const RegisterLayout& layout, bool utf8) {
+    LineWriter w{out, utf8};
+    w.padded(x.date, kDateWidth, false);
+    w.blanks(1);
+    w.padded(x.name, static_cast<std::size_t>(layout.nameWidth), false);
+    w.blanks(1);
+    w.padded(x.amount, static_cast<std::size_t>(layout.amountWidth), true);
+    w.blanks(2);
+    w.padded(x.paid, kPaidWidth, false);
+    w.blanks(1);
+    w.padded(x.type, kTypeWidth, false);
+    w.blanks(1);
+    w.padded(x.balance, static_cast<std::size_t>(layout.balanceWidth), true);
+    while (w.p > out && w.p[-1] == ' ') --w.p;
+    return w.p;
 }
 
-// The same lines in pieces on several cores, joined in order.
+// The rows shown, formatted on several cores a block at a time into buffers that are used again, and
+// handed to the sink in order; false as soon as the sink fails.
 template <class Line>
-std::string formatRows(const RegisterReport& report, Line&& line) {
-    const std::size_t n = report.endRow - report.firstRow;
-    const unsigned cores = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-    const std::size_t pieces = n < 20000 ? 1 : cores;
-    std::vector<std::string> parts(pieces);
-    auto work = [&](std::size_t k) {
-        const std::size_t from = report.firstRow + n * k / pieces, to = report.firstRow + n * (k + 1) / pieces;
-        std::string& out = parts[k];
-        out.reserve((to - from) * 96);
-        for (std::size_t r = from; r < to; ++r) line(out, r);
-    };
-    std::vector<std::thread> threads;
-    try {
-        for (std::size_t k = 1; k < pieces; ++k) threads.emplace_back(work, k);
-    } catch (const std::system_error&) {
-        // No thread to be had: the rest in this one.
-        for (std::size_t k = threads.size() + 1; k < pieces; ++k) work(k);
+bool formatRows(const LedgerState& state, const RegisterReport& report, std::size_t lineBytes, Line&& line,
+                const RegisterSink& sink) {
+    const std::size_t most = static_cast<std::size_t>(usableCores());
+    constexpr std::size_t kBlock = 1 << 16;
+    std::vector<std::string> parts(most);
+    std::vector<std::vector<char>> buffers(most, std::vector<char>(lineBytes));
+    for (std::size_t start = report.firstRow; start < report.endRow; start += kBlock) {
+        const std::size_t end = std::min(report.endRow, start + kBlock);
+        const int pieces = forEachPiece(end - start, 4096, [&](int k, std::size_t from, std::size_t to) {
+            std::string& out = parts[static_cast<std::size_t>(k)];
+            out.clear();
+            char* buffer = buffers[static_cast<std::size_t>(k)].data();
+            RowTexts x;
+            for (std::size_t r = start + from; r < start + to; ++r) {
+                if (r + 16 < end) __builtin_prefetch(&state.transactions(report.order[r + 16]));
+                const char* stop = line(buffer, r, x);
+                out.append(buffer, static_cast<std::size_t>(stop - buffer));
+            }
+        });
+        for (int k = 0; k < pieces; ++k)
+            if (!sink(parts[static_cast<std::size_t>(k)])) return false;
     }
-    work(0);
-    for (std::thread& t : threads) t.join();
-    std::size_t total = 0;
-    for (const std::string& p : parts) total += p.size();
-    std::string out;
-    out.reserve(total);
-    for (const std::string& p : parts) out += p;
-    return out;
+    return true;
 }
 
 }  // namespace
 
 RegisterLayout registerLayout(const LedgerState& state, const RegisterReport& report) {
     RegisterLayout layout;
-    std::size_t amount = 0, balance = 0, name = 0;
+    struct Widest {
+        std::size_t name = 0;
+        double amount = 0, balance = 0;
+        bool negative = false;
+    };
+    std::vector<Widest> pieces(static_cast<std::size_t>(usableCores()));
+    forEachPiece(report.endRow - report.firstRow, 1 << 16, [&](int k, std::size_t from, std::size_t to) {
+        Widest& w = pieces[static_cast<std::size_t>(k)];
+        for (std::size_t r = report.firstRow + from; r < report.firstRow + to; ++r) {
+            if (r + 16 < report.endRow) __builtin_prefetch(&state.transactions(report.order[r + 16]));
+            const TransactionRecord& t = state.transactions(report.order[r]);
+            w.amount = std::max(w.amount, std::fabs(static_cast<double>(t.amount)));
+            w.name = std::max(w.name, trimmedNameOf(t).size());
+            if (r < report.balance.balances.size()) {
+                const double b = report.balance.balances[r];
+                w.balance = std::max(w.balance, std::fabs(b));
+                w.negative |= b < 0;
+            }
+        }
+    });
+    std::size_t name = 0;
     double maxAmount = 0, maxBalance = 0;
     bool negativeBalance = false;
-    for (std::size_t r = report.firstRow; r < report.endRow; ++r) {
-        const TransactionRecord& t = state.transactions(report.order[r]);
-        maxAmount = std::max(maxAmount, std::fabs(static_cast<double>(t.amount)));
-        name = std::max(name, trimBlanksView(std::string_view(t.name.bytes.data(), t.name.bytes.size())).size());
-        if (r < report.balance.balances.size()) {
-            const double b = report.balance.balances[r];
-            maxBalance = std::max(maxBalance, std::fabs(b));
-            negativeBalance |= b < 0;
-        }
+    for (const Widest& w : pieces) {
+        name = std::max(name, w.name);
+        maxAmount = std::max(maxAmount, w.amount);
+        maxBalance = std::max(maxBalance, w.balance);
+        negativeBalance |= w.negative;
     }
-    // The widest text belongs to the largest magnitude.
-    amount = moneyText(maxAmount).size() + 1;
-    balance = moneyText(maxBalance).size() + (negativeBalance ? 1 : 0);
-    layout.amountWidth = std::max<int>(6, static_cast<int>(amount));
-    layout.balanceWidth = std::max<int>(7, static_cast<int>(balance));
+    // The widest text belongs to the largest magnitude; amounts may carry a sign too.
+    layout.amountWidth = std::max<int>(6, static_cast<int>(moneyText(maxAmount).size() + 1));
+    layout.balanceWidth = std::max<int>(7, static_cast<int>(moneyText(maxBalance).size() + (negativeBalance ? 1 : 0)));
     const int rest =
         kDateWidth + 1 + 1 + layout.amountWidth + 2 + kPaidWidth + 1 + kTypeWidth + 1 + layout.balanceWidth;
     layout.nameWidth = std::max(11, std::min(std::max(11, static_cast<int>(name)), kReportColumns - rest));
-    std::string& h = layout.header;
-    padInto(h, "Date", kDateWidth, false);
-    h += ' ';
-    padInto(h, "Transaction", static_cast<std::size_t>(layout.nameWidth), false);
-    h += ' ';
-    padInto(h, "Amount", static_cast<std::size_t>(layout.amountWidth), true);
-    h += "  ";
-    padInto(h, "Paid by", kPaidWidth, false);
-    h += ' ';
-    padInto(h, "Type", kTypeWidth, false);
-    h += ' ';
-    padInto(h, "Balance", static_cast<std::size_t>(layout.balanceWidth), true);
+    RowTexts heads;
+    heads.date = "Date";
+    heads.name = "Transaction";
+    heads.amount = "Amount";
+    heads.paid = "Paid by";
+    heads.type = "Type";
+    heads.balance = "Balance";
+    std::string h(kReportColumns * 2 + 64, ' ');
+    h.resize(static_cast<std::size_t>(textLine(h.data(), heads, layout, false) - h.data()));
+    layout.header = std::move(h);
     return layout;
 }
 
 std::string registerLine(const LedgerState& state, const RegisterReport& report, const RegisterLayout& layout,
                          std::size_t r) {
-    const RowTexts x = rowTexts(state, report, r);
-    std::string l;
-    l.reserve(100);
-    padInto(l, x.date, kDateWidth, false);
-    l += ' ';
-    padInto(l, x.name, static_cast<std::size_t>(layout.nameWidth), false);
-    l += ' ';
-    padInto(l, x.amount, static_cast<std::size_t>(layout.amountWidth), true);
-    l += "  ";
-    padInto(l, x.paid, kPaidWidth, false);
-    l += ' ';
-    padInto(l, x.type, kTypeWidth, false);
-    l += ' ';
-    padInto(l, x.balance, static_cast<std::size_t>(layout.balanceWidth), true);
-    while (!l.empty() && l.back() == ' ') l.pop_back();
+    RowTexts x;
+    rowTexts(state, report, r, x);
+    std::string l(static_cast<std::size_t>(layout.nameWidth + layout.amountWidth + layout.balanceWidth) + 64, ' ');
+    l.resize(static_cast<std::size_t>(textLine(l.data(), x, layout, false) - l.data()));
     return l;
 }
 
-std::string registerText(const LedgerState& state, const RegisterReport& report) {
+bool writeRegister(const LedgerState& state, const RegisterReport& report, bool csv, const RegisterSink& sink) {
+    if (csv) {
+        if (!sink("Date,Transaction,Amount,Paid by,Type,Balance\r\n")) return false;
+        return formatRows(
+            state, report, 40 * 6 + 96,
+            [&](char* p, std::size_t r, RowTexts& x) {
+                rowTexts(state, report, r, x);
+                std::string name;
+                appendCsvField(name, x.name);
+                LineWriter w{p, false};
+                w.put(isoDateText(state.transactions(report.order[r]).date));
+                for (std::string_view cell :
+                     {std::string_view(name), std::string_view(x.amount), std::string_view(x.paid),
+                      std::string_view(x.type), std::string_view(x.balance)}) {
+                    *w.p++ = ',';
+                    w.put(cell);
+                }
+                *w.p++ = '\r';
+                *w.p++ = '\n';
+                return w.p;
+            },
+            sink);
+    }
     const RegisterLayout layout = registerLayout(state, report);
-    std::string out = "Register, newest first, with the running balance\n\n" + layout.header + "\n";
-    out += formatRows(report, [&](std::string& o, std::size_t r) {
-        o += utf8FromAnsi(registerLine(state, report, layout, r));
-        o += '\n';
+    if (!sink("Register, newest first, with the running balance\n\n" + layout.header + "\n")) return false;
+    const std::size_t lineBytes =
+        static_cast<std::size_t>(layout.nameWidth + layout.amountWidth + layout.balanceWidth) * 3 + 96;
+    return formatRows(
+        state, report, lineBytes,
+        [&](char* p, std::size_t r, RowTexts& x) {
+            rowTexts(state, report, r, x);
+            p = textLine(p, x, layout, true);
+            *p++ = '\n';
+            return p;
+        },
+        sink);
+}
+
+std::string registerText(const LedgerState& state, const RegisterReport& report) {
+    std::string out;
+    writeRegister(state, report, false, [&](std::string_view piece) {
+        out += piece;
+        return true;
     });
     return out;
 }
 
 std::string registerCsv(const LedgerState& state, const RegisterReport& report) {
-    std::string out = "Date,Transaction,Amount,Paid by,Type,Balance\r\n";
-    out += formatRows(report, [&](std::string& o, std::size_t r) {
-        const RowTexts x = rowTexts(state, report, r);
-        o += isoDateText(state.transactions(report.order[r]).date);
-        o += ',';
-        appendCsvField(o, x.name);
-        o += ',';
-        o += x.amount;
-        o += ',';
-        o += x.paid;
-        o += ',';
-        o += x.type;
-        o += ',';
-        o += x.balance;
-        o += "\r\n";
+    std::string out;
+    writeRegister(state, report, true, [&](std::string_view piece) {
+        out += piece;
+        return true;
     });
     return out;
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,10 @@ RegisterLayout registerLayout(const LedgerState& state, const RegisterReport& re
 // Row r (0-based in report.order), the line as Windows-1252 text.
 std::string registerLine(const LedgerState& state, const RegisterReport& report, const RegisterLayout& layout,
                          std::size_t r);
-// The whole register as UTF-8 text or CSV; big ledgers are formatted on several cores.
+// The whole register as UTF-8 text or CSV, handed to the sink piece by piece in order (the sink answers
+// false to stop); big ledgers are formatted on several cores without being held whole.
+using RegisterSink = std::function<bool(std::string_view piece)>;
+bool writeRegister(const LedgerState& state, const RegisterReport& report, bool csv, const RegisterSink& sink);
+// The same as one text.
 std::string registerText(const LedgerState& state, const RegisterReport& report);
 std::string registerCsv(const LedgerState& state, const RegisterReport& report);
