@@ -296,7 +296,7 @@ TEST(ImportSigns, CreditCardFlagFlipsAndAnOutwardSuggestionStaysOutward) {
     const Statement s = linesOf({line(1, 20260101, 48.9, "Fuel stop"), line(2, 20260102, -100, "Corner Market")});
     EXPECT_EQ(rendered(st, importStatements(st, {s}, card)),
               "20260101|Expense|48.90|Fuel stop|Credit card|Car and fuel=48.90\n"
-              "20260102|Income|100.00|Corner Market|None|\n");  // a refund: not the groceries of its name
+              "20260102|Income|100.00|Corner Market|Credit card|\n");  // a refund: not the groceries of its name
 }
 
 struct CliRun {
