@@ -89,6 +89,8 @@ struct TempFile {
     int dirFd = -1;
     int fd = -1;
     std::string name;  // set once the file has a name in the folder
+    bool attributesDone = false;
+    ino_t attributesFrom = 0;  // the old file they were taken from (0: none)
     ~TempFile() {
         if (fd >= 0) ::close(fd);
         if (!name.empty()) ::unlinkat(dirFd, name.c_str(), 0);
@@ -264,7 +266,7 @@ int writeContents(const LedgerState& st, int fd, ContentDigest& digest) {
             digest.add(data, n);
             return writeAll(fd, data, n, written, err);
         });
-        if (done) return ::fsync(fd) == 0 ? 0 : errno;
+        if (done) return 0;
     } catch (const std::bad_alloc&) {
         err = ENOMEM;
     }
@@ -306,6 +308,20 @@ std::string replaceOld(const SaveTarget& t, const OldFile& old, TempFile& temp, 
     return {};
 }
 
+// The permissions the file it replaces asks for, once per old file, then the file flushed to the disk.
+std::string fitAttributes(const SaveTarget& t, const OldFile& old, TempFile& temp, WriteResult& result) {
+    const ino_t from = old.present ? old.st.st_ino : 0;
+    if (temp.attributesDone && temp.attributesFrom == from) return {};
+    result.notices.clear();
+    if (std::string why = applyAttributes(old.fd, old.present ? &old.st : nullptr, temp.fd, t.path, result.notices);
+        !why.empty())
+        return why;
+    if (::fsync(temp.fd) != 0) return describeSaveError(errno, t.path, t.folder);
+    temp.attributesDone = true;
+    temp.attributesFrom = from;
+    return {};
+}
+
 // Under the lock on the file it replaces (none for a new name): the checks once more, the permissions, the
 // backup and the rename. Empty with result.ok set, or why not (result.changedOnDisk when someone else
 // saved first).
@@ -328,10 +344,7 @@ std::string placeFile(const SaveTarget& t, OldFile& old, TempFile& temp, const F
             result = changedResult(t.path);
             return result.reason;
         }
-        if (std::string why = applyAttributes(old.fd, old.present ? &old.st : nullptr, temp.fd, t.path, result.notices);
-            !why.empty())
-            return why;
-        if (::fsync(temp.fd) != 0) return describeSaveError(errno, t.path, t.folder);
+        if (std::string why = fitAttributes(t, old, temp, result); !why.empty()) return why;
         if (old.present) return replaceOld(t, old, temp, result);
         const int e = linkAsNew(temp, t.leaf);
         if (e == 0) return {};
@@ -361,6 +374,8 @@ WriteResult save(LedgerState& st, const std::string& givenPath, const FileStamp*
     if (err == EFBIG) return failure(tooLarge());
     if (err != 0) return failure(describeSaveError(err, t.path, t.folder));
     WriteResult result;
+    // The long flush before the lock: under it only what changed since is done again.
+    if (std::string why = fitAttributes(t, old, temp, result); !why.empty()) return failure(std::move(why));
     if (std::string why = placeFile(t, old, temp, expected, result); !why.empty()) {
         if (!result.changedOnDisk) result = failure(std::move(why));
         return result;
