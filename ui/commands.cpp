@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 
-#include "ledger/ledger.h"
+#include "base/ansi.h"
+#include "ledger/budget_file.h"
+#include "ledger/names.h"
+#include "ledger/template_file.h"
 #include "ui/main_window.h"
 #include "ui/startup.h"
 #include "views/about_window.h"
@@ -210,7 +213,7 @@ void runCommand(int command) {
     case kCmdFilters: openFiltersWindow(); break;
     case kCmdHelp: openHelpWindow(ledger.helpPath, ""); break;
     case kCmdEnter:
-        if (searchWindow != 0 && tk::isWindow(searchWindow)) tk::sendCommand(searchWindow, kSearchButtonOfSearchWindow);
+        if (searchWindow != 0 && tk::isWindow(searchWindow)) tk::sendCommand(searchWindow, kSearchButton);
         break;
     // The help window comes with its own module; Print, Truncate, Analysis and Yearly summary do nothing.
     default: break;
@@ -227,7 +230,7 @@ bool saveLedgerTo(const std::string& path) {
 int mainCallback(tk::Window window, const tk::Message& message) {
     switch (message.message) {
     case tk::WM_INITDIALOG: initializeMainWindow(); return 0;
-    case kAfterInitMessage: handleStartupMessage(); return 0;
+    case tk::kAfterInitMessage: handleStartupMessage(); return 0;
     case tk::WM_NOTIFY:
         if (message.id == kMainList && message.code == tk::NM_DBLCLK) {
             const int row = tk::listSelectedRow(mainWindow, kMainList);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "ledger/ledger.h"
+#include "ledger/state.h"
 
 tk::Window mainWindow = 0;
 tk::Window searchWindow = 0;
@@ -22,6 +22,7 @@ tk::Window buildMainWindow() {
     addControl(w, Control::ListView, kMainList, "", 20, 20, 640, 503,
                LVS_SINGLESEL | LVS_NOSORTHEADER | WS_TABSTOP | WS_VSCROLL,
                WS_EX_CLIENTEDGE | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+    setAccessibleName(w, kMainList, "Transactions");
     struct ButtonSpec {
         int id;
         const char* caption;
@@ -115,8 +116,26 @@ bool showingPartOfList() {
 void restoreFullList() {
     tk::setTitle(mainWindow, kMainTitle);
     tk::setText(mainWindow, kExitButton, kExitCaption);
-    fillMainList();
+    showFullList();
     if (filtersWindow != 0 && tk::isWindow(filtersWindow)) tk::showWindow(filtersWindow, true);
+}
+
+void showResults(std::string_view title, const std::vector<std::int32_t>& records, bool newestFirst) {
+    tk::setTitle(mainWindow, title);
+    tk::setText(mainWindow, kExitButton, kBackCaption);
+    showResultRows(records, newestFirst);
+}
+
+void setExitCaption(std::string_view caption) {
+    tk::setText(mainWindow, kExitButton, caption);
+}
+
+void resetExitLook() {
+    tk::resetButtonStyle(mainWindow, kExitButton);
+}
+
+int mainListRowCount() {
+    return tk::listRowCount(mainWindow, kMainList);
 }
 
 int mainRowOfRecord(int rec) {
