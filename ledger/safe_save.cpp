@@ -91,6 +91,7 @@ struct TempFile {
     std::string name;  // set once the file has a name in the folder
     bool attributesDone = false;
     ino_t attributesFrom = 0;  // the old file they were taken from (0: none)
+    struct stat finished {};   // the file as it was flushed
     ~TempFile() {
         if (fd >= 0) ::close(fd);
         if (!name.empty()) ::unlinkat(dirFd, name.c_str(), 0);
@@ -288,7 +289,7 @@ std::string renameRefused(const SaveTarget& t, int err) {
 std::string replaceOld(const SaveTarget& t, const OldFile& old, TempFile& temp, WriteResult& result) {
     std::string backup;
     if (std::string why = makeBackup(t.dirFd, t.leaf, old.st, backup); !why.empty())
-        result.notices.push_back("No backup of the old " + t.path + " was made (" + why + "); the save went on.");
+        result.notices.push_back("No backup was made (" + why + "); the save of " + t.path + " went on.");
     auto dropBackup = [&] {
         if (!backup.empty()) ::unlinkat(t.dirFd, backup.c_str(), 0);
     };
@@ -316,7 +317,8 @@ std::string fitAttributes(const SaveTarget& t, const OldFile& old, TempFile& tem
     if (std::string why = applyAttributes(old.fd, old.present ? &old.st : nullptr, temp.fd, t.path, result.notices);
         !why.empty())
         return why;
-    if (::fsync(temp.fd) != 0) return describeSaveError(errno, t.path, t.folder);
+    if (::fsync(temp.fd) != 0 || ::fstat(temp.fd, &temp.finished) != 0)
+        return describeSaveError(errno, t.path, t.folder);
     temp.attributesDone = true;
     temp.attributesFrom = from;
     return {};
@@ -385,10 +387,13 @@ WriteResult save(LedgerState& st, const std::string& givenPath, const FileStamp*
     if (::fsync(t.dirFd) != 0 && errno != EINVAL && errno != EROFS && errno != EBADF)
         return failure(describeSaveError(errno, t.path, t.folder));
     if (!result.backup.empty()) pruneBackups(t.dirFd, t.leaf);
+    // The stamp of the file in place (its change time moved with the rename), if it is still ours.
     struct stat now {};
+    const bool ours = ::fstatat(t.dirFd, t.leaf.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      now.st_dev == temp.finished.st_dev && now.st_ino == temp.finished.st_ino;
     st.dirty = 0;
-    st.budgetStamp = ::fstatat(t.dirFd, t.leaf.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 ? stampOf(now) : FileStamp{};
-    st.budgetStamp.hasDigest = st.budgetStamp.known;
+    st.budgetStamp = stampOf(ours ? now : temp.finished);
+    st.budgetStamp.hasDigest = true;
     st.budgetStamp.digest = digest.value();
     result.ok = true;
     result.reason.clear();

@@ -148,8 +148,8 @@ TEST_F(Backups, WithoutABackupTheSaveGoesOnAndSaysSo) {
     EXPECT_EQ(readFile(longTarget), budgetFileBytes(st));
     EXPECT_TRUE(r.backup.empty());
     ASSERT_EQ(r.notices.size(), 1u);
-    EXPECT_NE(r.notices[0].find("No backup of the old"), std::string::npos) << r.notices[0];
-    EXPECT_NE(r.notices[0].find("the save went on"), std::string::npos) << r.notices[0];
+    EXPECT_EQ(r.notices[0],
+              "No backup was made (the name of the backup would be too long); the save of " + longTarget + " went on.");
 }
 
 // In the shared folder another user may have taken the names a backup would have: they are left as they
