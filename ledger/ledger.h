@@ -204,7 +204,7 @@ bool changedOnDisk(const std::string& path, const FileStamp& stamp);
 WriteResult writeBudgetFile(LedgerState& state, const std::string& path);
 // Big files are read on several cores when they allow it (otherwise in one pass, also when a thread cannot
 // be started); the ledger and the repairs are the same either way. Tests lower the thresholds, cap the
-// threads (maxPieces) or turn it off.
+// threads (maxPieces) or turn it off; `threads` sets the writer's threads too.
 struct ParallelReading {
     bool enabled = true;
     int minTransactions = 50000;

@@ -255,6 +255,50 @@ TEST(ParallelRead, AThreadThatCannotStartLeavesTheReadToTheSinglePass) {
     std::filesystem::remove(path);
 }
 
+// A big ledger is formatted in chunks on several threads: the bytes are the single thread's, whether
+// every helper starts or none does, and a disk that fills up midway fails the save as it always did.
+TEST(ParallelWrite, ChunksGiveTheSingleThreadsBytes) {
+    GeneratorOptions o;
+    o.transactions = 120000;
+    o.seed = 3;
+    const LedgerState ledger = generateLedger(o);
+    setThreadStartFaultForTesting(0);
+    const std::string single = budgetFileBytes(ledger);
+    setThreadStartFaultForTesting(-1);
+    for (unsigned threads : {2u, 5u}) {
+        ParallelReading p;
+        p.threads = threads;
+        setParallelReadingForTesting(p);
+        EXPECT_TRUE(budgetFileBytes(ledger) == single) << threads << " threads";
+        setThreadStartFaultForTesting(1);
+        EXPECT_TRUE(budgetFileBytes(ledger) == single) << "a helper that did not start, of " << threads;
+        setThreadStartFaultForTesting(-1);
+        setParallelReadingForTesting(ParallelReading{});
+    }
+    const std::string path = std::filesystem::temp_directory_path() / "pursely-chunked-save.bgt";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "old";
+    }
+    LedgerState st = ledger;
+    st.dirty = 1;
+    ParallelReading p;
+    p.threads = 4;
+    setParallelReadingForTesting(p);
+    setWriteFaultForTesting(static_cast<long long>(single.size() / 2));
+    const WriteResult failed = writeBudgetFile(st, path);
+    setWriteFaultForTesting(-1);
+    EXPECT_EQ(fileBytes(path), "old");
+    EXPECT_EQ(st.dirty, 1);
+    const WriteResult saved = writeBudgetFile(st, path);
+    setParallelReadingForTesting(ParallelReading{});
+    EXPECT_FALSE(failed.ok);
+    EXPECT_NE(failed.reason.find("Disk full"), std::string::npos) << failed.reason;
+    ASSERT_TRUE(saved.ok) << saved.reason;
+    EXPECT_TRUE(fileBytes(path) == single);
+    std::filesystem::remove(path);
+}
+
 TEST(ParallelRead, ReadingLeavesRoomForAddedTransactions) {
     LedgerState st;
     readBudgetBuffer(st, generated(2000, 5));
