@@ -6,6 +6,10 @@
 #include <string>
 #include <unistd.h>
 
+#include "cli/check_strict.h"
+#include "cli/journal.h"
+#include "cli/import.h"
+#include "cli/backups.h"
 #include "ledger/csv.h"
 #include "ledger/ledger.h"
 
@@ -16,8 +20,25 @@ const char* kHelp =
     "\n"
     "  check FILE       exit 0 when the budget file reads without repairs, 1 when the reader\n"
     "                   repaired something (one line per repair), 2 when it cannot be read\n"
+    "  check --strict FILE\n"
+    "                   as check, and also names what reads as it stands but looks wrong (a kind\n"
+    "                   or payment method out of range, no calendar date, a split outside its\n"
+    "                   catalog or not adding up, a negative amount, a catalog id used twice),\n"
+    "                   each with its line; exit 1 when there is any\n"
     "  save FILE OUT    read FILE and write OUT exactly as Pursely's Save would\n"
     "  export FILE      print the ledger as CSV (UTF-8, ISO dates) for spreadsheets\n"
+    "  export --format journal FILE\n"
+    "                   print the ledger as a plain-text accounting journal, the goals as a\n"
+    "                   monthly budget (~ monthly)\n"
+    "  import FILE STATEMENT... [--dry-run] [--out OUT]\n"
+    "                   add the transactions of bank statements (OFX, QFX, QIF, CSV) to the\n"
+    "                   budget file, skipping those it holds; nothing is saved when a line is\n"
+    "                   refused (exit 0 all taken, 1 lines refused, 2 nothing read);\n"
+    "                   pursely-cli import --help lists its options\n"
+    "  backups FILE     list the backups of FILE (time, size, transactions, name): each save\n"
+    "                   keeps the file it replaces beside it as .NAME.YYYYMMDD-HHMMSS.bak\n"
+    "                   (the last 5, and one a day for the last 7 days)\n"
+    "  restore FILE BACKUP  put a backup back; the file it replaces becomes a backup in turn\n"
     "  --help           this text\n"
     "  --version        the version\n";
 
@@ -54,9 +75,15 @@ int run(int argc, char** argv) {
         std::printf("%s\n", kVersion);
         return 0;
     }
+    if (command == "import") return runImport(argc - 1, argv + 1);
+    if (command == "backups") return runBackupsCommand(argc, argv);
+    if (command == "restore") return runRestoreCommand(argc, argv);
     LedgerState st;
     fillPaymentNames(st);
     ReadReport report;
+    if (command == "check" && argc == 4 && std::string(argv[2]) == "--strict") return checkStrictCommand(argv[3]);
+    if (command == "export" && argc == 5 && std::string(argv[2]) == "--format" && std::string(argv[3]) == "journal")
+        return exportJournalCommand(argv[4]);
     if (command == "check") {
         if (argc != 3) return usageError("check takes one FILE");
         if (!load(st, argv[2], report)) return 2;
@@ -73,6 +100,7 @@ int run(int argc, char** argv) {
         if (!load(st, argv[2], report)) return 2;
         for (const std::string& line : report.repairs) std::fprintf(stderr, "repaired: %s\n", line.c_str());
         const WriteResult r = writeBudgetFile(st, absolute(argv[3]));
+        for (const std::string& notice : r.notices) std::fprintf(stderr, "pursely-cli: %s\n", notice.c_str());
         if (!r.ok) {
             std::fprintf(stderr, "pursely-cli: could not save %s: %s\n", argv[3], r.reason.c_str());
             return 1;

@@ -6,6 +6,7 @@
 #include <new>
 #include <sys/mman.h>
 
+#include "ledger/digest.h"
 #include "ledger/file_fields.h"
 
 using namespace ledger_detail;
@@ -315,6 +316,9 @@ ReadReport readBudgetFile(LedgerState& st, const std::string& path) {
     FileBytes bytes;
     FileStamp stamp;
     if (!loadWholeFile(path, bytes, kMaxBudgetFileBytes, report.error, &stamp)) return report;
+    // Before the reader lets the pages go.
+    stamp.digest = contentDigest(bytes.view());
+    stamp.hasDigest = true;
     // Read into a state of its own, so a file too big for the memory left changes nothing.
     try {
         LedgerState fresh;

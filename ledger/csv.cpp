@@ -6,8 +6,11 @@
 
 namespace {
 
+// A text a user typed: one that starts like a formula gets a leading apostrophe, so a spreadsheet shows
+// it instead of running it.
 void appendField(std::string& out, std::string_view ansi) {
-    const std::string text = utf8FromAnsi(ansi);
+    std::string text = utf8FromAnsi(ansi);
+    if (!text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos) text.insert(0, 1, '\'');
     if (text.find_first_of(",\"\r\n") == std::string::npos) {
         out += text;
         return;

@@ -136,6 +136,7 @@ FileStamp stampOf(const struct stat& st) {
     s.inode = static_cast<unsigned long long>(st.st_ino);
     s.size = static_cast<long long>(st.st_size);
     s.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000ll + st.st_mtim.tv_nsec;
+    s.ctimeNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000ll + st.st_ctim.tv_nsec;
     return s;
 }
 

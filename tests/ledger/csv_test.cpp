@@ -29,4 +29,32 @@ TEST(Csv, QuotingDatesKindsAndSplits) {
               "2024-03-15,Lunch,12.50,Expense,Cash,\"Food, \"\"fresh\"\"\",12.50,,,,,,\r\n");
 }
 
+// A name or category a spreadsheet would run as a formula goes out behind an apostrophe; only the
+// first character counts.
+TEST(Csv, FormulaStartsGetAnApostrophe) {
+    struct Case {
+        const char* name;
+        const char* field;
+    };
+    const Case cases[] = {{"=HYPERLINK(1)", "'=HYPERLINK(1)"},
+                          {"+1", "'+1"},
+                          {"-2", "'-2"},
+                          {"@SUM(A1)", "'@SUM(A1)"},
+                          {"\tx", "'\tx"},
+                          {"\rx", "\"'\rx\""},
+                          {"a=b", "a=b"},
+                          {"'quoted", "'quoted"},
+                          {"=a,b", "\"'=a,b\""}};
+    for (const Case& c : cases) {
+        LedgerState st = lunchLedger();
+        fillPaymentNames(st);
+        st.transactions(1).name.set(c.name);
+        st.expenseCategories(1).name.set(c.name);
+        const std::string csv = ledgerCsv(st);
+        const std::string row = csv.substr(csv.find("\r\n") + 2);
+        EXPECT_EQ(row, "2024-03-15," + std::string(c.field) + ",12.50,Expense,Cash," + c.field + ",12.50,,,,,,\r\n")
+            << c.name;
+    }
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "ui/toolkit/accessibility.h"
 #include "ui/toolkit/dialog_navigation.h"
 #include "ui/toolkit/edit_combo.h"
 #include "ui/toolkit/list_model.h"
@@ -277,6 +278,7 @@ void addControl(Window dialog, Control kind, int id, std::string_view caption, i
     w->show();
     c->widget = w;
     applyTabStopPolicy(*c);
+    nameByLabelBefore(*wd, *c);
     forgetCachedControl();
     wd->controls[id] = std::move(c);
     wd->order.push_back(id);

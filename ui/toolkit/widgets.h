@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
@@ -127,6 +128,8 @@ class CompactStyle : public QProxyStyle {
 class StatusBarWidget : public QWidget {
   public:
     StatusBarWidget(QWidget* parent, ControlData* control) : QWidget(parent), control_(control) {}
+    // What the parts show, as one line (the name assistive technology reads).
+    QString shownText() const;
 
   protected:
     void paintEvent(QPaintEvent*) override;
@@ -242,6 +245,16 @@ class ControlFilter : public QObject {
     int id_;
     bool takeover_;
     Qt::MouseButton pressed_ = Qt::NoButton;
+};
+
+// A message box that answers a button's key letter (Y for "&Yes") at once, as Enter does, instead of
+// animating the press for a tenth of a second first.
+class LetterAnswerBox : public QMessageBox {
+  public:
+    using QMessageBox::QMessageBox;
+
+  protected:
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 }  // namespace tk::detail

@@ -1,0 +1,26 @@
+#include "cli/journal.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "ledger/journal.h"
+
+int exportJournalCommand(const char* file) {
+    LedgerState st;
+    fillPaymentNames(st);
+    const ReadReport report = readBudgetFile(st, file);
+    if (!report.opened) {
+        std::fprintf(stderr, "pursely-cli: cannot read %s: %s\n", file, report.error.c_str());
+        return 2;
+    }
+    for (const std::string& line : report.repairs) std::fprintf(stderr, "repaired: %s\n", line.c_str());
+    const Journal journal = ledgerJournal(st);
+    for (const std::string& line : journal.leftOut) std::fprintf(stderr, "pursely-cli: %s\n", line.c_str());
+    if (std::fwrite(journal.text.data(), 1, journal.text.size(), stdout) != journal.text.size() ||
+        std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "pursely-cli: could not write the journal: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return journal.leftOut.empty() ? 0 : 1;
+}
