@@ -302,12 +302,11 @@ bool ledger_detail::formatBudgetFile(const LedgerState& st, const ByteSink& sink
     Out out(sink, 64 + static_cast<std::size_t>(expenses + incomes) * 40 + static_cast<std::size_t>(count) * 64);
     putHead(out, st, expenses, incomes, count);
     if (count >= kChunkedFrom && threads >= 2) {
-        // A thread that cannot be started leaves the formatting to this one.
+        // The head goes first: the helpers hand on chunks as soon as they are ready. A thread that cannot
+        // be started leaves the formatting to this one.
+        if (!out.flush()) return false;
         ChunkedFormat chunked(records, count, sink, threads);
-        if (chunked.start()) {
-            if (!out.flush()) return false;  // the helpers stop as `chunked` goes
-            return chunked.finish();
-        }
+        if (chunked.start()) return chunked.finish();
     }
     for (int i = 0; i < count; ++i) {
         out.need(kMaxTransactionBytes);
