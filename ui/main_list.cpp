@@ -296,7 +296,7 @@ void addNewMainRow(const std::string& dateShown, const std::string& name, float 
                                              {paidBy, 0},
                                              {kindText(kind), 0},
                                              {"", 0}},
-                                            count);
+                                            0);
     // The new record's entry, appended last, moves to its row.
     std::vector<std::int32_t>& map = ledger.rowToRecord.raw();
     if (row >= 1 && row <= count && count <= static_cast<int>(map.size()))

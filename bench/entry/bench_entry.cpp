@@ -42,6 +42,8 @@ void makeLedger(int count) {
         it = generated.emplace(count, generateLedger(options)).first;
     }
     ledger = it->second;
+    // Room for added rows, as the reader leaves it.
+    ledger.transactions.raw().reserve(static_cast<std::size_t>(count) + static_cast<std::size_t>(count) / 8 + 16);
     fillPaymentNames(ledger);
     deriveNamesAndFund(ledger);
     fillMainList();
@@ -145,7 +147,9 @@ void BM_Edit(benchmark::State& state) {
     Runs runs;
     int k = 0;
     for (auto _ : state) {
+        // The user picks the row and sees it picked before the click.
         tk::listSelectRow(mainWindow, kMainList, spreadRow(k, kRuns));
+        tk::testing::pump();
         const bool ok = throughDialog(
             kEditButton, [&](tk::Window w) { tk::setText(w, kAmountBox, std::to_string(10 + k) + ".25"); }, runs);
         if (!ok) {
