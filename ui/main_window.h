@@ -94,4 +94,5 @@ void fitMainListWidth();
 void fitMainListWidth(int rows);
 
 // Shows budgetPath in the status bar.
-void showBudgetPath();
+// The status bar shows budgetPath, and after it what the last save wants said (`notice`, a program text).
+void showBudgetPath(const std::string& notice = std::string());
