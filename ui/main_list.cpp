@@ -152,20 +152,44 @@ std::uint32_t dateKeyOf(std::int32_t date) {
     return static_cast<std::uint32_t>(tk::listDateKey(dateText(date)));
 }
 
-// The given transactions (positions), newest first, equal dates in the given order: a stable radix sort.
-std::vector<std::int32_t> newestFirst(const std::vector<std::int32_t>& positions) {
-    const std::size_t n = positions.size();
-    constexpr std::uint32_t kMaxKey = 99'999'999;
-    std::vector<std::uint32_t> keys(n);
+// The n transactions at positionAt(0..n-1), newest first, equal dates in the given order, into out. A
+// ledger kept in date order (as the program and most files keep it) takes one pass; any other a stable
+// radix sort.
+template <typename PositionAt>
+void newestFirstInto(std::size_t n, PositionAt positionAt, std::vector<std::int32_t>& out) {
     const TransactionRecord* records = ledger.transactions.raw().data();
     const int known = std::min(ledger.transactionCount, ledger.transactions.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::int32_t p = positions[i];
-        keys[i] = kMaxKey - (p >= 1 && p <= known ? dateKeyOf(records[p - 1].date) : 0);
+    const auto keyAt = [&](std::size_t i) -> std::uint32_t {
+        const std::int32_t p = positionAt(i);
+        return p >= 1 && p <= known ? dateKeyOf(records[p - 1].date) : 0;
+    };
+    out.resize(n);
+    bool ascending = true;
+    for (std::size_t i = 1; i < n && ascending; ++i) ascending = keyAt(i - 1) <= keyAt(i);
+    if (ascending) {
+        // Runs of equal dates, the last run first, each run in its own order.
+        std::size_t to = 0, end = n;
+        while (end > 0) {
+            std::size_t begin = end - 1;
+            const std::uint32_t key = keyAt(begin);
+            while (begin > 0 && keyAt(begin - 1) == key) --begin;
+            for (std::size_t i = begin; i < end; ++i) out[to++] = positionAt(i);
+            end = begin;
+        }
+        return;
     }
+    constexpr std::uint32_t kMaxKey = 99'999'999;
+    std::vector<std::uint32_t> keys(n);
+    for (std::size_t i = 0; i < n; ++i) keys[i] = kMaxKey - keyAt(i);
     std::vector<std::int32_t> order = stableOrderByKey(std::move(keys));
-    for (std::int32_t& at : order) at = positions[static_cast<std::size_t>(at)];
-    return order;
+    for (std::size_t i = 0; i < n; ++i) out[i] = positionAt(static_cast<std::size_t>(order[i]));
+}
+
+std::vector<std::int32_t> newestFirst(const std::vector<std::int32_t>& positions) {
+    std::vector<std::int32_t> out;
+    newestFirstInto(
+        positions.size(), [&](std::size_t i) { return positions[i]; }, out);
+    return out;
 }
 
 }  // namespace
@@ -175,17 +199,17 @@ void fillMainList() {
     g_showingResults = false;
     const int count = listedCount();
     prepareLook(kNamePad, kAmountPad);
-    std::vector<std::int32_t> all(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) all[static_cast<std::size_t>(i)] = i + 1;
-    std::vector<std::int32_t> order = newestFirst(std::move(all));
     // Room for the rows the entry dialog adds, so the first Add does not copy the map.
-    ledger.rowToRecord.raw().clear();
-    ledger.rowToRecord.reserve(count + count / 8 + 16);
-    ledger.rowToRecord.raw().assign(order.begin(), order.end());
-    std::vector<std::int32_t>().swap(order);
-    tk::listSetOnDemandRows(mainWindow, kMainList, count, mainCell, {}, 1);
+    std::vector<std::int32_t>& map = ledger.rowToRecord.raw();
+    map.clear();
+    map.reserve(static_cast<std::size_t>(count) + static_cast<std::size_t>(count) / 8 + 16);
+    newestFirstInto(
+        static_cast<std::size_t>(count), [](std::size_t i) { return static_cast<std::int32_t>(i + 1); }, map);
+    // The balances go in with the rows: one reset of the list, no copy of them.
+    std::vector<double> numbers = balancesOfNewFill();
+    tk::listSetOnDemandRows(mainWindow, kMainList, count, mainCell, std::move(numbers), 1);
     fitMainListWidth();
-    computeRunningBalance();
+    newFillShown();
 }
 
 void showResultRows(const std::vector<std::int32_t>& records, bool sortNewestFirst) {
@@ -272,7 +296,7 @@ void addNewMainRow(const std::string& dateShown, const std::string& name, float 
                                              {paidBy, 0},
                                              {kindText(kind), 0},
                                              {"", 0}},
-                                            count);
+                                            0);
     // The new record's entry, appended last, moves to its row.
     std::vector<std::int32_t>& map = ledger.rowToRecord.raw();
     if (row >= 1 && row <= count && count <= static_cast<int>(map.size()))
