@@ -250,6 +250,7 @@ int runImport(int argc, char** argv) {
     const std::string target = absolute(a.out.empty() ? a.budget : a.out);
     if (outcome.added.empty() && a.out.empty()) return 0;
     const WriteResult w = writeBudgetFile(st, target);
+    for (const std::string& notice : w.notices) std::fprintf(stderr, "pursely-cli: %s\n", notice.c_str());
     if (!w.ok) {
         std::fprintf(stderr, "pursely-cli: could not save %s: %s\n", target.c_str(), w.reason.c_str());
         return 2;

@@ -108,7 +108,8 @@ std::vector<std::string> TextTable::lines(int maxWidth) const {
     }
     blocks.push_back({start, columns});
     std::vector<std::string> out;
-    for (auto [from, to] : blocks) {
+    for (const auto& block : blocks) {
+        const std::size_t from = block.first, to = block.second;  // a lambda may not capture a binding in clang 14
         if (!out.empty()) out.push_back("");
         auto line = [&](const std::vector<std::string>& cells) {
             std::string l = pad(cells.empty() ? "" : cells[0], first, false);
