@@ -283,6 +283,8 @@ ImportOutcome importStatements(LedgerState& state, const std::vector<Statement>&
     }
     NewestByName newest(state, suggested);
     RunNames names(state);
+    state.transactions.reserve(state.transactions.size() + static_cast<int>(prepared.size()));
+    state.rowToRecord.reserve(state.rowToRecord.size() + static_cast<int>(prepared.size()));
     std::unordered_set<std::string> fitids;
 
     for (const Prepared& p : prepared) {
