@@ -3,8 +3,7 @@
 
 #include "entry/calendar.h"
 #include "entry/entry_rules.h"
-#include "ledger/ledger.h"
-#include "ui/main_window.h"
+#include "ledger/conversions.h"
 
 namespace {
 

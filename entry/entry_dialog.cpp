@@ -7,8 +7,9 @@
 #include "entry/calendar.h"
 #include "entry/entry_rules.h"
 #include "help/help_window.h"
-#include "ledger/ledger.h"
-#include "ui/main_window.h"
+#include "ledger/conversions.h"
+#include "ledger/names.h"
+#include "ui/main_list.h"
 
 namespace {
 
@@ -149,20 +150,20 @@ void acceptSuggestion() {
     showDateRow(true);
     setText(dlg.window, kSuggestionBox, "");
     // The list is newest first, so the first match is the latest transaction of that name.
-    const int rows = listRowCount(mainWindow, kMainList);
-    for (int r = 1; r <= rows && r <= ledger.rowToRecord.size(); ++r) {
-        const int rec = ledger.rowToRecord(r);
-        if (rec < 1 || rec > ledger.transactionCount) continue;
-        const TransactionRecord& t = ledger.transactions(rec);
+    const int rows = mainListRowCount();
+    for (int r = 1; r <= rows; ++r) {
+        const TransactionRecord* shown = recordOfRow(r);
+        if (!shown) continue;
+        const TransactionRecord& t = *shown;
         if (t.name.trimmed() != name) continue;
-        if (t.kind >= 1 && t.kind <= 4) {
-            checkKind(t.kind);
-            fillCategoryList(kOptExpense + t.kind - 1);
+        const SuggestedFields f = suggestedFields(ledger, t);
+        if (f.kind != 0) {
+            checkKind(f.kind);
+            fillCategoryList(kOptExpense + f.kind - 1);
         }
         setText(dlg.window, kAmountBox, moneyText(t.amount));
-        comboSelect(dlg.window, kPaidBy, (t.payment >= 1 && t.payment <= 6) ? t.payment : 0);
-        if (t.splitCount == 1)
-            if (const CategoryRecord* c = splitCategoryRecord(ledger, t, 1)) addSplit(c->name.trimmed());
+        comboSelect(dlg.window, kPaidBy, f.payment);
+        if (const CategoryRecord* c = suggestedCategory(ledger, t)) addSplit(c->name.trimmed());
         break;
     }
     setFocus(dlg.window, kAmountBox);
@@ -172,7 +173,7 @@ void acceptSuggestion() {
 
 void commitAmount() {
     if (dlg.currentColumn != 2 || dlg.currentRow < 1 || dlg.currentRow > dlg.splitRows) return;
-    const std::string t = committedAmountText(listCell(dlg.window, kSplitList, dlg.currentRow, 2));
+    const std::string t = committedAmountText(listCellShown(dlg.window, kSplitList, dlg.currentRow, 2));
     listSetCell(dlg.window, kSplitList, dlg.currentRow, 2, t);
     dlg.committed[static_cast<std::size_t>(dlg.currentRow - 1)] = t;
     dlg.typedAmount.clear();
@@ -274,21 +275,8 @@ void continuePressed() {
         insertTransactionName(ledger, found == 0 ? 1 : -found, name);
     }
 
-    int editRow = dlg.editRow;
-    const int editedRecord = editRow > 0 ? ledger.rowToRecord(editRow) : 0;
-    // A search or filter result maps only part of the ledger: the new row and the re-sort need every one.
-    if (showingPartOfList()) {
-        restoreFullList();
-        if (editRow > 0) editRow = mainRowOfRecord(editedRecord);
-    }
-    if (editRow > 0) {
-        const bool wasSelected = listSelectedRow(mainWindow, kMainList) == editRow;
-        removeTransactionAtRow(ledger, editRow);
-        removeMainRow(editRow);
-        // The selection goes with the removed row; it must not pass to a neighbour, where the next
-        // Delete or Edit would act on a transaction the user did not choose.
-        if (wasSelected) listSelectRow(mainWindow, kMainList, 0);
-    }
+    const int editRow = showFullListKeeping(dlg.editRow);
+    if (editRow > 0) removeTransactionRow(editRow);
 
     TransactionRecord t;
     const EntryDate date = readEntryDate(text(w, kDateBox), todayText());
@@ -320,8 +308,8 @@ void continuePressed() {
     const int catalogCount = std::min(income ? ledger.incomeCount : ledger.expenseCount, catalog.size());
     t.splitCount = static_cast<std::uint8_t>(dlg.splitRows);
     for (int i = 1; i <= dlg.splitRows; ++i) {
-        const std::string category = trimBlanks(listCell(w, kSplitList, i, 1));
-        const float amount = singleAmount(numberFromText(listCell(w, kSplitList, i, 2)));
+        const std::string category = trimBlanks(listCellShown(w, kSplitList, i, 1));
+        const float amount = singleAmount(numberFromText(listCellShown(w, kSplitList, i, 2)));
         if (const int kept = dlg.keptIds[static_cast<std::size_t>(i - 1)]; kept >= 0) {
             t.splitCat(i) = static_cast<std::uint8_t>(kept);
             t.splitAmt(i) = amount;
@@ -336,8 +324,7 @@ void continuePressed() {
         }
     }
 
-    appendTransaction(ledger, t);
-    addNewMainRow(date.shown, name, a, paidBy, kind);
+    addTransactionRow(t, date.shown, paidBy);
 
     ledger.dirty = 1;
     endDialog(w, 1);
@@ -471,9 +458,7 @@ void openTransactionDialog(int row) {
     if (row < 0) return;
     if (row > 0) {
         // Only a row the list shows and that maps to a transaction can be edited.
-        if (row > listRowCount(mainWindow, kMainList) || row > ledger.rowToRecord.size()) return;
-        const int rec = ledger.rowToRecord(row);
-        if (rec < 1 || rec > ledger.transactionCount) return;
+        if (row > mainListRowCount() || !recordOfRow(row)) return;
     }
     dlg = EntryDialog{};
     dlg.openedRow = row;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "ledger/ledger.h"
+#include "ledger/state.h"
 
 tk::Window mainWindow = 0;
 tk::Window searchWindow = 0;
@@ -92,8 +92,9 @@ void addStatusBar() {
     tk::statusSetParts(mainWindow, kStatusBar, {-1});
 }
 
-void showBudgetPath() {
-    tk::statusSetText(mainWindow, kStatusBar, 1, tk::pathText(ledger.budgetPath));
+void showBudgetPath(const std::string& notice) {
+    const std::string path = tk::pathText(ledger.budgetPath);
+    tk::statusSetText(mainWindow, kStatusBar, 1, notice.empty() ? path : path + "    " + notice);
 }
 
 void fitMainListWidth() {
@@ -112,11 +113,33 @@ bool showingPartOfList() {
     return tk::text(mainWindow, kExitButton) == kBackCaption;
 }
 
+bool showingResultTitle() {
+    return tk::title(mainWindow) != kMainTitle;
+}
+
 void restoreFullList() {
     tk::setTitle(mainWindow, kMainTitle);
     tk::setText(mainWindow, kExitButton, kExitCaption);
-    fillMainList();
+    showFullList();
     if (filtersWindow != 0 && tk::isWindow(filtersWindow)) tk::showWindow(filtersWindow, true);
+}
+
+void showResults(std::string_view title, const std::vector<std::int32_t>& records, bool newestFirst) {
+    tk::setTitle(mainWindow, title);
+    tk::setText(mainWindow, kExitButton, kBackCaption);
+    showResultRows(records, newestFirst);
+}
+
+void setExitCaption(std::string_view caption) {
+    tk::setText(mainWindow, kExitButton, caption);
+}
+
+void resetExitLook() {
+    tk::resetButtonStyle(mainWindow, kExitButton);
+}
+
+int mainListRowCount() {
+    return tk::listRowCount(mainWindow, kMainList);
 }
 
 int mainRowOfRecord(int rec) {

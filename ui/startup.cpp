@@ -8,7 +8,9 @@
 #include <future>
 #include <system_error>
 
-#include "ledger/ledger.h"
+#include "base/ansi.h"
+#include "ledger/budget_file.h"
+#include "ledger/names.h"
 #include "print/printer.h"
 #include "ui/main_window.h"
 #include "ui/toolkit/toolkit.h"
@@ -194,7 +196,7 @@ void initializeMainWindow() {
     // The name list and the fund are derived beside the window's start (they only read the
     // transactions, which nothing changes until the start-up message has taken them).
     g_names = std::async(std::launch::async, [] { return deriveNamesAndFundOf(ledger); });
-    tk::postMessage(mainWindow, kAfterInitMessage);
+    tk::postMessage(mainWindow, tk::kAfterInitMessage);
 }
 
 void handleStartupMessage() {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "ledger/ledger.h"
-#include "ui/main_window.h"
+#include "ledger/conversions.h"
+#include "ui/main_list.h"
 #include "ui/toolkit/toolkit.h"
 #include "views/placement.h"
 

@@ -7,11 +7,9 @@
 
 #include "base/pieces.h"
 
-#include "ui/commands.h"
-#include "ui/main_window.h"
+#include "ui/main_list.h"
 #include "ui/toolkit/toolkit.h"
-
-static_assert(kSearchButton == kSearchButtonOfSearchWindow);
+#include "ledger/conversions.h"
 
 namespace {
 
@@ -122,11 +120,9 @@ void appendSearchText(const SearchTexts& texts, const TransactionRecord& t, bool
 void runSearch(tk::Window window) {
     const std::string typed = tk::text(window, kSearchTextBox);
     if (typed.empty()) return;
-    tk::setTitle(mainWindow, kSearchResultsTitle);
     const std::string key = lowerAnsi(typed);  // blanks at either end are part of it
-    tk::setText(mainWindow, kExitButton, kBackCaption);
     tk::endDialog(window);
-    showResultRows(findMatchingTransactions(ledger, key), false);
+    showResults(kSearchResultsTitle, findMatchingTransactions(ledger, key), false);
 }
 
 int searchCallback(tk::Window window, const tk::Message& message) {
