@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "ledger/ledger.h"
+#include "ledger/state.h"
 
 tk::Window mainWindow = 0;
 tk::Window searchWindow = 0;
@@ -92,8 +92,9 @@ void addStatusBar() {
     tk::statusSetParts(mainWindow, kStatusBar, {-1});
 }
 
-void showBudgetPath() {
-    tk::statusSetText(mainWindow, kStatusBar, 1, tk::pathText(ledger.budgetPath));
+void showBudgetPath(const std::string& notice) {
+    const std::string path = tk::pathText(ledger.budgetPath);
+    tk::statusSetText(mainWindow, kStatusBar, 1, notice.empty() ? path : path + "    " + notice);
 }
 
 void fitMainListWidth() {
@@ -115,7 +116,7 @@ bool showingPartOfList() {
 void restoreFullList() {
     tk::setTitle(mainWindow, kMainTitle);
     tk::setText(mainWindow, kExitButton, kExitCaption);
-    fillMainList();
+    showFullList();
     if (filtersWindow != 0 && tk::isWindow(filtersWindow)) tk::showWindow(filtersWindow, true);
 }
 

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "ledger/ledger.h"
+#include "ledger/state.h"
 #include "ledger/running_balance.h"
 #include "ui/main_list.h"
 
@@ -16,3 +16,10 @@ void balanceRowRemoved(int row);
 void balanceRowInserted(int row, bool anchorNamed);
 // Brings the Balance column up to date after the changes told.
 void updateRunningBalance();
+// True when the Balance column and what the balance keeps beside the list describe the list as it is.
+bool runningBalanceUpToDate();
+// What the balance keeps beside the list, put aside while a results view shows, and taken back with the
+// full list's rows (the list as it was put aside); dropped when the full list is made anew.
+void putRunningBalanceAside();
+void takeRunningBalanceBack();
+void dropRunningBalanceAside();

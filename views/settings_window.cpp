@@ -4,7 +4,8 @@
 #include <string>
 
 #include "help/help_window.h"
-#include "ledger/ledger.h"
+#include "base/ansi.h"
+#include "ledger/template_file.h"
 #include "ui/main_list.h"
 #include "ui/toolkit/toolkit.h"
 #include "views/catalog_edits.h"
@@ -72,6 +73,11 @@ void finishTwoPress(int button) {
 void addSecondPress() {
     const Window w = st.window;
     const std::string typed = comboEditText(w, kSettingsNameBox);
+    // A category without a name could not be told from the others; Add waits for one.
+    if (trimBlanks(typed).empty()) {
+        setFocus(w, kSettingsNameBox);
+        return;
+    }
     if (st.pendingAdd > 0) {
         comboInsert(w, kSettingsNameBox, st.pendingAdd, typed);
     } else {
@@ -124,6 +130,7 @@ void changePressed() {
         const std::string shown = comboEditText(w, kSettingsNameBox);
         comboSetEditText(w, kSettingsNameBox, trimTrailingBlanks(shown));
         if (comboFind(w, kSettingsNameBox, shown) == 0) st.pendingChange = 0;
+        setFocus(w, kSettingsNameBox);
         return;
     }
     const int k = st.pendingChange;
@@ -135,6 +142,7 @@ void changePressed() {
     st.pendingChange = 0;
     showCatalog(st.catalogInView);
     finishTwoPress(kSettingsChange);
+    setFocus(w, kSettingsNameBox);
 }
 
 // ---- Reset -----------------------------------------------------------------------------------------------
@@ -169,7 +177,7 @@ void commitGoal() {
     if (st.cellColumn != 2) return;
     CategoryRecord* c = categoryAt(st.cellRow);
     if (!c) return;
-    const std::string typed = listCellRaw(w, kSettingsCells, st.cellRow, 2);
+    const std::string typed = listCellText(w, kSettingsCells, st.cellRow, 2);
     listSetCell(w, kSettingsCells, st.cellRow, 2, centredGoalText(typed));
     listDeselectRow(w, kSettingsCells, st.cellRow);
     c->goal = goalFromText(typed);
@@ -189,7 +197,7 @@ void toggleFlag() {
     CategoryRecord* c = categoryAt(st.cellRow);
     if (!c) return;
     std::uint8_t& flag = st.cellColumn == 3 ? c->essential : st.cellColumn == 4 ? c->fixed : c->automatic;
-    const bool wasSet = listCellUtf16(st.window, kSettingsCells, st.cellRow, st.cellColumn) == checkMarkText;
+    const bool wasSet = listCellShownUtf16(st.window, kSettingsCells, st.cellRow, st.cellColumn) == checkMarkText;
     flag = wasSet ? 0 : 1;
     showFlag(st.cellRow, st.cellColumn, flag);
     st.catalogChanged = 1;

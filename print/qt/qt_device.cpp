@@ -16,9 +16,11 @@
 #include <QPrinterInfo>
 #include <QSizeF>
 #include <QString>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <array>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -91,7 +93,7 @@ class QtPrintDevice final : public PrintDevice, private PrintCanvas {
 
     ~QtPrintDevice() override {
         // A job left open prints what it has rather than leaving a half-written file behind.
-        if (painter_.isActive()) painter_.end();
+        if (painter_.isActive()) endDoc();
     }
 
     DeviceGeometry geometry() const override {
@@ -174,7 +176,20 @@ class QtPrintDevice final : public PrintDevice, private PrintCanvas {
         if (painter_.isActive()) return false;
         printer_->setDocName(toQt(name));
         pages_ = 0;
-        if (!painter_.begin(printer_.get())) return false;
+        // A PDF is made in a file of our own first: Qt reports no failed write, so a file that opens but
+        // cannot take the bytes (a full disk, a device) would look printed.
+        target_.clear();
+        scratch_.reset();
+        if (printer_->outputFormat() == QPrinter::PdfFormat && !printer_->outputFileName().isEmpty()) {
+            target_ = printer_->outputFileName();
+            scratch_ = std::make_unique<QTemporaryFile>();
+            if (!scratch_->open()) return false;
+            printer_->setOutputFileName(scratch_->fileName());
+        }
+        if (!painter_.begin(printer_.get())) {
+            restoreTarget();
+            return false;
+        }
         painter_.setFont(current_);
         painter_.setPen(Qt::black);
         return true;
@@ -189,7 +204,13 @@ class QtPrintDevice final : public PrintDevice, private PrintCanvas {
 
     bool endPage() override { return painter_.isActive(); }
 
-    bool endDoc() override { return painter_.isActive() && painter_.end(); }
+    bool endDoc() override {
+        if (!painter_.isActive()) return false;
+        bool ok = painter_.end();
+        if (scratch_) ok = copyInto(target_) && ok;
+        restoreTarget();
+        return ok;
+    }
 
     DeviceSettings settings() const override {
         DeviceSettings s;
@@ -230,6 +251,24 @@ class QtPrintDevice final : public PrintDevice, private PrintCanvas {
     FontHandle selected_ = 1;
     QFont current_;
     int pages_ = 0;
+    QString target_;  // the PDF file asked for, while the job prints into scratch_
+    std::unique_ptr<QTemporaryFile> scratch_;
+
+    bool copyInto(const QString& path) {
+        if (!scratch_->seek(0)) return false;
+        const QByteArray bytes = scratch_->readAll();
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+        const bool written = out.write(bytes) == bytes.size() && out.flush();
+        out.close();
+        return written && out.error() == QFileDevice::NoError;
+    }
+
+    void restoreTarget() {
+        if (!scratch_) return;
+        printer_->setOutputFileName(target_);
+        scratch_.reset();
+    }
 };
 
 bool canDuplex(const QPrinter& printer) {

@@ -108,19 +108,19 @@ void listSetCell(Window window, int id, int row, int column, std::string_view te
     c->model->setCell(row - 1, column - 1, text, pad);
 }
 
-std::string listCell(Window window, int id, int row, int column) {
+std::string listCellShown(Window window, int id, int row, int column) {
     ControlData* c = listControl(window, id);
     if (!c) return {};
     return c->model->cellShown(row - 1, column - 1);
 }
 
-std::string listCellRaw(Window window, int id, int row, int column) {
+std::string listCellText(Window window, int id, int row, int column) {
     ControlData* c = listControl(window, id);
     if (!c) return {};
     return std::string(c->model->cellRaw(row - 1, column - 1));
 }
 
-std::string_view listCellRawView(Window window, int id, int row, int column) {
+std::string_view listCellTextView(Window window, int id, int row, int column) {
     ControlData* c = listControl(window, id);
     if (!c) return {};
     return c->model->cellRaw(row - 1, column - 1);
@@ -259,6 +259,7 @@ TreeItem treeAdd(Window window, int id, TreeItem parent, std::string_view text, 
     auto* item = p ? new QTreeWidgetItem(p) : new QTreeWidgetItem(c->tree);
     TreeItem h = c->nextTreeItem++;
     item->setText(0, toQt(text));
+    item->setToolTip(0, item->text(0));  // a title wider than the pane is read whole here
     item->setData(0, kHandleRole, QVariant::fromValue<qlonglong>(h));
     item->setData(0, kDataRole, QVariant::fromValue<qlonglong>(data));
     c->treeItems[h] = item;
