@@ -337,9 +337,9 @@ char* textLine(char* out, const RowTexts& x, const RegisterLayout& layout, bool 
     w.padded(x.amount, static_cast<std::size_t>(layout.amountWidth), true);
     w.blanks(2);
     w.padded(x.paid, kPaidWidth, false);
-    w.blanks(1);
+    w.blanks(2);
     w.padded(x.type, kTypeWidth, false);
-    w.blanks(1);
+    w.blanks(2);
     w.padded(x.balance, static_cast<std::size_t>(layout.balanceWidth), true);
     while (w.p > out && w.p[-1] == ' ') --w.p;
     return w.p;
@@ -410,7 +410,7 @@ RegisterLayout registerLayout(const LedgerState& state, const RegisterReport& re
     layout.amountWidth = std::max<int>(6, static_cast<int>(moneyText(maxAmount).size() + 1));
     layout.balanceWidth = std::max<int>(7, static_cast<int>(moneyText(maxBalance).size() + (negativeBalance ? 1 : 0)));
     const int rest =
-        kDateWidth + 1 + 1 + layout.amountWidth + 2 + kPaidWidth + 1 + kTypeWidth + 1 + layout.balanceWidth;
+        kDateWidth + 1 + 1 + layout.amountWidth + 2 + kPaidWidth + 2 + kTypeWidth + 2 + layout.balanceWidth;
     layout.nameWidth = std::max(11, std::min(std::max(11, static_cast<int>(name)), kReportColumns - rest));
     RowTexts heads;
     heads.date = "Date";

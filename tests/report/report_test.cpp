@@ -168,9 +168,9 @@ TEST(Report, RegisterTextAndCsv) {
     }
     ASSERT_EQ(got.size(), 3u + 8u);
     // From the anchor -1000.00: -120.40, +2100.00, -200.00, +80.00, -45.55, -999.00.
-    EXPECT_EQ(got[3], "03-01-2025 Later               999.00  Cash        Expense    -184.95");
-    EXPECT_EQ(got[9], "01-01-2025 Beginning balance  1000.00  Check       Expense   -1000.00");
-    EXPECT_EQ(got[10], "12-20-2024 Savings              50.00  Cash        To fund");
+    EXPECT_EQ(got[3], "03-01-2025 Later               999.00  Cash         Expense     -184.95");
+    EXPECT_EQ(got[9], "01-01-2025 Beginning balance  1000.00  Check        Expense    -1000.00");
+    EXPECT_EQ(got[10], "12-20-2024 Savings              50.00  Cash         To fund");
     // A span: the rows of February, the balances still those of the whole register.
     const RegisterReport feb = registerReport(s, 20250201, 20250228);
     EXPECT_EQ(registerCsv(s, feb),
