@@ -93,9 +93,12 @@ RunningBalance runningBalance(const LedgerState& state, std::span<const std::int
     const int known = std::min(state.transactionCount, state.transactions.size());
     const TransactionRecord* records = state.transactions.raw().data();
     const std::size_t n = rows.size();
-    // Each row's value and the first anchor of each piece, on several cores for a big ledger; a piece past
-    // the anchor is counted for nothing, which costs less than waiting for the pieces before it.
-    std::vector<double> values(n);
+    // Each row's value and the first anchor of each piece, on several cores for a big ledger (a piece past
+    // the anchor is counted for nothing, which costs less than waiting for the pieces before it). The
+    // values go where their balances will be: the count reads each before it writes it.
+    RunningBalance result;
+    std::vector<double>& values = result.balances;
+    values.assign(n, 0.0);
     std::vector<std::size_t> firstAnchor(static_cast<std::size_t>(usableCores()) + 1, n);
     forEachPiece(n, 1 << 16, [&](int piece, std::size_t from, std::size_t to) {
         std::size_t anchor = n;
@@ -111,10 +114,9 @@ RunningBalance runningBalance(const LedgerState& state, std::span<const std::int
         }
         firstAnchor[static_cast<std::size_t>(piece)] = anchor;
     });
-    RunningBalance result;
     result.anchor = static_cast<int>(std::min(*std::min_element(firstAnchor.begin(), firstAnchor.end()) + 1, n));
-    result.balances.resize(static_cast<std::size_t>(result.anchor));
-    countBalances(values, result.anchor, 0, result.balances);
+    values.resize(static_cast<std::size_t>(result.anchor));
+    countBalances(values, result.anchor, 0, values);
     return result;
 }
 
