@@ -686,7 +686,10 @@ WriteResult writeBudgetFile(LedgerState& st, const std::string& givenPath) {
     // Private until complete; only then the old file's group and mode (a chown clears set-id bits, so first).
     if (hadOld && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
         // Only root may give the file back to its owner; anyone else keeps at least its group if allowed.
-        if (::fchown(temp.fd, old.st_uid, old.st_gid) != 0) (void)::fchown(temp.fd, static_cast<uid_t>(-1), old.st_gid);
+        if (::fchown(temp.fd, old.st_uid, old.st_gid) != 0 &&
+            ::fchown(temp.fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+            // neither: the file stays the saver's, as any new file is
+        }
     }
     // A household's money is private: a new file is its owner's alone (in the shared data folder too).
     const mode_t mode = hadOld ? old.st_mode & 07777 : 0600;
