@@ -4,7 +4,6 @@
 #include "entry/calendar.h"
 #include "entry/entry_rules.h"
 #include "ledger/ledger.h"
-#include "ui/main_window.h"
 
 namespace {
 

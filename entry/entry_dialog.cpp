@@ -8,7 +8,7 @@
 #include "entry/entry_rules.h"
 #include "help/help_window.h"
 #include "ledger/ledger.h"
-#include "ui/main_window.h"
+#include "ui/main_list.h"
 
 namespace {
 
@@ -149,20 +149,20 @@ void acceptSuggestion() {
     showDateRow(true);
     setText(dlg.window, kSuggestionBox, "");
     // The list is newest first, so the first match is the latest transaction of that name.
-    const int rows = listRowCount(mainWindow, kMainList);
-    for (int r = 1; r <= rows && r <= ledger.rowToRecord.size(); ++r) {
-        const int rec = ledger.rowToRecord(r);
-        if (rec < 1 || rec > ledger.transactionCount) continue;
-        const TransactionRecord& t = ledger.transactions(rec);
+    const int rows = mainListRowCount();
+    for (int r = 1; r <= rows; ++r) {
+        const TransactionRecord* shown = recordOfRow(r);
+        if (!shown) continue;
+        const TransactionRecord& t = *shown;
         if (t.name.trimmed() != name) continue;
-        if (t.kind >= 1 && t.kind <= 4) {
-            checkKind(t.kind);
-            fillCategoryList(kOptExpense + t.kind - 1);
+        const SuggestedFields f = suggestedFields(ledger, t);
+        if (f.kind != 0) {
+            checkKind(f.kind);
+            fillCategoryList(kOptExpense + f.kind - 1);
         }
         setText(dlg.window, kAmountBox, moneyText(t.amount));
-        comboSelect(dlg.window, kPaidBy, (t.payment >= 1 && t.payment <= 6) ? t.payment : 0);
-        if (t.splitCount == 1)
-            if (const CategoryRecord* c = splitCategoryRecord(ledger, t, 1)) addSplit(c->name.trimmed());
+        comboSelect(dlg.window, kPaidBy, f.payment);
+        if (const CategoryRecord* c = suggestedCategory(ledger, t)) addSplit(c->name.trimmed());
         break;
     }
     setFocus(dlg.window, kAmountBox);
@@ -217,6 +217,8 @@ void dropPendingAmount() {
 void splitListKey(int key) {
     const bool validRow = dlg.currentRow >= 1 && dlg.currentRow <= dlg.splitRows;
     auto edit = [&](auto change) {
+        // A row reached by the keys alone (no cell clicked) types into its Amount cell, as after a click there.
+        if (dlg.currentColumn == 0 && validRow) dlg.currentColumn = 2;
         if (dlg.currentColumn != 2 || !validRow) return;
         change();
         // Set, never cleared here: typing then erasing still leaves the committed text to come back.
@@ -272,21 +274,8 @@ void continuePressed() {
         insertTransactionName(ledger, found == 0 ? 1 : -found, name);
     }
 
-    int editRow = dlg.editRow;
-    const int editedRecord = editRow > 0 ? ledger.rowToRecord(editRow) : 0;
-    // A search or filter result maps only part of the ledger: the new row and the re-sort need every one.
-    if (showingPartOfList()) {
-        restoreFullList();
-        if (editRow > 0) editRow = mainRowOfRecord(editedRecord);
-    }
-    if (editRow > 0) {
-        const bool wasSelected = listSelectedRow(mainWindow, kMainList) == editRow;
-        removeTransactionAtRow(ledger, editRow);
-        removeMainRow(editRow);
-        // The selection goes with the removed row; it must not pass to a neighbour, where the next
-        // Delete or Edit would act on a transaction the user did not choose.
-        if (wasSelected) listSelectRow(mainWindow, kMainList, 0);
-    }
+    const int editRow = showFullListKeeping(dlg.editRow);
+    if (editRow > 0) removeTransactionRow(editRow);
 
     TransactionRecord t;
     const EntryDate date = readEntryDate(text(w, kDateBox), todayText());
@@ -334,8 +323,7 @@ void continuePressed() {
         }
     }
 
-    appendTransaction(ledger, t);
-    addNewMainRow(date.shown, name, a, paidBy, kind);
+    addTransactionRow(t, date.shown, paidBy);
 
     ledger.dirty = 1;
     endDialog(w, 1);
@@ -439,10 +427,12 @@ void buildDialog() {
     addControl(w, Control::TextBox, kDateBox, "", 90, 80, 80, 20);
     addControl(w, Control::ImageButton, kCalendarButton, "", 180, 80, 20, 20);
     setControlImage(w, kCalendarButton, "calendarBM");
+    setAccessibleName(w, kCalendarButton, "Calendar");
     addControl(w, Control::TextBox, kNameBox, "", 90, 110, 240, 20);
     setTextLimit(w, kNameBox, kNameLength);  // what the record's name field holds
     addControl(w, Control::TextBox, kSuggestionBox, "", 90, 85, 240, 20);
     setColors(w, kSuggestionBox, 0x808080, 0xFFFFFF);
+    setAccessibleName(w, kSuggestionBox, "Suggested name");
     showControl(w, kSuggestionBox, false);
     addControl(w, Control::TextBox, kAmountBox, "", 90, 140, 75, 20);
     addControl(w, Control::Label, -1, "Paid by: ", 200, 143, 50, 16);
@@ -454,6 +444,7 @@ void buildDialog() {
     addControl(w, Control::PushButton, kRemoveButton, "Remove", 270, 220, 70, 25);
     addControl(w, Control::ListView, kSplitList, "", 10, 190, 240, 95, LVS_SINGLESEL | LVS_NOSORTHEADER | WS_TABSTOP,
                WS_EX_CLIENTEDGE | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+    setAccessibleName(w, kSplitList, "Splits");
     listAddColumn(w, kSplitList, "Category", 160, Align::Left);
     listAddColumn(w, kSplitList, "Amount", 76, Align::Center);
     addControl(w, Control::PushButton, kContinueButton, "Continue", 325, 280, 100, 30);
@@ -466,9 +457,7 @@ void openTransactionDialog(int row) {
     if (row < 0) return;
     if (row > 0) {
         // Only a row the list shows and that maps to a transaction can be edited.
-        if (row > listRowCount(mainWindow, kMainList) || row > ledger.rowToRecord.size()) return;
-        const int rec = ledger.rowToRecord(row);
-        if (rec < 1 || rec > ledger.transactionCount) return;
+        if (row > mainListRowCount() || !recordOfRow(row)) return;
     }
     dlg = EntryDialog{};
     dlg.openedRow = row;

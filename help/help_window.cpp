@@ -325,6 +325,8 @@ void openHelpWindow(const std::string& helpFile, std::string_view title, tk::Win
                    tk::WS_TABSTOP | tk::WS_VSCROLL | tk::ES_MULTILINE | tk::ES_READONLY);
     tk::addControl(window, tk::Control::EtchedLine, kHelpSplitter, "", 245, 5, 5, 325, tk::SS_NOTIFY);
     tk::addControl(window, tk::Control::StatusBar, kHelpStatus, "", 0, 0, 0, 0);
+    tk::setAccessibleName(window, kHelpTree, "Topics");
+    tk::setAccessibleName(window, kHelpText, "Topic text");
     tk::showModal(window, callback);
     window = 0;
 }

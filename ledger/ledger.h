@@ -9,6 +9,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,10 +101,14 @@ struct CategoryRecord {
 };
 
 // What a file looked like when it was read or written, to see later whether someone else changed it.
+// The change time catches an edit that put the old modification time back; the digest of the bytes
+// read or written tells a real edit from a touch.
 struct FileStamp {
     bool known = false;
     unsigned long long device = 0, inode = 0;
-    long long size = 0, mtimeNs = 0;
+    long long size = 0, mtimeNs = 0, ctimeNs = 0;
+    bool hasDigest = false;
+    unsigned long long digest = 0;
 };
 
 // The whole ledger. The windows use the one program-wide instance `ledger`; every function below takes
@@ -143,6 +148,8 @@ int compareNames(std::string_view a, std::string_view b);
 // Leading blanks, TAB, CR, LF skipped; "&H" hex, "&B" binary, "&O"/"&Q"/"&digits" octal; otherwise sign,
 // digits, point, fraction, exponent. The rest is ignored; no number reads as 0.
 double numberFromText(std::string_view text);
+// The same, telling whether the text held a number at all ("abc", "" and "&H" hold none and read as 0).
+double numberFromText(std::string_view text, bool& found);
 
 std::string dateText(std::int32_t date);                         // 20240315 -> "03-15-2024"
 std::string moneyText(double value);                             // picture "0.00"
@@ -161,6 +168,10 @@ void fillPaymentNames(LedgerState& state);
 // Today's local date as YYYYMMDD. Tests fix it with setTodayForTesting (0 returns to the real clock).
 std::int32_t todayDate();
 void setTodayForTesting(std::int32_t yyyymmdd);
+// The time now (seconds since the epoch), as backups are named and kept by it. Tests set it with
+// setNowForTesting (0 returns to the real clock); todayDate follows it unless that is fixed itself.
+std::time_t nowTime();
+void setNowForTesting(std::time_t when);
 
 // ---- Budget file ---------------------------------------------------------------------------------------
 
@@ -186,35 +197,54 @@ std::string budgetFileBytes(const LedgerState& state);
 
 struct WriteResult {
     bool ok = false;
-    std::string reason;  // why it failed, for a message box; empty on success
+    std::string reason;                // why it failed, for a message box; empty on success
+    bool changedOnDisk = false;        // not saved: someone else changed the file since the stamp
+    std::vector<std::string> notices;  // saved, but worth a line in the window: no backup made, another's file
+    std::string backup;                // the backup of the replaced file, when one was made
 };
 // The stamp of the file at path now (known false when there is none).
 FileStamp fileStampOf(const std::string& path);
 // Whether the file at path is there and no longer the one the stamp describes.
 bool changedOnDisk(const std::string& path, const FileStamp& stamp);
 // Safe save: an unnamed temporary file in the target's folder (a random-named one where the file system
-// cannot do that), private from its first byte, flushed, fsynced, linked and renamed over the target, then
-// the folder fsynced. The old file's mode and group are kept; a new file is its owner's alone (0600). A
-// symbolic link is saved through to the file it names, also when that does not exist yet. A file with
-// other hard links, a read-only file and a file of another user that may not be written are refused. An
-// empty or relative path is refused. On success dirty becomes 0 and budgetStamp describes the new file; on
-// failure the old file is untouched, dirty is left as it was and reason says why in a user's words.
+// or a missing /proc cannot do that), private from its first byte, flushed, fsynced, then under an
+// advisory lock on the file it replaces the old file kept as a backup (a hard link
+// ".NAME.YYYYMMDD-HHMMSS.bak" beside it) and the new one renamed over it, the folder fsynced. The user's
+// own file keeps its mode, group, access list and extended attributes; another user's gives no more than
+// it gave; a new file is its owner's alone (0600). A symbolic link is saved through to the file it names,
+// but in a folder that is sticky and writable by others only a link of the saver or of the folder's owner
+// is followed. A file with other hard links, a read-only file, another user's file in a sticky folder and
+// a ledger whose file would pass kMaxBudgetFileBytes are refused, as is an empty or relative path. On
+// success dirty becomes 0 and budgetStamp describes the new file; on failure the old file is untouched,
+// dirty is left as it was and reason says why in a user's words.
 WriteResult writeBudgetFile(LedgerState& state, const std::string& path);
-// Big files are read on several cores when they allow it (otherwise, or on any repair, in one pass);
-// the ledger and the repairs are the same either way. Tests lower the thresholds or turn it off.
+// The same, but only while the file is the one `expected` describes (a stamp that is not known: while
+// there is no file); otherwise nothing is written and changedOnDisk is set. The check and the rename
+// happen under the lock, so of two programs saving the same file the second is always told.
+// Big files are read on several cores when they allow it (otherwise in one pass, also when a thread cannot
+// be started); the ledger and the repairs are the same either way. Tests lower the thresholds, cap the
+// threads (maxPieces) or turn it off.
 struct ParallelReading {
     bool enabled = true;
     int minTransactions = 50000;
     std::size_t minPieceBytes = 1 << 18;
-    unsigned maxPieces = 8;
+    unsigned maxPieces = 8;  // the most threads
+    unsigned threads = 0;    // 0: one per core this process may use; tests set it to read in pieces anywhere
 };
 void setParallelReadingForTesting(const ParallelReading& settings);
 // How many reads so far took the parallel path to the end (tests check that it was taken).
 long long parallelReadsForTesting();
+// For tests: after this many more thread starts every start fails as a refused one does (-1: off).
+void setThreadStartFaultForTesting(int startsBeforeFailing);
 // Fault injection for tests: the next writes fail once this many bytes have been written (-1: off).
 void setWriteFaultForTesting(long long failAfterBytes);
 // For tests: false makes saves take the random-named temporary file, as on a file system without unnamed ones.
 void setUnnamedTempForTesting(bool allowed);
+// For tests: where the descriptors of the process are named ("" the real /proc/self/fd/); a folder that
+// is not there makes saves go as in a container without /proc.
+void setProcFdFolderForTesting(const std::string& folder);
+// For tests: saves refuse a file larger than this (-1: kMaxBudgetFileBytes, as always outside tests).
+void setSaveLimitForTesting(long long bytes);
 
 // ---- Category template ---------------------------------------------------------------------------------
 

@@ -7,8 +7,6 @@
 #include "ui/main_window.h"
 #include "ui/toolkit/toolkit.h"
 
-inline constexpr int kSearchButtonOfSearchWindow = 296;
-
 int mainCallback(tk::Window window, const tk::Message& message);
 // The whole program after tk::initialize: builds the main window and runs it modally. Returns the exit code.
 int runProgram();

@@ -24,6 +24,49 @@ struct RowLook {
 };
 RowLook g_look;
 
+// The full list while a results view shows: its row map and balances as they were, given back by Back
+// unless the list or the ledger changed since.
+struct KeptFullList {
+    bool kept = false;
+    std::vector<std::int32_t> order;
+    std::vector<double> numbers;
+    int count = 0;
+    const TransactionRecord* records = nullptr;
+    long long resultsStamp = -1;  // the list's change count while it shows the results
+};
+KeptFullList g_full;
+bool g_showingResults = false;  // since showResultRows, until the full list is listed again
+
+void dropKeptFullList() {
+    if (g_full.kept) dropRunningBalanceAside();
+    g_full = KeptFullList{};
+}
+
+int listedCount() {
+    return std::clamp(ledger.transactionCount, 0, ledger.transactions.size());
+}
+
+// The full list shows every transaction newest first, its balance up to date: worth keeping.
+bool fullListShown() {
+    const int count = listedCount();
+    return !g_showingResults && count > 0 && tk::listRowCount(mainWindow, kMainList) == count &&
+           ledger.rowToRecord.size() >= count && tk::listIsSortedByDate(mainWindow, kMainList, 1, true) &&
+           runningBalanceUpToDate();
+}
+
+// The order of the full list (every transaction newest first, equal dates in array order), when known
+// without sorting: the kept one, or the list's own while it shows them all.
+const std::vector<std::int32_t>* knownFullOrder() {
+    if (g_full.kept) {
+        if (g_full.count == listedCount() && g_full.records == ledger.transactions.raw().data() &&
+            static_cast<int>(g_full.order.size()) >= g_full.count &&
+            tk::listChangeCount(mainWindow, kMainList) == g_full.resultsStamp)
+            return &g_full.order;
+        return nullptr;
+    }
+    return fullListShown() ? &ledger.rowToRecord.raw() : nullptr;
+}
+
 void prepareLook(int namePad, int amountPad) {
     g_look.namePad = namePad;
     g_look.amountPad = amountPad;
@@ -128,7 +171,9 @@ std::vector<std::int32_t> newestFirst(const std::vector<std::int32_t>& positions
 }  // namespace
 
 void fillMainList() {
-    const int count = std::clamp(ledger.transactionCount, 0, ledger.transactions.size());
+    dropKeptFullList();
+    g_showingResults = false;
+    const int count = listedCount();
     prepareLook(kNamePad, kAmountPad);
     std::vector<std::int32_t> all(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) all[static_cast<std::size_t>(i)] = i + 1;
@@ -145,14 +190,64 @@ void fillMainList() {
 
 void showResultRows(const std::vector<std::int32_t>& records, bool sortNewestFirst) {
     const int count = static_cast<int>(records.size());
+    std::vector<std::int32_t> order;
+    if (sortNewestFirst) {
+        if (const std::vector<std::int32_t>* full = knownFullOrder()) {
+            // The full list's order holds every transaction newest first already: keep the found ones.
+            const int known = listedCount();
+            std::vector<char> found(static_cast<std::size_t>(known) + 1, 0);
+            for (std::int32_t p : records)
+                if (p >= 1 && p <= known) found[static_cast<std::size_t>(p)] = 1;
+            order.reserve(records.size());
+            for (int r = 0; r < known; ++r) {
+                const std::int32_t p = (*full)[static_cast<std::size_t>(r)];
+                if (p >= 1 && p <= known && found[static_cast<std::size_t>(p)]) {
+                    order.push_back(p);
+                    found[static_cast<std::size_t>(p)] = 0;
+                }
+            }
+            if (static_cast<int>(order.size()) != count) order = newestFirst(records);  // positions out of range
+        } else {
+            order = newestFirst(records);
+        }
+    } else {
+        order = records;
+    }
+    if (!g_full.kept && fullListShown()) {
+        g_full.kept = true;
+        g_full.order = ledger.rowToRecord.raw();
+        g_full.order.swap(ledger.rowToRecord.raw());
+        g_full.numbers = tk::listTakeRowNumbers(mainWindow, kMainList);
+        g_full.count = listedCount();
+        g_full.records = ledger.transactions.raw().data();
+        putRunningBalanceAside();
+    } else if (g_full.kept && knownFullOrder() == nullptr) {
+        dropKeptFullList();
+    }
     prepareLook(kResultNamePad, kResultAmountPad);
-    std::vector<std::int32_t> order = records;
-    if (sortNewestFirst) order = newestFirst(std::move(order));
     // Entries past the results keep what they held.
     if (ledger.rowToRecord.size() < count) ledger.rowToRecord.resize(count);
     std::copy(order.begin(), order.end(), ledger.rowToRecord.raw().begin());
     tk::listSetOnDemandRows(mainWindow, kMainList, count, mainCell, {}, sortNewestFirst ? 1 : 0);
     fitMainListWidth();
+    g_showingResults = true;
+    if (g_full.kept) g_full.resultsStamp = tk::listChangeCount(mainWindow, kMainList);
+}
+
+void showFullList() {
+    if (g_full.kept && knownFullOrder() != nullptr) {
+        const int count = g_full.count;
+        ledger.rowToRecord.raw().swap(g_full.order);
+        std::vector<double> numbers = std::move(g_full.numbers);
+        g_full = KeptFullList{};
+        g_showingResults = false;
+        prepareLook(kNamePad, kAmountPad);
+        tk::listSetOnDemandRows(mainWindow, kMainList, count, mainCell, std::move(numbers), 1);
+        fitMainListWidth();
+        takeRunningBalanceBack();
+        return;
+    }
+    fillMainList();
 }
 
 void addNewMainRow(const std::string& dateShown, const std::string& name, float amount, const std::string& paidBy,
@@ -189,6 +284,25 @@ void addNewMainRow(const std::string& dateShown, const std::string& name, float 
 void removeMainRow(int row) {
     tk::listDeleteRow(mainWindow, kMainList, row);
     balanceRowRemoved(row);
+}
+
+int showFullListKeeping(int row) {
+    if (!showingPartOfList()) return row;
+    const int rec = row > 0 ? ledger.rowToRecord(row) : 0;
+    restoreFullList();
+    return row > 0 ? mainRowOfRecord(rec) : row;
+}
+
+void removeTransactionRow(int row) {
+    const bool wasSelected = tk::listSelectedRow(mainWindow, kMainList) == row;
+    removeTransactionAtRow(ledger, row);
+    removeMainRow(row);
+    if (wasSelected) tk::listSelectRow(mainWindow, kMainList, 0);
+}
+
+void addTransactionRow(const TransactionRecord& record, const std::string& dateShown, const std::string& paidBy) {
+    appendTransaction(ledger, record);
+    addNewMainRow(dateShown, record.name.trimmed(), record.amount, paidBy, record.kind);
 }
 
 void reportFirstFilledPaint(int fd) {

@@ -1,5 +1,6 @@
 // The main window: its controls, the transaction list and its fill, padCell, the running balance,
-// the menus. Command dispatch and the file commands live in commands.h; start-up and paths in startup.h.
+// the menus. Other windows use its face, main_list.h. Command dispatch and the file commands live in
+// commands.h; start-up and paths in startup.h.
 #pragma once
 
 #include <cstdint>
@@ -7,14 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "ledger/running_balance.h"
+#include "ui/main_list.h"
 #include "ui/toolkit/toolkit.h"
 
 inline constexpr int kMainList = 101;
 inline constexpr int kStatusBar = 120;
 inline constexpr int kExitButton = 108;
-// The message a window posts itself at WM_INITDIALOG, handled once it shows: the main window's start-up,
-// the entry dialog's loading of an edited record, the calendar's first paint, the views' first fill.
-inline constexpr unsigned kAfterInitMessage = tk::WM_USER + 500;
 
 inline constexpr int kAddButton = 102;
 inline constexpr int kEditButton = 103;
@@ -25,7 +25,6 @@ inline constexpr int kAnalysisButton = 107;
 
 inline constexpr const char* kMainTitle = "Pursely - Ver 1.11";
 inline constexpr const char* kExitCaption = "Exit program";
-inline constexpr const char* kBackCaption = "Back";
 
 // The pads of the padded cells; a row added by the entry dialog pads its amount a little less.
 inline constexpr int kNamePad = 220;
@@ -59,10 +58,6 @@ enum MainCommand : int {
     kCmdAbout = 952,
     kCmdEnter = 299,
 };
-extern tk::Window mainWindow;
-// Handles of the newest modeless search and filters windows (0 until one opens; see tk::isWindow).
-extern tk::Window searchWindow;
-extern tk::Window filtersWindow;
 
 // Pads a text with blanks to a width in pixels measured in the control's font (see tk::padText).
 std::string padCell(std::string_view text, int width, tk::Window window, int controlId);
@@ -75,6 +70,9 @@ void fillMainList();
 // The main list shows only the given transactions (array positions): in that order, or sorted newest
 // first; rowToRecord maps the rows, the Balance column stays empty. One reset of the list, as fillMainList.
 void showResultRows(const std::vector<std::int32_t>& records, bool newestFirst);
+// The whole ledger listed again after a results view: the full list as it was before the results, when
+// neither it nor the ledger changed since, else made anew (fillMainList).
+void showFullList();
 void computeRunningBalance();
 // A transaction just appended to the ledger as a new row: the list widened if it needs a scroll bar, the
 // row put where its date belongs (where a re-sort newest first would put it) with rowToRecord following
@@ -89,23 +87,12 @@ void removeMainRow(int row);
 void updateRunningBalance();
 // Writes one byte to fd and ends the process once the main list has first painted rows.
 void reportFirstFilledPaint(int fd);
-// numberFromText(moneyText(value)), the amount a list row shows, without making the text.
-double shownMoneyValue(double value);
-// The same for an amount of a record, faster.
-double shownAmountValue(float amount);
 
 // 640 pixels wide while every row fits on one page, 656 (room for the vertical scroll bar) otherwise;
 // rows is the count the list is about to hold.
 void fitMainListWidth();
 void fitMainListWidth(int rows);
 
-// True while the list shows a search or filter result (the Exit button reads "Back").
-bool showingPartOfList();
-// Back's work: the title and the Exit caption again, the whole ledger listed, the filters window shown
-// again if it is open.
-void restoreFullList();
-// The list row showing the transaction at array position rec; 0 when none does.
-int mainRowOfRecord(int rec);
-
 // Shows budgetPath in the status bar.
-void showBudgetPath();
+// The status bar shows budgetPath, and after it what the last save wants said (`notice`, a program text).
+void showBudgetPath(const std::string& notice = std::string());

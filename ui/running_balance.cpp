@@ -4,19 +4,12 @@
 #include "ui/running_balance.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
+#include "ledger/running_balance.h"
 #include "ui/main_window.h"
 
 namespace {
-
-bool sameLetters(std::string_view text, std::string_view lowerWord) {
-    if (text.size() != lowerWord.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (lowerAnsi(text[i]) != lowerWord[i]) return false;
-    return true;
-}
 
 // A row's signed value from its texts: the Amount as displayed, negative for money that leaves the account.
 double textRowValue(int row) {
@@ -25,27 +18,18 @@ double textRowValue(int row) {
     return (type == "Expense" || type == "To fund") ? -amount : amount;
 }
 
-// The same from the record, for a row that shows its record's texts.
-double recordRowValue(const TransactionRecord* t) {
-    if (!t) return 0;
-    const double amount = shownAmountValue(t->amount);
-    return (t->kind == Expense || t->kind == ToFund) ? -amount : amount;
-}
-
 // Lists that hold their texts: the balance read and written as texts.
 void textRunningBalance(int rows) {
-    int anchor = rows;
-    for (int r = 1; r <= rows; ++r) {
-        if (isAnchorName(tk::listCellRawView(mainWindow, kMainList, r, 2))) {
-            anchor = r;
-            break;
-        }
-    }
-    double balance = 0;
-    for (int r = anchor; r >= 1; --r) {
-        balance += textRowValue(r);  // read before the write below changes the list
-        tk::listSetCell(mainWindow, kMainList, r, 6, moneyText(balance), kBalancePad);
-    }
+    std::vector<char> named(static_cast<std::size_t>(rows));
+    for (int r = 1; r <= rows; ++r)
+        named[static_cast<std::size_t>(r - 1)] = isAnchorName(tk::listCellRawView(mainWindow, kMainList, r, 2));
+    const int anchor = balanceAnchor(named);
+    std::vector<double> values(static_cast<std::size_t>(anchor));
+    for (int r = 1; r <= anchor; ++r) values[static_cast<std::size_t>(r - 1)] = textRowValue(r);
+    std::vector<double> balances(values.size());
+    countBalances(values, anchor, 0, balances);
+    for (int r = anchor; r >= 1; --r)
+        tk::listSetCell(mainWindow, kMainList, r, 6, moneyText(balances[static_cast<std::size_t>(r - 1)]), kBalancePad);
 }
 
 // On-demand rows: rows with cells of their own (added by the entry dialog, or set by hand) are read as
@@ -62,13 +46,13 @@ struct RowReader {
     bool anchorAt(int row) const {
         if (isOwn(row)) return isAnchorName(tk::listCellRawView(mainWindow, kMainList, row, 2));
         const TransactionRecord* t = recordOfRow(row);
-        if (!t) return false;
-        // Most names start with neither anchor word's letter: no need to trim them.
-        const char first = t->name.bytes[0];
-        if (first != ' ' && first != 'n' && first != 'N' && first != 'b' && first != 'B') return false;
-        return isAnchorName(trimmedName(*t));
+        return t && isAnchorRecord(*t);
     }
-    double value(int row) const { return isOwn(row) ? textRowValue(row) : recordRowValue(recordOfRow(row)); }
+    double value(int row) const {
+        if (isOwn(row)) return textRowValue(row);
+        const TransactionRecord* t = recordOfRow(row);
+        return t ? balanceValue(*t) : 0;
+    }
 };
 
 // What the numbers of the rows hold. While `valid`, rows 1..anchor carry their balance, except rows
@@ -84,6 +68,7 @@ struct BalanceState {
     std::vector<char> anchorNamed;
 };
 BalanceState g_balance;
+BalanceState g_aside;  // the full list's, while a results view shows
 
 long long listStamp() {
     return tk::listChangeCount(mainWindow, kMainList);
@@ -99,12 +84,9 @@ int namedRowFrom(int from) {
 
 // Rows top..1 from the balance of row top + 1 (or from nothing at the anchor); own rows also get the text.
 void writeBalances(int top, int anchor) {
-    double balance = top < anchor ? tk::listRowNumber(mainWindow, kMainList, top + 1) : 0;
+    const double below = top < anchor ? tk::listRowNumber(mainWindow, kMainList, top + 1) : 0;
     std::vector<double> numbers(static_cast<std::size_t>(top));
-    for (int r = top; r >= 1; --r) {
-        balance += g_balance.values[static_cast<std::size_t>(r - 1)];
-        numbers[static_cast<std::size_t>(r - 1)] = balance;
-    }
+    countBalances(g_balance.values, top, below, numbers);
     tk::listSetRowNumbers(mainWindow, kMainList, 1, numbers);
     // Rows with cells of their own show the balance through their own Balance cell.
     for (int r : tk::listRowsWithOwnCells(mainWindow, kMainList))
@@ -129,13 +111,12 @@ void fullRunningBalance() {
         g_balance.values[static_cast<std::size_t>(r - 1)] = reader.value(r);
         g_balance.anchorNamed[static_cast<std::size_t>(r - 1)] = reader.anchorAt(r);
     }
-    const int named = namedRowFrom(1);
-    const int anchor = named ? named : rows;
+    const int anchor = balanceAnchor(g_balance.anchorNamed);
     writeBalances(anchor, anchor);
     // Rows older than the anchor are left as they are (empty after a fill).
     g_balance.valid = true;
     g_balance.anchor = anchor;
-    g_balance.named = named != 0;
+    g_balance.named = g_balance.anchorNamed[static_cast<std::size_t>(anchor - 1)] != 0;
     g_balance.stamp = listStamp();
 }
 
@@ -147,51 +128,6 @@ void takeChange() {
 }
 
 }  // namespace
-
-bool isAnchorName(std::string_view cell) {
-    const std::size_t first = cell.find_first_not_of(' ');
-    if (first == std::string_view::npos) return false;
-    const std::string_view name = cell.substr(first, cell.find_last_not_of(' ') - first + 1);
-    return sameLetters(name, "new balance") || sameLetters(name, "beginning balance");
-}
-
-double shownMoneyValue(double value) {
-    // moneyText's usual path: whole cents from an exact or clearly rounded product; the text then reads
-    // back as cents / 100, rounded once.
-    if (std::isnan(value)) return 0;
-    const double magnitude = std::fabs(value);
-    const double cents = magnitude * 100.0;
-    if (cents < 9e15) {
-        const double below = std::floor(cents);
-        const double frac = cents - below;
-        long long c = -1;
-        if (std::fma(magnitude, 100.0, -cents) == 0.0)
-            c = static_cast<long long>(below) + (frac >= 0.5 ? 1 : 0);
-        else if (std::fabs(frac - 0.5) > 1e-6)
-            c = static_cast<long long>(below) + (frac > 0.5 ? 1 : 0);
-        if (c == 0) return 0;
-        if (c > 0) {
-            const double v = static_cast<double>(c) / 100.0;
-            return value < 0 ? -v : v;
-        }
-    }
-    return numberFromText(moneyText(value));
-}
-
-double shownAmountValue(float amount) {
-    // A float times 100 has at most 31 significant bits, so the product is exact in a double and the
-    // rounding needs no fused multiply-add (a slow library call on processors without one).
-    const double magnitude = std::fabs(static_cast<double>(amount));
-    const double cents = magnitude * 100.0;
-    if (std::isfinite(cents) && cents < 9e15) {
-        const double below = std::floor(cents);
-        const long long c = static_cast<long long>(below) + (cents - below >= 0.5 ? 1 : 0);
-        if (c == 0) return 0;
-        const double v = static_cast<double>(c) / 100.0;
-        return amount < 0 ? -v : v;
-    }
-    return shownMoneyValue(amount);
-}
 
 void computeRunningBalance() {
     fullRunningBalance();
@@ -262,4 +198,24 @@ void updateRunningBalance() {
     if (top > 0) writeBalances(top, b.anchor);
     b.dirty = 0;
     b.stamp = listStamp();
+}
+
+bool runningBalanceUpToDate() {
+    return g_balance.valid && g_balance.dirty == 0 && g_balance.stamp == listStamp() &&
+           tk::listIsOnDemand(mainWindow, kMainList);
+}
+
+void putRunningBalanceAside() {
+    g_aside = std::move(g_balance);
+    g_balance = BalanceState{};
+}
+
+void takeRunningBalanceBack() {
+    g_balance = std::move(g_aside);
+    g_aside = BalanceState{};
+    g_balance.stamp = listStamp();
+}
+
+void dropRunningBalanceAside() {
+    g_aside = BalanceState{};
 }

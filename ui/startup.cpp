@@ -194,7 +194,7 @@ void initializeMainWindow() {
     // The name list and the fund are derived beside the window's start (they only read the
     // transactions, which nothing changes until the start-up message has taken them).
     g_names = std::async(std::launch::async, [] { return deriveNamesAndFundOf(ledger); });
-    tk::postMessage(mainWindow, kAfterInitMessage);
+    tk::postMessage(mainWindow, tk::kAfterInitMessage);
 }
 
 void handleStartupMessage() {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ledger/ledger.h"
-#include "ui/main_window.h"
+#include "ui/main_list.h"
 #include "ui/toolkit/toolkit.h"
 
 #ifndef PURSELY_CONTACT_EMAIL

@@ -4,8 +4,7 @@
 #include <array>
 #include <memory>
 
-#include "ui/commands.h"
-#include "ui/main_window.h"
+#include "ui/main_list.h"
 #include "ui/toolkit/toolkit.h"
 
 // ---- Dates and flags -----------------------------------------------------------------------------------
@@ -146,9 +145,7 @@ void runShow(tk::Window w, FiltersState& state) {
     for (int bit = 0; bit < state.bits(); ++bit)
         if (tk::isChecked(w, filterBoxId(bit)))
             mask[static_cast<std::size_t>(bit >> 6)] |= std::uint64_t{1} << (bit & 63);
-    tk::setTitle(mainWindow, kFilteredTitle);
-    tk::setText(mainWindow, kExitButton, kBackCaption);
-    showResultRows(state.flags.select(ledger, start, mask), true);
+    showResults(kFilteredTitle, state.flags.select(ledger, start, mask), true);
     // A fresh button: no default-button frame left from the click.
     tk::destroyControl(w, kShowButton);
     tk::addControl(w, tk::Control::PushButton, kShowButton, "Show", 20, 370, 90, 30);
@@ -163,13 +160,13 @@ void clearBoxes(tk::Window w, const FiltersState& state) {
 void closeFilters(tk::Window w) {
     tk::endDialog(w);
     if (!tk::isWindow(mainWindow)) return;
-    tk::setText(mainWindow, kExitButton, kFiltersClosedCaption);
-    tk::resetButtonStyle(mainWindow, kExitButton);
+    setExitCaption(kFiltersClosedCaption);
+    resetExitLook();
 }
 
 int filtersCallback(tk::Window w, const tk::Message& m, FiltersState& state) {
     switch (m.message) {
-    case tk::WM_INITDIALOG: tk::setText(mainWindow, kExitButton, kBackCaption); return 0;
+    case tk::WM_INITDIALOG: setExitCaption(kBackCaption); return 0;
     case tk::WM_COMMAND:
         switch (m.id) {
         case kShowButton: runShow(w, state); break;

@@ -1,22 +1,16 @@
 #include "views/search.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
 
-#include "ui/commands.h"
-#include "ui/main_window.h"
+#include "base/pieces.h"
+
+#include "ui/main_list.h"
 #include "ui/toolkit/toolkit.h"
 
-static_assert(kSearchButton == kSearchButtonOfSearchWindow);
-
 namespace {
-
-// The payment texts lower-cased, made once per search rather than once per transaction.
-struct PaymentTexts {
-    std::string lower[256];
-    explicit PaymentTexts(const LedgerState& state) {
-        for (int p = 0; p < 256; ++p) lower[p] = lowerAnsi(paymentText(state, p));
-    }
-};
 
 // lowerAnsi as a table at hand: it runs for every byte of the ledger's names.
 const std::array<char, 256>& lowerTable() {
@@ -28,7 +22,31 @@ const std::array<char, 256>& lowerTable() {
     return table;
 }
 
-void appendLower(std::string& out, const std::array<char, 256>& lower, const char* bytes, std::size_t n) {
+// The lower-cased texts a search needs besides the names, made once per search: the payments, and each
+// split category id's name for expenses and for incomes (through the lookup every view uses).
+struct SearchTexts {
+    std::string payment[256];
+    std::string category[2][256];
+    bool hasCategory[2][256] = {};
+    explicit SearchTexts(const LedgerState& state) {
+        for (int p = 0; p < 256; ++p) payment[p] = lowerAnsi(paymentText(state, p));
+        TransactionRecord probe;
+        probe.splitCount = 1;
+        for (int income = 0; income < 2; ++income) {
+            probe.kind = income ? Income : Expense;
+            for (int id = 0; id < 256; ++id) {
+                probe.splitCat(1) = static_cast<std::uint8_t>(id);
+                if (const CategoryRecord* c = splitCategoryRecord(state, probe, 1)) {
+                    hasCategory[income][id] = true;
+                    category[income][id] = lowerAnsi(std::string_view(c->name.bytes.data(), c->name.bytes.size()));
+                }
+            }
+        }
+    }
+};
+
+void appendLower(std::string& out, const char* bytes, std::size_t n) {
+    const std::array<char, 256>& lower = lowerTable();
     const std::size_t at = out.size();
     out.resize(at + n);
     char* to = out.data() + at;
@@ -47,35 +65,63 @@ void appendDate(std::string& out, std::int32_t date) {
     out.append(text, sizeof text);
 }
 
-void appendSearchText(const LedgerState& state, const PaymentTexts& payments, const TransactionRecord& t,
-                      std::string& out) {
+// moneyText of a record's amount without a string of its own. A float times 100 is exact in a double, so
+// moneyText's rounding reduces to this; anything outside it goes through moneyText itself.
+void appendMoney(std::string& out, float amount) {
+    const double cents = std::fabs(static_cast<double>(amount)) * 100.0;
+    if (!std::isfinite(cents) || cents >= 9e15) {
+        out += moneyText(amount);
+        return;
+    }
+    const double below = std::floor(cents);
+    const auto c = static_cast<unsigned long long>(below) + (cents - below >= 0.5 ? 1 : 0);
+    char buf[32];
+    char* p = buf;
+    if (c != 0 && amount < 0) *p++ = '-';
+    p = std::to_chars(p, buf + sizeof buf, c / 100).ptr;
+    *p++ = '.';
+    *p++ = static_cast<char>('0' + c % 100 / 10);
+    *p++ = static_cast<char>('0' + c % 10);
+    out.append(buf, static_cast<std::size_t>(p - buf));
+}
+
+// The search text of a transaction. Without numbers, each date and amount stands as one "-": a key that
+// holds no digit, point or minus can only match inside the texts between them, and finds the same.
+void appendSearchText(const SearchTexts& texts, const TransactionRecord& t, bool numbers, std::string& out) {
     out.clear();
-    appendDate(out, t.date);
+    if (numbers)
+        appendDate(out, t.date);
+    else
+        out += '-';
     const auto& name = t.name.bytes;
     std::size_t first = 0, last = name.size();
     while (first < last && name[first] == ' ') ++first;
     while (last > first && name[last - 1] == ' ') --last;
-    const std::array<char, 256>& lower = lowerTable();
-    appendLower(out, lower, name.data() + first, last - first);
-    out += moneyText(t.amount);
-    out += payments.lower[t.payment];
+    appendLower(out, name.data() + first, last - first);
+    if (numbers)
+        appendMoney(out, t.amount);
+    else
+        out += '-';
+    out += texts.payment[t.payment];
     const int splits = t.splitCount < 4 ? t.splitCount : 4;
+    const int income = t.kind == Income ? 1 : 0;
     for (int j = 1; j <= splits; ++j) {
         // A split whose category has no map entry still contributes its amount.
-        if (const CategoryRecord* c = splitCategoryRecord(state, t, j))
-            appendLower(out, lower, c->name.bytes.data(), c->name.bytes.size());
-        out += moneyText(t.splitAmt(j));
+        const int id = t.splitCat(j);
+        if (texts.hasCategory[income][id]) out += texts.category[income][id];
+        if (numbers)
+            appendMoney(out, t.splitAmt(j));
+        else
+            out += '-';
     }
 }
 
 void runSearch(tk::Window window) {
     const std::string typed = tk::text(window, kSearchTextBox);
     if (typed.empty()) return;
-    tk::setTitle(mainWindow, kSearchResultsTitle);
     const std::string key = lowerAnsi(typed);  // blanks at either end are part of it
-    tk::setText(mainWindow, kExitButton, kBackCaption);
     tk::endDialog(window);
-    showResultRows(findMatchingTransactions(ledger, key), false);
+    showResults(kSearchResultsTitle, findMatchingTransactions(ledger, key), false);
 }
 
 int searchCallback(tk::Window window, const tk::Message& message) {
@@ -91,21 +137,36 @@ int searchCallback(tk::Window window, const tk::Message& message) {
 }  // namespace
 
 void buildTransactionSearchText(const LedgerState& state, const TransactionRecord& t, std::string& out) {
-    appendSearchText(state, PaymentTexts(state), t, out);
+    appendSearchText(SearchTexts(state), t, true, out);
 }
 
 std::vector<std::int32_t> findMatchingTransactions(const LedgerState& state, std::string_view key) {
     std::vector<std::int32_t> found;
     if (key.empty()) return found;
-    const PaymentTexts payments(state);
-    std::string text;
-    text.reserve(512);
+    const SearchTexts texts(state);
+    const bool numbers = key.find_first_of("0123456789.-") != std::string_view::npos;
     const int count =
         state.transactionCount < state.transactions.size() ? state.transactionCount : state.transactions.size();
-    for (int i = 1; i <= count; ++i) {
-        appendSearchText(state, payments, state.transactions(i), text);
-        if (std::string_view(text).find(key) != std::string_view::npos) found.push_back(i);
-    }
+    const TransactionRecord* records = state.transactions.raw().data();
+    // Pieces of the ledger scanned side by side, their finds joined in array order.
+    std::vector<std::vector<std::int32_t>> pieces(static_cast<std::size_t>(usableCores()));
+    const int used = forEachPiece(static_cast<std::size_t>(std::max(count, 0)), 8192,
+                                  [&](int piece, std::size_t begin, std::size_t end) {
+                                      std::vector<std::int32_t>& mine = pieces[static_cast<std::size_t>(piece)];
+                                      std::string text;
+                                      text.reserve(512);
+                                      for (std::size_t i = begin; i < end; ++i) {
+                                          appendSearchText(texts, records[i], numbers, text);
+                                          if (std::string_view(text).find(key) != std::string_view::npos)
+                                              mine.push_back(static_cast<std::int32_t>(i + 1));
+                                      }
+                                  });
+    std::size_t total = 0;
+    for (int p = 0; p < used; ++p) total += pieces[static_cast<std::size_t>(p)].size();
+    found.reserve(total);
+    for (int p = 0; p < used; ++p)
+        found.insert(found.end(), pieces[static_cast<std::size_t>(p)].begin(),
+                     pieces[static_cast<std::size_t>(p)].end());
     return found;
 }
 

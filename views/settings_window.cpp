@@ -5,7 +5,7 @@
 
 #include "help/help_window.h"
 #include "ledger/ledger.h"
-#include "ui/main_window.h"
+#include "ui/main_list.h"
 #include "ui/toolkit/toolkit.h"
 #include "views/catalog_edits.h"
 

@@ -21,6 +21,7 @@ ParallelReading eager() {
     p.minTransactions = 1;
     p.minPieceBytes = 200;
     p.maxPieces = 7;
+    p.threads = 3;  // in pieces on a machine of any size
     return p;
 }
 
@@ -197,8 +198,10 @@ TEST(ParallelRead, BigFilesReadFromDiskReadAsInOnePass) {
     };
     const std::vector<Case> cases = {
         {"clean", clean, true},
-        {"a repair in the last transaction", longName(lastName), false},
-        {"a repair in the middle", longName(middleName), false},
+        {"a repair in the last transaction", longName(lastName), true},
+        {"a repair in the middle", longName(middleName), true},
+        // The fields after it shift: the pieces from there on are read again by the single pass.
+        {"a field more in the middle", std::string(clean).insert(middleName + 1, "7,"), false},
         {"no line end at the end", clean.substr(0, clean.size() - 2), true},
         {"blanks after the last line", clean + "  \t ", true},
         {"bytes after a Ctrl-Z", clean + "\x1a" + "junk", true},
@@ -219,6 +222,35 @@ TEST(ParallelRead, BigFilesReadFromDiskReadAsInOnePass) {
         ASSERT_TRUE(report.opened) << report.error;
         EXPECT_EQ(tookParallel, c.parallel);
         expectSameRead(Read{std::move(fromFile), report}, readWith(never(), c.bytes));
+    }
+    std::filesystem::remove(path);
+}
+
+// A thread the system will not start (a process limit, low memory) leaves the read to the single pass,
+// whether no thread starts or some do; nothing is thrown.
+TEST(ParallelRead, AThreadThatCannotStartLeavesTheReadToTheSinglePass) {
+    const std::string clean = generated(200000, 17);
+    const std::string path = std::filesystem::temp_directory_path() / "pursely-no-threads.bgt";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << clean;
+    }
+    const Read single = readWith(never(), clean);
+    for (int startsBeforeFailing : {0, 1, 2}) {
+        SCOPED_TRACE("thread starts before the failures: " + std::to_string(startsBeforeFailing));
+        setParallelReadingForTesting(eager());
+        setThreadStartFaultForTesting(startsBeforeFailing);
+        const long long before = parallelReadsForTesting();
+        Read fromFile;
+        EXPECT_NO_THROW(fromFile.report = readBudgetFile(fromFile.state, path));
+        Read fromBytes;
+        EXPECT_NO_THROW(fromBytes.report = readBudgetBuffer(fromBytes.state, clean));
+        setThreadStartFaultForTesting(-1);
+        setParallelReadingForTesting(ParallelReading{});
+        EXPECT_EQ(parallelReadsForTesting(), before) << "a read went on with fewer threads than it started";
+        ASSERT_TRUE(fromFile.report.opened) << fromFile.report.error;
+        expectSameRead(fromFile, single);
+        expectSameRead(fromBytes, single);
     }
     std::filesystem::remove(path);
 }

@@ -475,3 +475,86 @@ TEST(TransactionFlags, WideSetsKeepEachCategorysBit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The full list as Back leaves it: the rows' transactions and their balances.
+std::pair<std::vector<int>, std::vector<std::string>> fullList() {
+    return {rowMap(), balances()};
+}
+
+// What a fresh fill of the ledger as it is now lists.
+std::pair<std::vector<int>, std::vector<std::string>> freshList() {
+    fillMainList();
+    return fullList();
+}
+
+// Adds a transaction of a known name through the entry dialog, from whatever the main list shows.
+void addThroughDialog(tk::Window main, const std::string& date, const std::string& amount) {
+    bool ran = false;
+    tk::testing::onWindowOpen("Add Transaction", [&](tk::Window entry) {
+        ran = true;
+        tk::testing::pump();
+        tk::setText(entry, 151, date);
+        tk::testing::typeText(entry, 153, "Power");
+        tk::setText(entry, 155, amount);
+        tk::testing::click(entry, 157);  // Continue
+        if (tk::isWindow(entry)) tk::testing::click(entry, tk::IDCANCEL);
+    });
+    tk::testing::click(main, kAddButton);
+    EXPECT_TRUE(ran);
+}
+
+}  // namespace
+
+// Back gives the full list back as it was before the results, or, when the ledger changed in between,
+// as a fresh fill lists it: the same rows and balances either way.
+TEST_F(FiltersTest, BackListsWhatAFreshFillWould) {
+    run("", [&](tk::Window w) {
+        std::vector<Entry> entries = kLedger;
+        entries.push_back({20200101, "Beginning balance", 500, Income, NoPayment, {}});
+        loadLedger(kExpenses, kIncomes, entries);
+        addThroughDialog(w, "3/1/24", "12.34");  // a row of the entry's own among them
+        const auto before = fullList();
+        ASSERT_EQ(before, freshList());
+        addThroughDialog(w, "3/1/24", "12.34");
+        const auto added = fullList();
+
+        search(w, "o");
+        tk::testing::click(w, kExitButton);
+        EXPECT_EQ(fullList(), added);
+
+        inFilters(w, [&](tk::Window f) {
+            tk::testing::click(f, 201);  // Fixed
+            tk::testing::click(f, kShowButton);
+            tk::testing::click(f, 210);  // and Fun: a second Show before any Back
+            tk::testing::click(f, kShowButton);
+            EXPECT_THAT(rowMap(), ElementsAre(8, 2, 7, 4, 10));
+            tk::testing::click(w, kExitButton);
+            EXPECT_EQ(fullList(), added);
+            // Deleted inside the results: Back lists the ledger without it.
+            tk::testing::click(f, kShowButton);
+            tk::listSelectRow(w, kMainList, 2);
+            tk::testing::queueMessageBoxAnswer(tk::IDYES);
+            tk::testing::click(w, kDeleteButton);
+            tk::testing::click(w, kExitButton);
+            const auto afterDelete = fullList();
+            EXPECT_EQ(afterDelete.first.size(), added.first.size() - 1);
+            EXPECT_EQ(afterDelete, freshList());
+        });
+
+        // Added from a results view: the entry takes the full list back first.
+        search(w, "o");
+        addThroughDialog(w, "2/1/24", "5");
+        EXPECT_EQ(tk::text(w, kExitButton), "Exit program");
+        const auto afterAdd = fullList();
+        EXPECT_EQ(afterAdd, freshList());
+        // The ledger replaced behind a results view: Back lists the new one.
+        search(w, "o");
+        ledger.transactionCount = 3;
+        ledger.transactions.resize(3);
+        tk::testing::click(w, kExitButton);
+        EXPECT_EQ(rowCount(), 3);
+        EXPECT_EQ(fullList(), freshList());
+    });
+}

@@ -1,6 +1,9 @@
 // The Search window as the user works it: what a key finds, the results view it leaves, Enter, Cancel.
+#include <limits>
+
 #include "results_test_support.h"
 #include "tests/support/layout_check.h"
+#include "tools/budget_generator.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -77,6 +80,65 @@ TEST(TransactionSearchText, StartsWithTheDateAsShownThenTheTrimmedName) {
         std::string text;
         buildTransactionSearchText(state, t, text);
         EXPECT_EQ(text, dateText(date) + "fee2.00");
+    }
+}
+
+// The scan, cut into pieces and skipping the numbers for keys that hold none, finds exactly what a plain
+// look through every transaction's whole text finds: keys cut from real texts at every kind of place.
+TEST(TransactionSearch, FindsWhatTheWholeTextOfEachTransactionHolds) {
+    GeneratorOptions options;
+    options.transactions = 30000;
+    LedgerState state = generateLedger(options);
+    fillPaymentNames(state);
+    state.transactions(7).name.set("  Odd-name 7.5 ");
+    state.transactions(9).splitCat(1) = 250;  // no category of that id: only its amount counts
+    std::vector<std::string> keys = {"groceries", "cashgro", "e-", "t c", ".00", "-20", "0", "odd-n", "7.5c", " "};
+    std::string text;
+    for (int i = 1; i <= 40; ++i) {
+        buildTransactionSearchText(state, state.transactions(i * 701), text);
+        const std::size_t at = (i * 7) % text.size();
+        keys.push_back(text.substr(at, 2 + i % 9));
+    }
+    std::vector<std::string> texts(static_cast<std::size_t>(state.transactionCount));
+    for (int i = 1; i <= state.transactionCount; ++i)
+        buildTransactionSearchText(state, state.transactions(i), texts[static_cast<std::size_t>(i - 1)]);
+    for (const std::string& key : keys) {
+        SCOPED_TRACE(key);
+        std::vector<std::int32_t> expected;
+        for (int i = 1; i <= state.transactionCount; ++i)
+            if (texts[static_cast<std::size_t>(i - 1)].find(key) != std::string::npos) expected.push_back(i);
+        EXPECT_EQ(findMatchingTransactions(state, key), expected);
+    }
+}
+
+// Amounts are searched as the list shows them, signs, halves of cents and overflows included.
+TEST(TransactionSearchText, AmountsReadAsTheyAreShown) {
+    LedgerState state;
+    fillPaymentNames(state);
+    const float amounts[] = {2,
+                             -0.001f,
+                             -0.005f,
+                             -12.5f,
+                             0.005f,
+                             0.015f,
+                             0.125f,
+                             99999.99f,
+                             1e12f,
+                             3e38f,
+                             -3e38f,
+                             std::numeric_limits<float>::quiet_NaN(),
+                             std::numeric_limits<float>::infinity()};
+    for (float a : amounts) {
+        SCOPED_TRACE(a);
+        TransactionRecord t;
+        t.date = 20240315;
+        t.name.set("Fee");
+        t.amount = a;
+        t.splitCount = 1;
+        t.splitAmt(1) = -a;
+        std::string text;
+        buildTransactionSearchText(state, t, text);
+        EXPECT_EQ(text, "03-15-2024fee" + moneyText(a) + moneyText(-a));
     }
 }
 

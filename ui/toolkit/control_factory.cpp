@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "ui/toolkit/accessibility.h"
 #include "ui/toolkit/dialog_navigation.h"
 #include "ui/toolkit/edit_combo.h"
 #include "ui/toolkit/list_model.h"
@@ -230,14 +231,15 @@ struct ControlMaker {
     }
 
     QWidget* comboBox() {
-        auto* cb = new QComboBox(parent);
+        auto* cb = new ComboBox(parent);
         cb->setEditable(false);
         if ((style & 0x3u) == CBS_DROPDOWN) makeComboEditable(cb);
         // A list popup below the box, as tall as the height given, instead of one laid over it with
         // every item.
         cb->setStyleSheet("QComboBox { combobox-popup: 0; }");
-        QObject::connect(cb, &QComboBox::activated, cb, [h = h, id = id] {
-            dispatch(h, command(id, CBN_SELENDOK));
+        QObject::connect(cb, &QComboBox::activated, cb, [h = h, id = id, cb] {
+            // Keys in the closed box only move the choice; Enter confirms it (see routeKey).
+            if (!cb->moving()) dispatch(h, command(id, CBN_SELENDOK));
             dispatch(h, command(id, CBN_SELCHANGE));
         });
         int itemH = QFontMetrics(wd->font).height() + 2;
@@ -276,6 +278,7 @@ void addControl(Window dialog, Control kind, int id, std::string_view caption, i
     w->show();
     c->widget = w;
     applyTabStopPolicy(*c);
+    nameByLabelBefore(*wd, *c);
     forgetCachedControl();
     wd->controls[id] = std::move(c);
     wd->order.push_back(id);

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 
+#include "ui/toolkit/accessibility.h"
 #include "ui/toolkit/messages.h"
 #include "ui/toolkit/registry.h"
 #include "ui/toolkit/widgets.h"
@@ -48,10 +49,12 @@ void setText(Window window, int id, std::string_view text) {
         dispatch(window, command(id, EN_CHANGE));
     } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
         if (c->kind != Control::ImageButton || b->icon().isNull()) b->setText(t);
+        buttonCaptionChanged(*c);
     } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
         g->setTitle(t);
     } else if (auto* l = qobject_cast<QLabel*>(w)) {
         l->setText(t);
+        labelTextChanged(l);
     } else if (c->kind == Control::StatusBar) {
         statusSetText(window, id, 1, text);
     }

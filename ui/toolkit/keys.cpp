@@ -11,6 +11,7 @@
 #include "ui/toolkit/messages.h"
 #include "ui/toolkit/registry.h"
 #include "ui/toolkit/scripting.h"
+#include "ui/toolkit/widgets.h"
 
 namespace tk::detail {
 
@@ -146,6 +147,13 @@ bool routeKey(QWidget* receiver, QKeyEvent* ke) {
     if (vk == VK_F10 && mods == Qt::NoModifier && openMenuBar(wd->handle)) return true;
     if (navigateDialog(wd, receiver, vk, mods)) return true;
     if (vk == VK_RETURN) {
+        // Enter confirms the item a closed drop-down list was moved to, then acts as in the dialog.
+        if (auto* cb = dynamic_cast<ComboBox*>(QApplication::focusWidget()); cb && !cb->isEditable()) {
+            WindowData* owner = nullptr;
+            ControlData* c = controlOfWidget(cb, &owner);
+            if (c && owner == wd.get() && cb->currentIndex() >= 0) dispatch(wd, command(c->id, CBN_SELENDOK));
+            if (wd->ended) return true;
+        }
         int id = wd->defaultCommand;
         if (auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget())) {
             WindowData* owner = nullptr;

@@ -1,4 +1,5 @@
 // Menus, accelerators, message boxes and file dialogs.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
 #include <QComboBox>
@@ -11,6 +12,7 @@
 
 #include "ui/toolkit/registry.h"
 #include "ui/toolkit/scripting.h"
+#include "ui/toolkit/widgets.h"
 #include "ui/toolkit/windows.h"
 
 namespace tk {
@@ -218,6 +220,20 @@ void setAccelerators(Window window, const std::vector<Accelerator>& table) {
 
 // ---- Message boxes -------------------------------------------------------------------------------------
 
+void detail::LetterAnswerBox::keyPressEvent(QKeyEvent* e) {
+    if (!(e->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))) {
+        const int key = e->key();
+        for (QAbstractButton* button : buttons()) {
+            const QKeySequence shortcut = button->shortcut();
+            if (key != 0 && !shortcut.isEmpty() && key == static_cast<int>(shortcut[0].key()) && button->isEnabled()) {
+                button->click();
+                return;
+            }
+        }
+    }
+    QMessageBox::keyPressEvent(e);
+}
+
 int messageBox(Window owner, std::string_view text, std::string_view caption, unsigned style) {
     int answer = IDCANCEL;
     if (scripting()) {
@@ -225,10 +241,12 @@ int messageBox(Window owner, std::string_view text, std::string_view caption, un
         return answer;
     }
     auto wd = findData(owner);
-    QMessageBox box(wd ? wd->dialog : nullptr);
+    LetterAnswerBox box(wd ? wd->dialog : nullptr);
     box.setWindowTitle(toQt(caption));
     box.setText(toQt(text));
     box.setTextFormat(Qt::PlainText);
+    // A screen reader reads the question as the box opens, not only its caption.
+    box.setAccessibleDescription(toQt(text).replace("\r\n", "\n"));
     switch (style & 0xF0) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;

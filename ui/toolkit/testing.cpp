@@ -1,6 +1,7 @@
 // The test seam: scripted boxes and dialogs, open-window hooks, user actions through the real widgets.
 #include <QAbstractButton>
 #include <QAction>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -627,6 +628,37 @@ bool grabWindow(Window window, const std::string& pngPath) {
     img.fill(Qt::white);
     wd->dialog->render(&img);
     return img.save(QString::fromLocal8Bit(pngPath.c_str()), "PNG");
+}
+
+static std::string roleName(QAccessible::Role role) {
+    switch (role) {
+    case QAccessible::PushButton: return "push button";
+    case QAccessible::RadioButton: return "radio button";
+    case QAccessible::CheckBox: return "check box";
+    case QAccessible::EditableText: return "text";
+    case QAccessible::ComboBox: return "combo box";
+    case QAccessible::Table: return "table";
+    case QAccessible::Tree: return "tree";
+    case QAccessible::StatusBar: return "status bar";
+    case QAccessible::StaticText: return "label";
+    case QAccessible::Graphic: return "image";
+    default: return "other " + std::to_string(static_cast<int>(role));
+    }
+}
+
+AccessibleLook accessibleLook(Window window, int id) {
+    QWidget* w = widgetOf(window, id);
+    QAccessibleInterface* a = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
+    if (!a) return {"(none)", "(none)"};
+    return {fromQt(a->text(QAccessible::Name)), roleName(a->role())};
+}
+
+std::string accessibleCellName(Window window, int id, int row, int column) {
+    QWidget* w = widgetOf(window, id);
+    QAccessibleInterface* a = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
+    QAccessibleTableInterface* table = a ? a->tableInterface() : nullptr;
+    QAccessibleInterface* cell = table ? table->cellAt(row - 1, column - 1) : nullptr;
+    return cell ? fromQt(cell->text(QAccessible::Name)) : std::string("(none)");
 }
 
 }  // namespace tk::testing

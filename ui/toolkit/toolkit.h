@@ -160,6 +160,10 @@ struct Message {
 // keeps the message from the control's own handling.
 using Callback = std::function<int(Window, const Message&)>;
 
+// The message a window posts itself at WM_INITDIALOG, handled once it shows: the main window's start-up,
+// the entry dialog's loading of an edited record, the calendar's first paint, the views' first fill.
+inline constexpr unsigned kAfterInitMessage = WM_USER + 500;
+
 // ---- Start-up --------------------------------------------------------------------------------------------
 
 // Creates the application object. Call once, before any window; argv must outlive the program.
@@ -293,6 +297,8 @@ void setTextSelection(Window window, int id, int start, int end);
 void textSelection(Window window, int id, int& start, int& end);
 // Plain push-button look again (no default-button frame).
 void resetButtonStyle(Window window, int id);
+// The name assistive technology gives a control that no label before it names (an image button, a list).
+void setAccessibleName(Window window, int id, std::string_view name);
 void setControlImage(Window window, int id, std::string_view resourceName);  // "calendarBM" ...
 // The pointer over a control (id 0: the window's background): a resource name, or one of the system
 // pointers "ARROW", "HAND", "WAIT", "IBEAM", "SIZEWE".
@@ -449,6 +455,9 @@ void listInsertOnDemandRow(Window window, int id, int row, long long data, doubl
 double listRowNumber(Window window, int id, int row);
 // Numbers of the rows firstRow, firstRow + 1, ...; one repaint.
 void listSetRowNumbers(Window window, int id, int firstRow, const std::vector<double>& numbers);
+// Hands over the rows' numbers (empty when every one is NaN), leaving them all NaN: for an owner that
+// puts the rows aside and gives them back later through listSetOnDemandRows.
+std::vector<double> listTakeRowNumbers(Window window, int id);
 // Calls back once, when the list has painted itself showing rows (for start-up measurements).
 void whenListPaintedWithRows(Window window, int id, std::function<void()> callback);
 // A count of the changes made to the list's rows and cells (any list), for an owner that keeps

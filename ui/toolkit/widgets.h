@@ -3,11 +3,13 @@
 
 #include <functional>
 
+#include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
@@ -126,12 +128,38 @@ class CompactStyle : public QProxyStyle {
 class StatusBarWidget : public QWidget {
   public:
     StatusBarWidget(QWidget* parent, ControlData* control) : QWidget(parent), control_(control) {}
+    // What the parts show, as one line (the name assistive technology reads).
+    QString shownText() const;
 
   protected:
     void paintEvent(QPaintEvent*) override;
 
   private:
     ControlData* control_;
+};
+
+// A combo box that tells a choice the user made apart from one the keys or the wheel only moved to: in
+// a closed box the arrows, letters and the wheel step through the items, and only Enter or a pick from
+// the opened list makes the choice.
+class ComboBox : public QComboBox {
+  public:
+    using QComboBox::QComboBox;
+    bool moving() const { return moving_; }
+
+  protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        moving_ = true;
+        QComboBox::keyPressEvent(e);
+        moving_ = false;
+    }
+    void wheelEvent(QWheelEvent* e) override {
+        moving_ = true;
+        QComboBox::wheelEvent(e);
+        moving_ = false;
+    }
+
+  private:
+    bool moving_ = false;
 };
 
 // Text boxes take only what the code page can hold.
@@ -217,6 +245,16 @@ class ControlFilter : public QObject {
     int id_;
     bool takeover_;
     Qt::MouseButton pressed_ = Qt::NoButton;
+};
+
+// A message box that answers a button's key letter (Y for "&Yes") at once, as Enter does, instead of
+// animating the press for a tenth of a second first.
+class LetterAnswerBox : public QMessageBox {
+  public:
+    using QMessageBox::QMessageBox;
+
+  protected:
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 }  // namespace tk::detail

@@ -1,0 +1,42 @@
+// The running balance of a register shown newest first: for each row the balance after it, counted from
+// the anchor (the newest row named "new balance" or "beginning balance", else the oldest row) towards the
+// newest. Each row adds its amount as the lists show it, two decimals, in a double-precision sum. The
+// main window's Balance column and the CLI's register both count with this.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "ledger/ledger.h"
+
+// "new balance" or "beginning balance", in any letter case, blanks at the ends aside.
+bool isAnchorName(std::string_view name);
+// The same for a record's name.
+bool isAnchorRecord(const TransactionRecord& t);
+// numberFromText(moneyText(value)), the amount a list row shows, without making the text.
+double shownMoneyValue(double value);
+// The same for an amount of a record, faster.
+double shownAmountValue(float amount);
+// Expense and To fund take money out of the account; Income and From fund bring it in.
+inline bool lowersBalance(int kind) {
+    return kind == Expense || kind == ToFund;
+}
+// What a transaction adds to the balance: its shown amount, negative when it lowers the balance.
+double balanceValue(const TransactionRecord& t);
+
+// Rows 1..n newest first, told by whether each is named as an anchor: the row the count starts from (the
+// first named one, else n); 0 with no rows.
+int balanceAnchor(std::span<const char> anchorNamed);
+// Rows top..1 counted on from `below`, the balance of row top + 1 (0 when top is the anchor): out[r - 1]
+// becomes the balance after row r. values[r - 1] is what row r adds.
+void countBalances(std::span<const double> values, int top, double below, std::span<double> out);
+
+struct RunningBalance {
+    int anchor = 0;                // the row counted from; rows below it (older) have no balance
+    std::vector<double> balances;  // balances[r - 1]: the balance after row r, for rows 1..anchor
+};
+// Over the ledger: rows are positions in state.transactions in display order, newest first (as the main
+// list's rowToRecord holds them); a position outside the ledger adds nothing and is no anchor.
+RunningBalance runningBalance(const LedgerState& state, std::span<const std::int32_t> rows);

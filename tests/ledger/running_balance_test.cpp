@@ -1,0 +1,61 @@
+// The running balance over the ledger in display order: the anchor, the signs of the kinds, amounts as shown.
+#include "ledger/running_balance.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/ledger_builders.h"
+
+namespace {
+
+struct Case {
+    const char* what;
+    std::vector<Tx> rowsNewestFirst;
+    int anchor;
+    std::vector<std::string> balances;  // rows 1..anchor
+};
+
+TEST(RunningBalance, CountsFromTheAnchorTowardsTheNewest) {
+    const Case cases[] = {
+        {"anchor named beginning balance",
+         {{0, "Pay", 100, Income}, {0, "Food", 30, Expense}, {0, "Beginning Balance", 500, Income}},
+         3,
+         {"570.00", "470.00", "500.00"}},
+        {"no anchor: the oldest row", {{0, "Pay", 100, Income}, {0, "Rent", 500, Expense}}, 2, {"-400.00", "-500.00"}},
+        {"the newer of two anchors",
+         {{0, "A", 10, Income}, {0, " NEW balance ", 100, Income}, {0, "beginning balance", 1000, Income}},
+         2,
+         {"110.00", "100.00"}},
+        {"inner differences are no anchor", {{0, "X", 10, Income}, {0, "newbalance", 5, Income}}, 2, {"15.00", "5.00"}},
+        {"to fund lowers, from fund raises",
+         {{0, "Out", 20, FromFund}, {0, "In", 20, ToFund}, {0, "Start", 100, Income}},
+         3,
+         {"100.00", "80.00", "100.00"}},
+        {"amounts count as displayed", {{0, "A", 1.005f, Income}, {0, "B", 1.005f, Expense}}, 2, {"0.00", "-1.00"}},
+        {"no rows", {}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The array in another order than the display: the rows name their records.
+        std::vector<Tx> txs(c.rowsNewestFirst.rbegin(), c.rowsNewestFirst.rend());
+        const LedgerState s = ledgerOf({}, {}, txs);
+        std::vector<std::int32_t> rows;
+        for (int r = s.transactionCount; r >= 1; --r) rows.push_back(r);
+        const RunningBalance b = runningBalance(s, rows);
+        EXPECT_EQ(b.anchor, c.anchor);
+        std::vector<std::string> shown;
+        for (double v : b.balances) shown.push_back(moneyText(v));
+        EXPECT_EQ(shown, c.balances);
+    }
+}
+
+TEST(RunningBalance, RowsOutsideTheLedgerAddNothing) {
+    const LedgerState s = ledgerOf({}, {}, {{20240101, "Pay", 10, Income}, {20240102, "new balance", 3, Expense}});
+    const std::vector<std::int32_t> rows = {1, 0, 7, 2};
+    const RunningBalance b = runningBalance(s, rows);
+    EXPECT_EQ(b.anchor, 4);
+    ASSERT_EQ(b.balances.size(), 4u);
+    EXPECT_EQ(moneyText(b.balances[0]), "7.00");
+    EXPECT_EQ(moneyText(b.balances[1]), "-3.00");
+}
+
+}  // namespace
