@@ -3,7 +3,7 @@
 
 #include "entry/calendar.h"
 #include "entry/entry_rules.h"
-#include "ledger/ledger.h"
+#include "ledger/conversions.h"
 
 namespace {
 

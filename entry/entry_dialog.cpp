@@ -7,7 +7,8 @@
 #include "entry/calendar.h"
 #include "entry/entry_rules.h"
 #include "help/help_window.h"
-#include "ledger/ledger.h"
+#include "ledger/conversions.h"
+#include "ledger/names.h"
 #include "ui/main_list.h"
 
 namespace {
@@ -172,7 +173,7 @@ void acceptSuggestion() {
 
 void commitAmount() {
     if (dlg.currentColumn != 2 || dlg.currentRow < 1 || dlg.currentRow > dlg.splitRows) return;
-    const std::string t = committedAmountText(listCell(dlg.window, kSplitList, dlg.currentRow, 2));
+    const std::string t = committedAmountText(listCellShown(dlg.window, kSplitList, dlg.currentRow, 2));
     listSetCell(dlg.window, kSplitList, dlg.currentRow, 2, t);
     dlg.committed[static_cast<std::size_t>(dlg.currentRow - 1)] = t;
     dlg.typedAmount.clear();
@@ -307,8 +308,8 @@ void continuePressed() {
     const int catalogCount = std::min(income ? ledger.incomeCount : ledger.expenseCount, catalog.size());
     t.splitCount = static_cast<std::uint8_t>(dlg.splitRows);
     for (int i = 1; i <= dlg.splitRows; ++i) {
-        const std::string category = trimBlanks(listCell(w, kSplitList, i, 1));
-        const float amount = singleAmount(numberFromText(listCell(w, kSplitList, i, 2)));
+        const std::string category = trimBlanks(listCellShown(w, kSplitList, i, 1));
+        const float amount = singleAmount(numberFromText(listCellShown(w, kSplitList, i, 2)));
         if (const int kept = dlg.keptIds[static_cast<std::size_t>(i - 1)]; kept >= 0) {
             t.splitCat(i) = static_cast<std::uint8_t>(kept);
             t.splitAmt(i) = amount;

@@ -1,4 +1,5 @@
 #include "entry/entry_rules.h"
+#include "ledger/conversions.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "ledger/ledger.h"
+#include "ledger/state.h"
 #include "ledger/suggestion.h"
 
 // Today as MM-DD-YYYY, from the program's clock.

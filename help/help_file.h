@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "ledger/ledger.h"
+#include "base/array1.h"
 
 struct HelpTopic {
     std::string text;        // body, Windows-1252, lines joined with CR LF

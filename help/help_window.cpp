@@ -235,7 +235,7 @@ int pointer(const tk::Message& m) {
         dragging = false;
     }
     if (overSplitter) {
-        tk::setPointer("SIZEWE");
+        tk::pointerForThisMove("SIZEWE");
         return 1;
     }
     return 0;

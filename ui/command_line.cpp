@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "ledger/ledger.h"
+#include "ledger/state.h"
 #include "ui/startup.h"
 #include "ui/toolkit/toolkit.h"
 

@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 
-#include "ledger/ledger.h"
+#include "base/ansi.h"
+#include "ledger/budget_file.h"
+#include "ledger/names.h"
+#include "ledger/template_file.h"
 #include "ui/main_window.h"
 #include "ui/startup.h"
 #include "views/about_window.h"

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "base/stable_order.h"
-#include "ledger/ledger.h"
+#include "ledger/conversions.h"
 #include "ui/main_window.h"
 #include "ui/running_balance.h"
 

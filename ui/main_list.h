@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ledger/ledger.h"
+#include "ledger/state.h"
 #include "ui/toolkit/toolkit.h"
 
 // The main window, the owner of the other windows (0 until it is built).

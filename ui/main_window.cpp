@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "ledger/ledger.h"
+#include "ledger/state.h"
 
 tk::Window mainWindow = 0;
 tk::Window searchWindow = 0;

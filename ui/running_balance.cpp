@@ -8,13 +8,14 @@
 
 #include "ledger/running_balance.h"
 #include "ui/main_window.h"
+#include "ledger/conversions.h"
 
 namespace {
 
 // A row's signed value from its texts: the Amount as displayed, negative for money that leaves the account.
 double textRowValue(int row) {
-    const double amount = numberFromText(tk::listCellRawView(mainWindow, kMainList, row, 3));
-    const std::string_view type = tk::listCellRawView(mainWindow, kMainList, row, 5);
+    const double amount = numberFromText(tk::listCellTextView(mainWindow, kMainList, row, 3));
+    const std::string_view type = tk::listCellTextView(mainWindow, kMainList, row, 5);
     return (type == "Expense" || type == "To fund") ? -amount : amount;
 }
 
@@ -22,7 +23,7 @@ double textRowValue(int row) {
 void textRunningBalance(int rows) {
     std::vector<char> named(static_cast<std::size_t>(rows));
     for (int r = 1; r <= rows; ++r)
-        named[static_cast<std::size_t>(r - 1)] = isAnchorName(tk::listCellRawView(mainWindow, kMainList, r, 2));
+        named[static_cast<std::size_t>(r - 1)] = isAnchorName(tk::listCellTextView(mainWindow, kMainList, r, 2));
     const int anchor = balanceAnchor(named);
     std::vector<double> values(static_cast<std::size_t>(anchor));
     for (int r = 1; r <= anchor; ++r) values[static_cast<std::size_t>(r - 1)] = textRowValue(r);
@@ -44,7 +45,7 @@ struct RowReader {
         }
     }
     bool anchorAt(int row) const {
-        if (isOwn(row)) return isAnchorName(tk::listCellRawView(mainWindow, kMainList, row, 2));
+        if (isOwn(row)) return isAnchorName(tk::listCellTextView(mainWindow, kMainList, row, 2));
         const TransactionRecord* t = recordOfRow(row);
         return t && isAnchorRecord(*t);
     }

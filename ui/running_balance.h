@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "ledger/ledger.h"
+#include "ledger/state.h"
 #include "ledger/running_balance.h"
 #include "ui/main_list.h"
 

@@ -8,7 +8,9 @@
 #include <future>
 #include <system_error>
 
-#include "ledger/ledger.h"
+#include "base/ansi.h"
+#include "ledger/budget_file.h"
+#include "ledger/names.h"
 #include "print/printer.h"
 #include "ui/main_window.h"
 #include "ui/toolkit/toolkit.h"

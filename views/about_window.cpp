@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ledger/ledger.h"
+#include "ledger/state.h"
 #include "ui/main_list.h"
 #include "ui/toolkit/toolkit.h"
 
@@ -57,16 +57,16 @@ FontSpec font(int points, bool italic = false, bool underline = false) {
 // Made once when the window opens; the same look as applying them at every paint.
 void applyLooks(Window w) {
     setControlFont(w, kAboutName, font(14));
-    setTextColor(w, kAboutName, kRed);
+    setColors(w, kAboutName, kRed);
     setControlFont(w, kAboutPlatform, font(10, true));
     setControlFont(w, kAboutVersion, font(10));
     for (int id : {kAboutMailLink, kAboutWebLink}) {
         setControlFont(w, id, font(10, false, true));
-        setTextColor(w, id, kBlue);
+        setColors(w, id, kBlue);
         // Only the links show the hand.
-        setCursorResource(w, id, "HAND");
+        setControlPointer(w, id, "HAND");
     }
-    setControlPicture(w, kAboutPicture, "pursely");
+    setControlImage(w, kAboutPicture, "pursely");
 }
 
 void openLink(const std::string& target, ShowMode mode) {

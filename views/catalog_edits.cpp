@@ -1,4 +1,5 @@
 #include "views/catalog_edits.h"
+#include "ledger/conversions.h"
 
 #include <cmath>
 #include <limits>

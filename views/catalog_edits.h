@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "ledger/ledger.h"
+#include "ledger/state.h"
 
 // Four blanks, U+2713 CHECK MARK, four blanks: a set flag's cell.
 inline constexpr std::u16string_view checkMarkText = u"    \u2713    ";

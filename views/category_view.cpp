@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ledger/ledger.h"
+#include "ledger/conversions.h"
 #include "ui/main_list.h"
 #include "ui/toolkit/toolkit.h"
 #include "views/placement.h"

@@ -6,6 +6,7 @@
 
 #include "ui/main_list.h"
 #include "ui/toolkit/toolkit.h"
+#include "ledger/conversions.h"
 
 // ---- Dates and flags -----------------------------------------------------------------------------------
 

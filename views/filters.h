@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ledger/ledger.h"
+#include "ledger/state.h"
 
 inline constexpr const char* kFiltersTitle = "Transaction Filters";
 inline constexpr const char* kFilteredTitle = "Filtered Budget Transactions";

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ledger/ledger.h"
+#include "ledger/conversions.h"
 #include "ui/main_list.h"
 #include "ui/toolkit/toolkit.h"
 #include "views/placement.h"
@@ -51,8 +51,8 @@ void fill(Window w) {
 
 // A row's effect on the fund: its Amount as shown, taken out again for a From fund row.
 float rowAmount(Window w, int row) {
-    const float a = static_cast<float>(numberFromText(listCellRawView(w, kFundsList, row, AmountColumn)));
-    return listCellRawView(w, kFundsList, row, DirectionColumn) == kFromFundText ? -a : a;
+    const float a = static_cast<float>(numberFromText(listCellTextView(w, kFundsList, row, AmountColumn)));
+    return listCellTextView(w, kFundsList, row, DirectionColumn) == kFromFundText ? -a : a;
 }
 
 void byDate(Window w) {
@@ -76,10 +76,10 @@ void byCategory(Window w) {
     std::vector<Row> all;
     all.reserve(static_cast<std::size_t>(rows));
     for (int r = 1; r <= rows; ++r) {
-        Row row{listCellRaw(w, kFundsList, r, DateColumn),
-                listCellRaw(w, kFundsList, r, CategoryColumn),
-                listCellRaw(w, kFundsList, r, DirectionColumn),
-                listCellRaw(w, kFundsList, r, AmountColumn),
+        Row row{listCellText(w, kFundsList, r, DateColumn),
+                listCellText(w, kFundsList, r, CategoryColumn),
+                listCellText(w, kFundsList, r, DirectionColumn),
+                listCellText(w, kFundsList, r, AmountColumn),
                 std::string(),
                 listRowData(w, kFundsList, r)};
         row.lowered = lowerAnsi(row.category);
@@ -102,7 +102,7 @@ void byCategory(Window w) {
     float total = 0;
     std::string previous;
     for (int r = rows; r >= 1; --r) {
-        const std::string_view category = listCellRawView(w, kFundsList, r, CategoryColumn);
+        const std::string_view category = listCellTextView(w, kFundsList, r, CategoryColumn);
         if (category != previous) {
             total = 0;
             previous = std::string(category);

@@ -9,6 +9,7 @@
 
 #include "ui/main_list.h"
 #include "ui/toolkit/toolkit.h"
+#include "ledger/conversions.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ledger/ledger.h"
+#include "ledger/state.h"
 
 inline constexpr int kSearchTextBox = 295;
 inline constexpr int kSearchButton = 296;

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "help/help_window.h"
-#include "ledger/ledger.h"
+#include "base/ansi.h"
+#include "ledger/template_file.h"
 #include "ui/main_list.h"
 #include "ui/toolkit/toolkit.h"
 #include "views/catalog_edits.h"
@@ -169,7 +170,7 @@ void commitGoal() {
     if (st.cellColumn != 2) return;
     CategoryRecord* c = categoryAt(st.cellRow);
     if (!c) return;
-    const std::string typed = listCellRaw(w, kSettingsCells, st.cellRow, 2);
+    const std::string typed = listCellText(w, kSettingsCells, st.cellRow, 2);
     listSetCell(w, kSettingsCells, st.cellRow, 2, centredGoalText(typed));
     listDeselectRow(w, kSettingsCells, st.cellRow);
     c->goal = goalFromText(typed);
@@ -189,7 +190,7 @@ void toggleFlag() {
     CategoryRecord* c = categoryAt(st.cellRow);
     if (!c) return;
     std::uint8_t& flag = st.cellColumn == 3 ? c->essential : st.cellColumn == 4 ? c->fixed : c->automatic;
-    const bool wasSet = listCellUtf16(st.window, kSettingsCells, st.cellRow, st.cellColumn) == checkMarkText;
+    const bool wasSet = listCellShownUtf16(st.window, kSettingsCells, st.cellRow, st.cellColumn) == checkMarkText;
     flag = wasSet ? 0 : 1;
     showFlag(st.cellRow, st.cellColumn, flag);
     st.catalogChanged = 1;

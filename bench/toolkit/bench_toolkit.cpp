@@ -143,7 +143,7 @@ void FillSortBalance(benchmark::State& state) {
         }
         tk::pumpStep();  // the view shows the first page
         auto t3 = Clock::now();
-        benchmark::DoNotOptimize(tk::listCell(w, 101, 1, 6));
+        benchmark::DoNotOptimize(tk::listCellShown(w, 101, 1, 6));
         fillMs += ms(t0, t1);
         sortMs += ms(t1, t2);
         balanceMs += ms(t2, t3);
@@ -200,7 +200,7 @@ void OnDemandFillBalance(benchmark::State& state) {
             },
             std::move(balances));
         tk::pumpStep();  // the view shows the first page
-        benchmark::DoNotOptimize(tk::listCell(w, 101, 1, 6));
+        benchmark::DoNotOptimize(tk::listCellShown(w, 101, 1, 6));
     }
     state.counters["peak_MB"] = static_cast<double>(peakKb()) / 1024.0;
     tk::endDialog(w);

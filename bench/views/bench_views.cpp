@@ -54,7 +54,7 @@ void BM_FundsViewOpenByDate(benchmark::State& state) {
             tk::testing::pump();  // the fill and the By Date it posts
             seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             rows = tk::listRowCount(w, kFundsList);
-            ordered = rows == 0 || !tk::listCellRawView(w, kFundsList, 1, 5).empty();
+            ordered = rows == 0 || !tk::listCellTextView(w, kFundsList, 1, 5).empty();
             tk::endDialog(w);
         });
         openFundsView();

@@ -93,7 +93,7 @@ inline void replaceText(tk::Window w, int id, const std::string& text) {
 }
 
 inline std::string splitCell(tk::Window w, int row, int column) {
-    return tk::listCell(w, kSplitList, row, column);
+    return tk::listCellShown(w, kSplitList, row, column);
 }
 
 // Every row shows the transaction rowToRecord names, and the rows are newest first.

@@ -13,10 +13,10 @@ inline int rowCount() {
 }
 // As the user reads it (padding as drawn), and as stored.
 inline std::string mainCell(int row, int column) {
-    return tk::listCell(mainWindow, kMainList, row, column);
+    return tk::listCellShown(mainWindow, kMainList, row, column);
 }
 inline std::string rawCell(int row, int column) {
-    return tk::listCellRaw(mainWindow, kMainList, row, column);
+    return tk::listCellText(mainWindow, kMainList, row, column);
 }
 // The first row whose name reads name; 0 when none.
 inline int rowShowing(const std::string& name) {

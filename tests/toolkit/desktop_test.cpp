@@ -37,8 +37,8 @@ TEST(Desktop, APictureLargerThanItsControlIsScaledIntoIt) {
     Window w = createDialog(0, "Picture", 0, 0, 100, 100);
     addControl(w, Control::StaticImage, 5, "", 10, 10, 32, 20);
     showModeless(w, [](Window, const Message&) { return 0; });
-    EXPECT_FALSE(setControlPicture(w, 5, "noSuchPicture"));
-    ASSERT_TRUE(setControlPicture(w, 5, "pursely"));
+    EXPECT_FALSE(setControlImage(w, 5, "noSuchPicture"));
+    ASSERT_TRUE(setControlImage(w, 5, "pursely"));
     // The 64 x 64 icon, kept square: 20 x 20 at the control's left, nothing right of it.
     auto green = [](std::uint32_t p) { return ((p >> 8) & 0xFF) > ((p >> 16) & 0xFF) + 40; };
     EXPECT_TRUE(green(tt::pixelAt(w, 10 + 10, 10 + 10)));

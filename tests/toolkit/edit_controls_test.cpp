@@ -44,25 +44,25 @@ TEST_F(EditControlsTest, Utf16CellsReadBackAsSetAndFollowTheirRow) {
     for (const char* name : {"b", "a", "c"}) listInsertRow(w, kList, listRowCount(w, kList) + 1, {{name}, {""}});
     listSetCellUtf16(w, kList, 1, 2, kCheck);
     listSetCellUtf16(w, kList, 3, 2, u"\u00e9t\u00e9");  // Windows-1252 holds these
-    EXPECT_EQ(listCellUtf16(w, kList, 1, 2), kCheck);
+    EXPECT_EQ(listCellShownUtf16(w, kList, 1, 2), kCheck);
     // Byte reads get the nearest Windows-1252 text.
-    EXPECT_EQ(listCell(w, kList, 1, 2), "    ?    ");
-    EXPECT_EQ(listCellRaw(w, kList, 3, 2), "\xe9t\xe9");
+    EXPECT_EQ(listCellShown(w, kList, 1, 2), "    ?    ");
+    EXPECT_EQ(listCellText(w, kList, 3, 2), "\xe9t\xe9");
     // A plain cell reads as UTF-16 too.
-    EXPECT_EQ(listCellUtf16(w, kList, 2, 1), u"a");
+    EXPECT_EQ(listCellShownUtf16(w, kList, 2, 1), u"a");
 
     // Sorting and deleting move rows; the wide text goes with its row.
     listSortByText(w, kList, 1, false);  // a, b, c
-    EXPECT_EQ(listCellUtf16(w, kList, 2, 2), kCheck);
-    EXPECT_EQ(listCellUtf16(w, kList, 1, 2), u"");
+    EXPECT_EQ(listCellShownUtf16(w, kList, 2, 2), kCheck);
+    EXPECT_EQ(listCellShownUtf16(w, kList, 1, 2), u"");
     listDeleteRow(w, kList, 1);
-    EXPECT_EQ(listCellUtf16(w, kList, 1, 2), kCheck);
-    EXPECT_EQ(listCellUtf16(w, kList, 2, 2), u"\u00e9t\u00e9");
+    EXPECT_EQ(listCellShownUtf16(w, kList, 1, 2), kCheck);
+    EXPECT_EQ(listCellShownUtf16(w, kList, 2, 2), u"\u00e9t\u00e9");
 
     // A plain text makes it a plain cell again.
     listSetCell(w, kList, 1, 2, "no");
-    EXPECT_EQ(listCellUtf16(w, kList, 1, 2), u"no");
-    EXPECT_EQ(listCell(w, kList, 1, 2), "no");
+    EXPECT_EQ(listCellShownUtf16(w, kList, 1, 2), u"no");
+    EXPECT_EQ(listCellShown(w, kList, 1, 2), "no");
 }
 
 TEST_F(EditControlsTest, CheckMarkCellIsDrawnAsTheMarkNotItsByteRendition) {

@@ -64,7 +64,7 @@ TEST_F(ListTest, DateSortComparesYearFirstAndKeepsEqualDatesInTheirOrder) {
     EXPECT_EQ(order(), (std::vector<long long>{6, 1, 3, 5, 2, 4}));
     listSortByDate(w, kList, 1, false);
     EXPECT_EQ(order(), (std::vector<long long>{4, 2, 1, 3, 5, 6}));
-    EXPECT_EQ(listCellRaw(w, kList, 1, 2), "d");
+    EXPECT_EQ(listCellText(w, kList, 1, 2), "d");
 }
 
 TEST_F(ListTest, DateSortOfManyRowsMatchesAStableSortByYearMonthDay) {
@@ -124,7 +124,7 @@ TEST_F(ListTest, SelectionStaysWithItsRowThroughASort) {
     int changes = count(LVN_ITEMCHANGED);
     listSortByDate(w, kList, 1, true);
     EXPECT_EQ(listSelectedRow(w, kList), 3);
-    EXPECT_EQ(listCellRaw(w, kList, 3, 2), "old");
+    EXPECT_EQ(listCellText(w, kList, 3, 2), "old");
     EXPECT_EQ(count(LVN_ITEMCHANGED), changes);  // the sort itself reports nothing
     tt::listDoubleClick(w, kList, 2);
     EXPECT_EQ(count(NM_DBLCLK), 1);
@@ -140,21 +140,21 @@ TEST_F(ListTest, RowsCanBeInsertedDeletedAndChanged) {
     listInsertRow(w, kList, 99, {{"d"}}, 40);  // past the end: appended
     ASSERT_EQ(listRowCount(w, kList), 4);
     EXPECT_EQ(order(), (std::vector<long long>{10, 20, 30, 40}));
-    EXPECT_EQ(listCellRaw(w, kList, 3, 2), "x");
-    EXPECT_EQ(listCellRaw(w, kList, 3, 3), "");
+    EXPECT_EQ(listCellText(w, kList, 3, 2), "x");
+    EXPECT_EQ(listCellText(w, kList, 3, 3), "");
     listSetCell(w, kList, 3, 2, "a longer text than before");
     listSetCell(w, kList, 3, 3, "7");
     listSetCell(w, kList, 3, 2, "short");
-    EXPECT_EQ(listCellRaw(w, kList, 3, 2), "short");
-    EXPECT_EQ(listCellRaw(w, kList, 3, 3), "7");
+    EXPECT_EQ(listCellText(w, kList, 3, 2), "short");
+    EXPECT_EQ(listCellText(w, kList, 3, 3), "7");
     listSelectRow(w, kList, 2);
     listDeleteRow(w, kList, 2);
     EXPECT_EQ(listSelectedRow(w, kList), 0);  // the selection went with its row, to no neighbour
     EXPECT_EQ(order(), (std::vector<long long>{10, 30, 40}));
-    EXPECT_EQ(listCellRaw(w, kList, 2, 1), "c");
+    EXPECT_EQ(listCellText(w, kList, 2, 1), "c");
     listSetRowData(w, kList, 2, 99);
     EXPECT_EQ(listRowData(w, kList, 2), 99);
-    EXPECT_EQ(listCellRaw(w, kList, 9, 1), "");  // out of range reads as empty
+    EXPECT_EQ(listCellText(w, kList, 9, 1), "");  // out of range reads as empty
     listClear(w, kList);
     EXPECT_EQ(listRowCount(w, kList), 0);
     EXPECT_EQ(listColumnCount(w, kList), 3);
@@ -170,7 +170,7 @@ TEST_F(ListTest, ManyDeletesKeepTheRightRows) {
     ASSERT_EQ(listRowCount(w, kList), 3000 / 7);
     for (int r = 1; r <= listRowCount(w, kList); ++r) {
         ASSERT_EQ(listRowData(w, kList, r), 7 * r);
-        ASSERT_EQ(listCellRaw(w, kList, r, 1), std::to_string(7 * r));
+        ASSERT_EQ(listCellText(w, kList, r, 1), std::to_string(7 * r));
     }
 }
 
@@ -214,14 +214,14 @@ TEST_F(ListTest, CellsWithAPadShowPaddedAndReadRaw) {
         cells[1] = {r == 1 ? "Lunch" : "Rent", 150};
         cells[2] = {"9.99", -60};
     });
-    EXPECT_EQ(listCellRaw(w, kList, 1, 2), "Lunch");
-    EXPECT_EQ(listCell(w, kList, 1, 2), padText(w, kList, "Lunch", 150));
-    EXPECT_EQ(listCell(w, kList, 2, 3), padText(w, kList, "9.99", -60));
-    EXPECT_NE(listCell(w, kList, 2, 3), "9.99");
+    EXPECT_EQ(listCellText(w, kList, 1, 2), "Lunch");
+    EXPECT_EQ(listCellShown(w, kList, 1, 2), padText(w, kList, "Lunch", 150));
+    EXPECT_EQ(listCellShown(w, kList, 2, 3), padText(w, kList, "9.99", -60));
+    EXPECT_NE(listCellShown(w, kList, 2, 3), "9.99");
     listSetCell(w, kList, 2, 3, "10.00", -60);
-    EXPECT_EQ(listCell(w, kList, 2, 3), padText(w, kList, "10.00", -60));
+    EXPECT_EQ(listCellShown(w, kList, 2, 3), padText(w, kList, "10.00", -60));
     listSetCell(w, kList, 2, 3, "plain");
-    EXPECT_EQ(listCell(w, kList, 2, 3), "plain");
+    EXPECT_EQ(listCellShown(w, kList, 2, 3), "plain");
 }
 
 TEST_F(ListTest, PaddedCellsWiderThanTheirColumnLosePaddingNotText) {
@@ -233,10 +233,10 @@ TEST_F(ListTest, PaddedCellsWiderThanTheirColumnLosePaddingNotText) {
     });
     for (int r = 1; r <= 2; ++r) {
         std::string drawn = tt::listCellDrawn(w, kList, r, 3);
-        std::string raw = listCellRaw(w, kList, r, 3);
+        std::string raw = listCellText(w, kList, r, 3);
         ASSERT_GE(drawn.size(), raw.size());
         EXPECT_EQ(drawn.substr(drawn.size() - raw.size()), raw) << "the amount is whole, at the right end";
-        EXPECT_LT(drawn.size(), listCell(w, kList, r, 3).size()) << "some blanks were dropped";
+        EXPECT_LT(drawn.size(), listCellShown(w, kList, r, 3).size()) << "some blanks were dropped";
         EXPECT_EQ(drawn.find_first_not_of(' '), drawn.size() - raw.size());
     }
     EXPECT_EQ(tt::listCellDrawn(w, kList, 1, 2).rfind("Corner Market", 0), 0u);

@@ -53,7 +53,7 @@ class OnDemandTest : public ::testing::Test {
     }
     std::vector<std::string> column(int c) {
         std::vector<std::string> out;
-        for (int r = 1; r <= listRowCount(w, kList); ++r) out.push_back(listCellRaw(w, kList, r, c));
+        for (int r = 1; r <= listRowCount(w, kList); ++r) out.push_back(listCellText(w, kList, r, c));
         return out;
     }
     Window w = 0;
@@ -70,7 +70,7 @@ TEST_F(OnDemandTest, CellsComeFromTheSourceAndOwnCellsStayWithTheirRows) {
     EXPECT_EQ(column(2), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(column(3), (std::vector<std::string>{"1", "2", ""}));
     // Padded as a stored cell with the same pad would be, and drawn as asked.
-    EXPECT_EQ(listCell(w, kList, 1, 2), padText(w, kList, "a", 150));
+    EXPECT_EQ(listCellShown(w, kList, 1, 2), padText(w, kList, "a", 150));
     EXPECT_EQ(tt::listCellDrawn(w, kList, 2, 2).rfind("b", 0), 0u);
 
     // An own cell shadows the source and moves with its row; an inserted row keeps all its cells.
@@ -176,10 +176,10 @@ TEST_F(OnDemandTest, InsertByDateGivesWhatAStableSortGives) {
             listSortByDate(twin, kList, 1, true);
             const int row = listInsertRowByDate(w, kList, 1, true, {{date}, {name}});
             ASSERT_GE(row, 1);
-            EXPECT_EQ(listCellRaw(w, kList, row, 2), name);
+            EXPECT_EQ(listCellText(w, kList, row, 2), name);
             ASSERT_EQ(listRowCount(w, kList), listRowCount(twin, kList));
             for (int r = 1; r <= listRowCount(w, kList); ++r)
-                ASSERT_EQ(listCellRaw(w, kList, r, 2), listCellRaw(twin, kList, r, 2))
+                ASSERT_EQ(listCellText(w, kList, r, 2), listCellText(twin, kList, r, 2))
                     << "step " << step << " row " << r;
         }
         endDialog(twin);

@@ -62,7 +62,7 @@ TEST_F(CategoryViewTest, OpensFromTheButtonTheMenuAndADoubleClickOnlyForASelecte
         tk::listSelectRow(mainWindow, kMainList, row);
         EXPECT_TRUE(inWindow(
             kCategoryViewTitle, [&] { give(command); },
-            [](tk::Window w) { EXPECT_EQ(tk::listCellRaw(w, kCategoryViewList, 1, 1), "Gifts"); }));
+            [](tk::Window w) { EXPECT_EQ(tk::listCellText(w, kCategoryViewList, 1, 1), "Gifts"); }));
     }
     EXPECT_TRUE(inWindow(
         kCategoryViewTitle, [&] { tk::testing::listDoubleClick(mainWindow, kMainList, rowShowing("Groceries")); },
@@ -81,7 +81,7 @@ TEST_F(CategoryViewTest, ADoubleClickInAResultsViewShowsTheTransactionOfThatRow)
     ledger.rowToRecord(2) = 1;
     EXPECT_TRUE(inWindow(
         kCategoryViewTitle, [] { tk::testing::listDoubleClick(mainWindow, kMainList, 2); },
-        [](tk::Window w) { EXPECT_EQ(tk::listCellRaw(w, kCategoryViewList, 1, 1), "Food"); }));
+        [](tk::Window w) { EXPECT_EQ(tk::listCellText(w, kCategoryViewList, 1, 1), "Food"); }));
 }
 
 TEST_F(CategoryViewTest, OpensOverTheMainWindowWithItsListAndColumns) {

@@ -22,7 +22,7 @@ Rows trimmedRows(tk::Window w) {
     Rows rows;
     for (int r = 1; r <= tk::listRowCount(w, kFundsList); ++r) {
         std::vector<std::string> row;
-        for (int c = 1; c <= 5; ++c) row.push_back(trimBlanks(tk::listCell(w, kFundsList, r, c)));
+        for (int c = 1; c <= 5; ++c) row.push_back(trimBlanks(tk::listCellShown(w, kFundsList, r, c)));
         rows.push_back(row);
     }
     return rows;
@@ -98,9 +98,9 @@ TEST_F(FundsViewTest, ByCatgTotalsEachCategoryAndLeavesTheFundBalance) {
         EXPECT_FLOAT_EQ(ledger.fundBalance, 131.0f);
         // And back by date.
         tk::testing::click(w, kByDateButton);
-        EXPECT_EQ(trimBlanks(tk::listCell(w, kFundsList, 1, 1)), "02-04-2024");
-        EXPECT_EQ(trimBlanks(tk::listCell(w, kFundsList, 1, 5)), "131.00");
-        EXPECT_EQ(trimBlanks(tk::listCell(w, kFundsList, 7, 5)), "100.00");
+        EXPECT_EQ(trimBlanks(tk::listCellShown(w, kFundsList, 1, 1)), "02-04-2024");
+        EXPECT_EQ(trimBlanks(tk::listCellShown(w, kFundsList, 1, 5)), "131.00");
+        EXPECT_EQ(trimBlanks(tk::listCellShown(w, kFundsList, 7, 5)), "100.00");
     });
 }
 
@@ -110,15 +110,18 @@ TEST_F(FundsViewTest, CellsArePaddedInTheFundsWindow) {
     inFunds([](tk::Window w) {
         for (int r = 1; r <= 2; ++r) {
             SCOPED_TRACE(r);
-            const std::string name = tk::listCellRaw(w, kFundsList, r, 2);
-            EXPECT_EQ(tk::listCell(w, kFundsList, r, 2), tk::padText(w, 0, name, 128));
-            EXPECT_EQ(tk::listCell(w, kFundsList, r, 4), tk::padText(w, 0, tk::listCellRaw(w, kFundsList, r, 4), -70));
-            EXPECT_EQ(tk::listCell(w, kFundsList, r, 5), tk::padText(w, 0, tk::listCellRaw(w, kFundsList, r, 5), -80));
+            const std::string name = tk::listCellText(w, kFundsList, r, 2);
+            EXPECT_EQ(tk::listCellShown(w, kFundsList, r, 2), tk::padText(w, 0, name, 128));
+            EXPECT_EQ(tk::listCellShown(w, kFundsList, r, 4),
+                      tk::padText(w, 0, tk::listCellText(w, kFundsList, r, 4), -70));
+            EXPECT_EQ(tk::listCellShown(w, kFundsList, r, 5),
+                      tk::padText(w, 0, tk::listCellText(w, kFundsList, r, 5), -80));
         }
-        EXPECT_NE(tk::listCell(w, kFundsList, 1, 2), "Food");  // blanks were added
+        EXPECT_NE(tk::listCellShown(w, kFundsList, 1, 2), "Food");  // blanks were added
         tk::testing::click(w, kByCategoryButton);
         for (int r = 1; r <= 2; ++r)
-            EXPECT_EQ(tk::listCell(w, kFundsList, r, 5), tk::padText(w, 0, tk::listCellRaw(w, kFundsList, r, 5), -65));
+            EXPECT_EQ(tk::listCellShown(w, kFundsList, r, 5),
+                      tk::padText(w, 0, tk::listCellText(w, kFundsList, r, 5), -65));
     });
 }
 
@@ -131,7 +134,7 @@ TEST_F(FundsViewTest, TheSampleFilesTopTotalIsTheFundBalanceTheEntryDialogUses) 
     const std::string derived = moneyText(ledger.fundBalance);
     inFunds([&](tk::Window w) {
         ASSERT_GT(tk::listRowCount(w, kFundsList), 1);
-        EXPECT_EQ(trimBlanks(tk::listCell(w, kFundsList, 1, 5)), derived);
+        EXPECT_EQ(trimBlanks(tk::listCellShown(w, kFundsList, 1, 5)), derived);
     });
     EXPECT_EQ(moneyText(ledger.fundBalance), derived);
 }

@@ -134,11 +134,11 @@ TEST_F(SettingsTest, OpensOnTheExpenseCatalogWithItsCaptionsAndCells) {
         EXPECT_THAT(captions, ElementsAre("Expense", "Goal", "Essen", "Fixed", "Auto "));
         EXPECT_EQ(comboCount(s, kSettingsNameBox), 4);
         EXPECT_EQ(comboItem(s, kSettingsNameBox, 2), "Rent" + std::string(25, ' '));
-        EXPECT_EQ(listCellRaw(s, kSettingsCells, 2, 1), "Rent" + std::string(25, ' '));
-        EXPECT_EQ(listCellRaw(s, kSettingsCells, 2, 2), std::string(5, ' ') + "900" + std::string(5, ' '));
-        EXPECT_EQ(listCellRaw(s, kSettingsCells, 3, 2), std::string(16, ' '));
-        EXPECT_EQ(listCellUtf16(s, kSettingsCells, 2, 5), checkMarkText);
-        EXPECT_EQ(listCellUtf16(s, kSettingsCells, 1, 4), clearFlagText);
+        EXPECT_EQ(listCellText(s, kSettingsCells, 2, 1), "Rent" + std::string(25, ' '));
+        EXPECT_EQ(listCellText(s, kSettingsCells, 2, 2), std::string(5, ' ') + "900" + std::string(5, ' '));
+        EXPECT_EQ(listCellText(s, kSettingsCells, 3, 2), std::string(16, ' '));
+        EXPECT_EQ(listCellShownUtf16(s, kSettingsCells, 2, 5), checkMarkText);
+        EXPECT_EQ(listCellShownUtf16(s, kSettingsCells, 1, 4), clearFlagText);
 
         tt::click(s, kSettingsIncomes);
         EXPECT_EQ(text(s, kSettingsCatalogLabel), "Incomes:");
@@ -167,7 +167,7 @@ TEST_F(SettingsTest, AddBeforeTheThirdKeepsIdsSoTransactionsKeepTheirCategory) {
         EXPECT_EQ(defaultButton(s), kSettingsAdd);
         tt::typeText(s, kSettingsNameBox, "Books");
         tt::pressKey(s, kSettingsNameBox, VK_RETURN);  // Enter is the second press
-        EXPECT_EQ(listCellRaw(s, kSettingsCells, 3, 1), "Books" + std::string(24, ' '));
+        EXPECT_EQ(listCellText(s, kSettingsCells, 3, 1), "Books" + std::string(24, ' '));
         EXPECT_EQ(comboCount(s, kSettingsNameBox), 5);
         EXPECT_EQ(defaultButton(s), IDOK);  // Enter commits goals again
     });
@@ -275,22 +275,22 @@ TEST_F(SettingsTest, GoalsTypedInTheCellAreCommittedByEnterRoundedHalfToEven) {
             tt::listClick(s, kSettingsCells, c.row, 2);
             tt::pressKey(s, kSettingsCells, VK_DELETE);
             typeKeys(s, c.typed);
-            EXPECT_EQ(listCellRaw(s, kSettingsCells, c.row, 2), c.typed);
+            EXPECT_EQ(listCellText(s, kSettingsCells, c.row, 2), c.typed);
             EXPECT_EQ(listSelectedRow(s, kSettingsCells), c.row);
             tt::pressKey(s, kSettingsCells, VK_RETURN);
             EXPECT_EQ(listSelectedRow(s, kSettingsCells), 0);
             // Committed, the cell shows the text as typed, centred.
             const std::string typed = c.typed;
-            EXPECT_EQ(listCellRaw(s, kSettingsCells, c.row, 2),
+            EXPECT_EQ(listCellText(s, kSettingsCells, c.row, 2),
                       std::string(8 - typed.size(), ' ') + typed + std::string(8 - typed.size(), ' '));
         }
         // Moving on shows the stored goal.
-        EXPECT_EQ(listCellRaw(s, kSettingsCells, 1, 2), std::string(5, ' ') + "150" + std::string(5, ' '));
+        EXPECT_EQ(listCellText(s, kSettingsCells, 1, 2), std::string(5, ' ') + "150" + std::string(5, ' '));
         // The keypad's keys and Backspace edit too.
         tt::listClick(s, kSettingsCells, 3, 2);
         for (int k : {VK_NUMPAD0 + 7, VK_NUMPAD0 + 5, VK_DECIMAL, VK_NUMPAD0 + 9, VK_BACK, VK_BACK})
             tt::pressKey(s, kSettingsCells, k);
-        EXPECT_EQ(listCellRaw(s, kSettingsCells, 3, 2), "75");
+        EXPECT_EQ(listCellText(s, kSettingsCells, 3, 2), "75");
         tt::pressKey(s, kSettingsCells, VK_RETURN);
     });
     Array1<CategoryRecord>& e = ledger.expenseCategories;
@@ -306,15 +306,15 @@ TEST_F(SettingsTest, AGoalNotCommittedIsLostByAnArrowOrAClick) {
         tt::listClick(s, kSettingsCells, 1, 2);
         typeKeys(s, "77");
         tt::pressKey(s, kSettingsCells, VK_DOWN);
-        EXPECT_EQ(listCellRaw(s, kSettingsCells, 1, 2), std::string(5, ' ') + "300" + std::string(5, ' '));
+        EXPECT_EQ(listCellText(s, kSettingsCells, 1, 2), std::string(5, ' ') + "300" + std::string(5, ' '));
         typeKeys(s, "88");
-        EXPECT_EQ(listCellRaw(s, kSettingsCells, 2, 2), "88");
+        EXPECT_EQ(listCellText(s, kSettingsCells, 2, 2), "88");
         tt::listClick(s, kSettingsCells, 3, 1);
-        EXPECT_EQ(listCellRaw(s, kSettingsCells, 2, 2), std::string(5, ' ') + "900" + std::string(5, ' '));
+        EXPECT_EQ(listCellText(s, kSettingsCells, 2, 2), std::string(5, ' ') + "900" + std::string(5, ' '));
         // In the name column digits do nothing.
         typeKeys(s, "5");
         tt::pressKey(s, kSettingsCells, VK_RETURN);
-        EXPECT_EQ(listCellRaw(s, kSettingsCells, 3, 2), std::string(16, ' '));
+        EXPECT_EQ(listCellText(s, kSettingsCells, 3, 2), std::string(16, ' '));
     });
     EXPECT_EQ(ledger.expenseCategories(1).goal, 300);
     EXPECT_EQ(ledger.expenseCategories(2).goal, 900);
@@ -330,14 +330,14 @@ TEST_F(SettingsTest, SpaceTogglesFlagsAndTheKeysMoveTheCursor) {
         tt::pressKey(s, kSettingsCells, VK_RIGHT);
         tt::pressKey(s, kSettingsCells, VK_RIGHT);
         tt::pressKey(s, kSettingsCells, VK_SPACE);  // Fuel: essential
-        EXPECT_EQ(listCellUtf16(s, kSettingsCells, 3, 3), checkMarkText);
+        EXPECT_EQ(listCellShownUtf16(s, kSettingsCells, 3, 3), checkMarkText);
         tt::pressKey(s, kSettingsCells, VK_RIGHT);
         tt::pressKey(s, kSettingsCells, VK_RIGHT);
         tt::pressKey(s, kSettingsCells, VK_RIGHT);  // stops at column 5
         tt::pressKey(s, kSettingsCells, VK_SPACE);  // Fuel: automatic
         tt::pressKey(s, kSettingsCells, VK_UP);
         tt::pressKey(s, kSettingsCells, VK_SPACE);  // Rent: automatic off
-        EXPECT_EQ(listCellUtf16(s, kSettingsCells, 2, 5), clearFlagText);
+        EXPECT_EQ(listCellShownUtf16(s, kSettingsCells, 2, 5), clearFlagText);
         tt::pressKey(s, kSettingsCells, VK_NEXT);  // the last row
         EXPECT_EQ(listSelectedRow(s, kSettingsCells), 4);
         tt::pressKey(s, kSettingsCells, VK_SPACE);  // Fun: automatic
@@ -350,7 +350,7 @@ TEST_F(SettingsTest, SpaceTogglesFlagsAndTheKeysMoveTheCursor) {
         tt::pressKey(s, kSettingsCells, VK_SPACE);  // nothing in the Goal column
         tt::pressKey(s, kSettingsCells, VK_RIGHT);
         tt::pressKey(s, kSettingsCells, VK_SPACE);  // Food: essential off
-        EXPECT_EQ(listCellUtf16(s, kSettingsCells, 1, 3), clearFlagText);
+        EXPECT_EQ(listCellShownUtf16(s, kSettingsCells, 1, 3), clearFlagText);
     });
     const Array1<CategoryRecord>& e = ledger.expenseCategories;
     EXPECT_EQ(e(3).essential, 1);
@@ -387,8 +387,8 @@ TEST_F(SettingsTest, ResetReadsTheTemplateAndDropsSplitsBeyondTheFixedLimits) {
             ledger.dirty = 0;
             tt::click(s, kSettingsReset);
             EXPECT_EQ(ledger.dirty, 1);
-            EXPECT_EQ(listCellRaw(s, kSettingsCells, 1, 1), "E1" + std::string(27, ' '));
-            EXPECT_EQ(listCellUtf16(s, kSettingsCells, 1, 3), clearFlagText);
+            EXPECT_EQ(listCellText(s, kSettingsCells, 1, 1), "E1" + std::string(27, ' '));
+            EXPECT_EQ(listCellShownUtf16(s, kSettingsCells, 1, 3), clearFlagText);
         });
         ASSERT_EQ(tt::messageBoxes().size(), 2u);
         EXPECT_EQ(tt::messageBoxes()[0].text,
@@ -467,7 +467,7 @@ TEST_F(SettingsTest, AddGivesTheNameBoxTheFocusAndEnterInAFlagCellOnlyClearsTheS
         EXPECT_EQ(listSelectedRow(s, kSettingsCells), 1);
         tt::pressKey(s, kSettingsCells, VK_RETURN);
         EXPECT_EQ(listSelectedRow(s, kSettingsCells), 0);
-        EXPECT_EQ(listCellUtf16(s, kSettingsCells, 1, 3), checkMarkText);
+        EXPECT_EQ(listCellShownUtf16(s, kSettingsCells, 1, 3), checkMarkText);
     });
     EXPECT_EQ(ledger.expenseCategories(1).essential, 1);
     EXPECT_EQ(ledger.expenseCategories(1).goal, 300);

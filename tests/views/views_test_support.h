@@ -93,7 +93,7 @@ inline std::vector<std::vector<std::string>> rowsOf(tk::Window w, int id) {
     std::vector<std::vector<std::string>> rows;
     for (int r = 1; r <= tk::listRowCount(w, id); ++r) {
         std::vector<std::string> row;
-        for (int c = 1; c <= tk::listColumnCount(w, id); ++c) row.push_back(tk::listCellRaw(w, id, r, c));
+        for (int c = 1; c <= tk::listColumnCount(w, id); ++c) row.push_back(tk::listCellText(w, id, r, c));
         rows.push_back(row);
     }
     return rows;

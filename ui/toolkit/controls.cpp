@@ -112,22 +112,33 @@ int focusedControl(Window window) {
     return c && owner == wd.get() ? c->id : 0;
 }
 
-void setColors(Window window, int id, std::uint32_t textRgb, std::uint32_t backgroundRgb) {
+static void setControlColors(Window window, int id, std::uint32_t textRgb, const std::uint32_t* backgroundRgb) {
     ControlData* c = findControl(window, id);
     if (!c || !c->widget) return;
     QWidget* w = c->widget;
-    QColor fg = QColor::fromRgb(textRgb & 0xFFFFFF), bg = QColor::fromRgb(backgroundRgb & 0xFFFFFF);
+    const QColor fg = QColor::fromRgb(textRgb & 0xFFFFFF);
     QPalette pal = w->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         pal.setColor(group, QPalette::WindowText, fg);
         pal.setColor(group, QPalette::Text, fg);
         pal.setColor(group, QPalette::ButtonText, fg);
-        pal.setColor(group, QPalette::Window, bg);
-        pal.setColor(group, QPalette::Base, bg);
+        if (backgroundRgb) {
+            const QColor bg = QColor::fromRgb(*backgroundRgb & 0xFFFFFF);
+            pal.setColor(group, QPalette::Window, bg);
+            pal.setColor(group, QPalette::Base, bg);
+        }
     }
     w->setPalette(pal);
-    w->setAutoFillBackground(true);
+    if (backgroundRgb) w->setAutoFillBackground(true);
     w->update();
+}
+
+void setColors(Window window, int id, std::uint32_t textRgb, std::uint32_t backgroundRgb) {
+    setControlColors(window, id, textRgb, &backgroundRgb);
+}
+
+void setColors(Window window, int id, std::uint32_t textRgb) {
+    setControlColors(window, id, textRgb, nullptr);
 }
 
 void moveControl(Window window, int id, int x, int y, int width, int height) {
@@ -230,17 +241,25 @@ void resetButtonStyle(Window window, int id) {
     }
 }
 
-void setControlImage(Window window, int id, std::string_view resourceName) {
+bool setControlImage(Window window, int id, std::string_view resourceName) {
     ControlData* c = findControl(window, id);
-    if (!c || !c->widget) return;
-    QPixmap pm = resourcePixmap(resourceName);
+    if (!c || !c->widget) return false;
+    const QPixmap pm = resourcePixmap(resourceName);
     if (auto* b = qobject_cast<QAbstractButton*>(c->widget.data())) {
         b->setText(QString());
         b->setIcon(QIcon(pm));
         b->setIconSize(pm.size());
-    } else if (auto* l = qobject_cast<QLabel*>(c->widget.data())) {
-        l->setPixmap(pm);
+        return !pm.isNull();
     }
+    auto* label = qobject_cast<QLabel*>(c->widget.data());
+    if (!label || pm.isNull()) return false;
+    const QSize box = label->size();
+    const QPixmap fitted = pm.width() <= box.width() && pm.height() <= box.height()
+                               ? pm
+                               : pm.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    label->setPixmap(fitted);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return true;
 }
 
 static QCursor cursorFor(std::string_view name) {
@@ -254,7 +273,7 @@ static QCursor cursorFor(std::string_view name) {
     return QCursor(Qt::ArrowCursor);
 }
 
-void setCursorResource(Window window, int id, std::string_view resourceName) {
+void setControlPointer(Window window, int id, std::string_view resourceName) {
     if (id == 0) {
         auto wd = findData(window);
         if (wd) wd->client->setCursor(cursorFor(resourceName));
@@ -264,14 +283,6 @@ void setCursorResource(Window window, int id, std::string_view resourceName) {
     if (!c || !c->widget) return;
     c->cursorResource = std::string(resourceName);
     c->widget->setCursor(cursorFor(resourceName));
-}
-
-void showWaitCursor(bool on) {
-    if (!qApp) return;
-    if (on)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else if (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
 }
 
 void takeOverControl(Window window, int id) {

@@ -1,5 +1,4 @@
-// Label looks the About window asks for: a text colour alone, a picture fitted into its control, and
-// which pointer a point of a window shows (for tests).
+// Which pointer a point of a window shows (for tests).
 #include <QApplication>
 #include <QCursor>
 #include <QLabel>
@@ -10,34 +9,6 @@
 #include "ui/toolkit/registry.h"
 
 namespace tk {
-
-void setTextColor(Window window, int id, std::uint32_t textRgb) {
-    detail::ControlData* c = detail::findControl(window, id);
-    if (!c || !c->widget) return;
-    QPalette pal = c->widget->palette();
-    const QColor fg = QColor::fromRgb(textRgb & 0xFFFFFF);
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        pal.setColor(group, QPalette::WindowText, fg);
-        pal.setColor(group, QPalette::Text, fg);
-    }
-    c->widget->setPalette(pal);
-    c->widget->update();
-}
-
-bool setControlPicture(Window window, int id, std::string_view resourceName) {
-    detail::ControlData* c = detail::findControl(window, id);
-    if (!c || !c->widget) return false;
-    auto* label = qobject_cast<QLabel*>(c->widget.data());
-    const QPixmap picture(":/" + detail::toQt(resourceName));
-    if (!label || picture.isNull()) return false;
-    const QSize box = label->size();
-    const QPixmap fitted = picture.width() <= box.width() && picture.height() <= box.height()
-                               ? picture
-                               : picture.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    label->setPixmap(fitted);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return true;
-}
 
 namespace testing {
 

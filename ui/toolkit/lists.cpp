@@ -108,19 +108,19 @@ void listSetCell(Window window, int id, int row, int column, std::string_view te
     c->model->setCell(row - 1, column - 1, text, pad);
 }
 
-std::string listCell(Window window, int id, int row, int column) {
+std::string listCellShown(Window window, int id, int row, int column) {
     ControlData* c = listControl(window, id);
     if (!c) return {};
     return c->model->cellShown(row - 1, column - 1);
 }
 
-std::string listCellRaw(Window window, int id, int row, int column) {
+std::string listCellText(Window window, int id, int row, int column) {
     ControlData* c = listControl(window, id);
     if (!c) return {};
     return std::string(c->model->cellRaw(row - 1, column - 1));
 }
 
-std::string_view listCellRawView(Window window, int id, int row, int column) {
+std::string_view listCellTextView(Window window, int id, int row, int column) {
     ControlData* c = listControl(window, id);
     if (!c) return {};
     return c->model->cellRaw(row - 1, column - 1);

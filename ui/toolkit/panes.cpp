@@ -98,7 +98,7 @@ class PointerReporter : public QObject {
             overridden_ = false;
             ControlData* c = id_ ? findControl(window_, id_) : nullptr;
             if (c && !c->cursorResource.empty() && watched_ == c->widget)
-                setCursorResource(window_, id_, c->cursorResource);
+                setControlPointer(window_, id_, c->cursorResource);
             else
                 watched_->unsetCursor();
         }
@@ -152,7 +152,7 @@ void reportPointer(Window window) {
     }
 }
 
-void setPointer(std::string_view name) {
+void pointerForThisMove(std::string_view name) {
     chosenPointer = std::string(name);
 }
 

@@ -52,9 +52,16 @@ inline constexpr unsigned LVS_SINGLESEL = 0x4u;
 inline constexpr unsigned LVS_NOSORTHEADER = 0x8000u;
 inline constexpr unsigned LVS_EX_GRIDLINES = 0x1u;  // list extended styles, passed as exStyle
 inline constexpr unsigned LVS_EX_FULLROWSELECT = 0x20u;
+// Tree styles for treeSetStyle.
+inline constexpr unsigned TVS_HASBUTTONS = 0x1;
+inline constexpr unsigned TVS_HASLINES = 0x2;
+inline constexpr unsigned TVS_LINESATROOT = 0x4;
+inline constexpr unsigned TVS_SHOWSELALWAYS = 0x20;
 
 // Messages.
 inline constexpr unsigned WM_DESTROY = 0x0002;
+inline constexpr unsigned WM_SETCURSOR = 0x0020;    // see reportPointer
+inline constexpr unsigned WM_CONTEXTMENU = 0x007B;  // see takeOverContextMenu
 inline constexpr unsigned WM_SIZE = 0x0005;
 inline constexpr unsigned WM_PAINT = 0x000F;
 inline constexpr unsigned WM_NOTIFY = 0x004E;
@@ -71,11 +78,16 @@ inline constexpr unsigned WM_RBUTTONDOWN = 0x0204;  // window background and tak
 inline constexpr unsigned WM_RBUTTONUP = 0x0205;
 inline constexpr unsigned WM_USER = 0x0400;
 inline constexpr int SC_CLOSE = 0xF060;
+// The message a window posts itself at WM_INITDIALOG, handled once it shows: the main window's start-up,
+// the entry dialog's loading of an edited record, the calendar's first paint, the views' first fill.
+inline constexpr unsigned kAfterInitMessage = WM_USER + 500;
 
 // Notification codes (Message::code).
 inline constexpr int BN_CLICKED = 0;
 inline constexpr int STN_CLICKED = 0;
 inline constexpr int EN_CHANGE = 0x0300;
+inline constexpr int EN_SETFOCUS = 0x0100;  // see reportFocus
+inline constexpr int EN_KILLFOCUS = 0x0200;
 inline constexpr int CBN_SELCHANGE = 1;
 inline constexpr int CBN_SELENDOK = 9;
 inline constexpr int NM_CLICK = -2;
@@ -134,6 +146,13 @@ inline constexpr int VK_F3 = 0x72;
 inline constexpr int VK_F10 = 0x79;
 inline constexpr int VK_SPACE = 0x20;
 inline constexpr int VK_OEM_PERIOD = 0xBE;
+// Modifiers an accelerator asks for.
+inline constexpr int FSHIFT = 0x04;
+inline constexpr int FCONTROL = 0x08;
+inline constexpr int FALT = 0x10;
+
+// createDialog's x, y: centre in the desktop work area.
+inline constexpr int kDefaultPosition = -32768;
 
 // ---- Messages and callbacks --------------------------------------------------------------------------
 
@@ -160,11 +179,8 @@ struct Message {
 // keeps the message from the control's own handling.
 using Callback = std::function<int(Window, const Message&)>;
 
-// The message a window posts itself at WM_INITDIALOG, handled once it shows: the main window's start-up,
-// the entry dialog's loading of an edited record, the calendar's first paint, the views' first fill.
-inline constexpr unsigned kAfterInitMessage = WM_USER + 500;
-
-// ---- Start-up --------------------------------------------------------------------------------------------
+// ---- The program and the desktop
+// --------------------------------------------------------------------------------------------
 
 // Creates the application object. Call once, before any window; argv must outlive the program.
 void initialize(int& argc, char** argv);
@@ -180,7 +196,6 @@ std::string commandLineTailOf(const std::vector<std::string>& args);
 // Opens an address (https:, mailto:, file:) with the desktop's handler.
 bool openUrl(std::string_view url);
 
-// -- Desktop opens (desktop.cpp) --
 // How the caller would like the started program to show; the desktop has the last word.
 enum class ShowMode { Normal, Maximized };
 // Hands an address to the desktop's handler (mail program, browser) and does not wait for it. In scripted
@@ -190,7 +205,6 @@ bool openWithDesktop(std::string_view target, ShowMode mode = ShowMode::Normal);
 // ---- Dialogs ---------------------------------------------------------------------------------------------
 
 enum class Units { Pixels, DialogUnits };
-inline constexpr int kDefaultPosition = -32768;  // x, y: centre in the desktop work area
 
 // Pixel dialogs: width and height are the client area; the frame is added. The menu bar, when one is
 // attached, lies outside that client area (the window grows by its height); a status bar lies inside.
@@ -228,7 +242,6 @@ void endDialog(Window dialog, int result = 0);
 void pumpStep();
 bool isWindow(Window window);  // still exists
 
-// -- Dialog units (dialog_units.cpp) --
 // The base units of the default dialog font, as the dialog manager takes them: the average width of the
 // 52 letters ((extent / 26 + 1) / 2) and the character height. Four horizontal units are one average
 // width, eight vertical units one character height.
@@ -264,7 +277,7 @@ void invalidate(Window window);  // repaint the whole window (WM_PAINT follows)
 // first work at once.
 void finishBeforeNextMessage(std::function<void()> finish);
 
-// Sizes, the work area and waiting for a modeless window (placement.cpp, lifetime.cpp).
+// Sizes, the work area and waiting for a modeless window.
 // The desktop work area (the screen less its panels), in desktop pixels.
 void workArea(int& x, int& y, int& width, int& height);
 // What the frame adds to the client area (caption and borders), estimated from the style until shown.
@@ -284,7 +297,10 @@ bool isControlVisible(Window window, int id);
 void enableControl(Window window, int id, bool enabled);
 void setFocus(Window window, int id);
 int focusedControl(Window window);  // id of the control with the focus, 0 for none
+// Text and background colours of a control (0xRRGGBB); the second form sets the text colour alone and
+// leaves the background the system's.
 void setColors(Window window, int id, std::uint32_t textRgb, std::uint32_t backgroundRgb);
+void setColors(Window window, int id, std::uint32_t textRgb);
 void moveControl(Window window, int id, int x, int y, int width, int height);
 void controlRect(Window window, int id, int& x, int& y, int& width, int& height);
 void selectAllText(Window window, int id);  // text box
@@ -299,19 +315,13 @@ void textSelection(Window window, int id, int& start, int& end);
 void resetButtonStyle(Window window, int id);
 // The name assistive technology gives a control that no label before it names (an image button, a list).
 void setAccessibleName(Window window, int id, std::string_view name);
-void setControlImage(Window window, int id, std::string_view resourceName);  // "calendarBM" ...
+// A picture resource ("calendarBM", "pursely" ...) on an image button, or in a static image, scaled down
+// (keeping its shape) when it is larger than the control. False when the control or the resource does not
+// exist.
+bool setControlImage(Window window, int id, std::string_view resourceName);
 // The pointer over a control (id 0: the window's background): a resource name, or one of the system
 // pointers "ARROW", "HAND", "WAIT", "IBEAM", "SIZEWE".
-void setCursorResource(Window window, int id, std::string_view resourceName);  // "HAND"
-// The hourglass over the whole program until turned off.
-void showWaitCursor(bool on);
-
-// -- Label looks (label_looks.cpp, desktop.cpp) --
-// The text colour alone; the background stays the system's.
-void setTextColor(Window window, int id, std::uint32_t textRgb);
-// Shows a picture resource in a static image, scaled down (keeping its shape) when it is larger than the
-// control. False when the control or the resource does not exist.
-bool setControlPicture(Window window, int id, std::string_view resourceName);
+void setControlPointer(Window window, int id, std::string_view name);  // "HAND"
 // The hourglass over the whole program until the pointer next moves.
 void showBusyCursor();
 
@@ -391,7 +401,7 @@ int listColumnWidth(Window window, int id, int column);
 Align listColumnAlign(Window window, int id, int column);
 
 // A cell's text (up to 65,535 bytes are kept). With pad != 0 the shown (and text-read) value is padText(window, id,
-// text, pad), measured only when first needed and cached per distinct text; listCellRaw gives the text unpadded.
+// text, pad), measured only when first needed and cached per distinct text; listCellText gives the text unpadded.
 struct Cell {
     std::string text;
     int pad = 0;
@@ -405,10 +415,10 @@ void listDeleteRow(Window window, int id, int row);
 void listSetRows(Window window, int id, int count,
                  const std::function<void(int row, std::vector<Cell>& cells, long long& data)>& fill);
 void listSetCell(Window window, int id, int row, int column, std::string_view text, int pad = 0);
-std::string listCell(Window window, int id, int row, int column);     // as shown (padded)
-std::string listCellRaw(Window window, int id, int row, int column);  // as set, unpadded
+std::string listCellShown(Window window, int id, int row, int column);  // as shown (padded)
+std::string listCellText(Window window, int id, int row, int column);   // as set, unpadded
 // The same without a copy: valid until the list next changes (on-demand rows: until a few more reads).
-std::string_view listCellRawView(Window window, int id, int row, int column);
+std::string_view listCellTextView(Window window, int id, int row, int column);
 // An integer carried by each row through sorts (the array position, for instance).
 void listSetRowData(Window window, int id, int row, long long data);
 long long listRowData(Window window, int id, int row);
@@ -467,10 +477,10 @@ long long listChangeCount(Window window, int id);
 std::vector<int> listRowsWithOwnCells(Window window, int id);
 
 // The one honest way to a cell outside Windows-1252 (a check mark): set and read as UTF-16. Such a cell
-// is shown as set, unpadded; listCell and listCellRaw read it as Windows-1252 ('?' for what it lacks).
-// listSetCell makes it a plain cell again. listCellUtf16 reads a plain cell as it is shown.
+// is shown as set, unpadded; listCellShown and listCellText read it as Windows-1252 ('?' for what it lacks).
+// listSetCell makes it a plain cell again. listCellShownUtf16 reads a plain cell as it is shown.
 void listSetCellUtf16(Window window, int id, int row, int column, std::u16string_view text);
-std::u16string listCellUtf16(Window window, int id, int row, int column);
+std::u16string listCellShownUtf16(Window window, int id, int row, int column);
 
 // padCell's measuring rule: for width > 0 the control's font, for width < 0 a 9-point font of the
 // default face, for 0 the empty text; n = (|width| - textWidth) / blankWidth, halves to even, n >= 0;
@@ -523,9 +533,6 @@ struct MenuEntry {
 std::vector<MenuEntry> menuEntries(Menu menu);
 Menu windowMenu(Window window);
 
-inline constexpr int FSHIFT = 0x04;
-inline constexpr int FCONTROL = 0x08;
-inline constexpr int FALT = 0x10;
 struct Accelerator {
     int key = 0;  // virtual key
     int command = 0;
@@ -560,18 +567,7 @@ void paintBitmapAnd(Window window, std::string_view resourceName, int sourceX, i
                     int x, int y);
 void paintBitmap(Window window, std::string_view resourceName, int x, int y);
 
-// ---- Panes and pointer: focus and context-menu reports, the set-cursor message, reading panes, tree
-// ---- looks, window placement (used by the help window) ---------------------------------------------
-
-inline constexpr unsigned WM_SETCURSOR = 0x0020;
-inline constexpr unsigned WM_CONTEXTMENU = 0x007B;
-inline constexpr int EN_SETFOCUS = 0x0100;
-inline constexpr int EN_KILLFOCUS = 0x0200;
-// Tree styles for treeSetStyle.
-inline constexpr unsigned TVS_HASBUTTONS = 0x1;
-inline constexpr unsigned TVS_HASLINES = 0x2;
-inline constexpr unsigned TVS_LINESATROOT = 0x4;
-inline constexpr unsigned TVS_SHOWSELALWAYS = 0x20;
+// ---- Focus, context-menu and pointer reports, reading panes, tree looks, window placement ---------------
 
 // The control sends WM_COMMAND with EN_SETFOCUS when it gains the keyboard focus and EN_KILLFOCUS when
 // it loses it (opt-in, so that callbacks that take every command as a click never see them).
@@ -583,9 +579,9 @@ void takeOverContextMenu(Window window, int id);
 // controls reaches the callback first as WM_SETCURSOR: Message::id the control under the pointer (the
 // one that took the press while the button is held; 0 for the background), Message::code WM_MOUSEMOVE,
 // WM_LBUTTONDOWN or WM_LBUTTONUP, x and y the pointer in the window's client pixels. A handler that
-// calls setPointer and returns nonzero shows that pointer there; zero leaves the control's own pointer.
+// calls pointerForThisMove and returns nonzero shows that pointer there; zero leaves the control's own pointer.
 void reportPointer(Window window);
-void setPointer(std::string_view name);  // "ARROW", "SIZEWE", "IBEAM", "HAND" ...
+void pointerForThisMove(std::string_view name);  // "ARROW", "SIZEWE", "IBEAM", "HAND" ...
 // A multi-line text box as a reading pane: no border, the given margins left and right of the text,
 // and the caret keys move through a read-only text too.
 void setTextPane(Window window, int id, int leftMargin, int rightMargin);
@@ -601,7 +597,7 @@ void bringToFront(Window window);
 // The window's icon from a resource ("pursely"); false when there is none (the program's icon stays).
 bool setWindowIcon(Window window, std::string_view resourceName);
 
-// ---- Text conversion (the one place besides the printer backend) ---------------------------------------
+// ---- Text conversion -----------------------------------------------------------------------------------
 
 // Windows-1252 bytes <-> UTF-8, for the few places that need a UTF-8 text (CSV export uses its own).
 std::string ansiToUtf8(std::string_view ansi);

@@ -42,7 +42,7 @@ void listSetCellUtf16(Window window, int id, int row, int column, std::u16string
                           QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size())));
 }
 
-std::u16string listCellUtf16(Window window, int id, int row, int column) {
+std::u16string listCellShownUtf16(Window window, int id, int row, int column) {
     ControlData* c = findControl(window, id);
     if (!c || !c->model) return {};
     QString t = c->model->cellWide(row - 1, column - 1);
