@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 
 Array1<HelpTopic> helpTopics;
@@ -234,7 +235,9 @@ int pointer(const tk::Message& m) {
         int y = 0, w = 0, h = 0;
         tk::controlRect(window, kHelpSplitter, splitterX0, y, w, h);
     } else if (m.code == static_cast<int>(tk::WM_MOUSEMOVE) && dragging && m.x != splitterX0) {
-        const int d = m.x - splitterX0;
+        // Kept in the client area: the tree shrinks to nothing at most, and so does the text pane.
+        const int d =
+            std::clamp(m.x - splitterX0, -treeW0, std::max(-treeW0, std::min(paneW0, clientW - 5 - splitterX0)));
         tk::moveControl(window, kHelpTree, treeX0, treeY0, treeW0 + d, treeH0);
         tk::moveControl(window, kHelpHeading, paneX0 + d, treeY0, paneW0 - d - 17, 23);
         tk::moveControl(window, kHelpBand, paneX0 + d, treeY0 + 23, paneW0 - d - 17, 12);

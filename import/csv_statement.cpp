@@ -135,28 +135,38 @@ Statement readCsvStatement(std::string_view raw, const ReadOptions& options) {
     CsvColumns c = options.columns;
     if (!c.any() || (!c.date && !c.name && !c.amount && !c.debit && !c.credit)) {
         const CsvColumns given = c;
+        bool guessed = false;
         if (header) {
             const auto& h = rows[0].fields;
-            c.date = headerColumn(h, {"date", "posted", "posting date", "transaction date", "booking date",
-                                      "value date", "trans. date", "post date"});
-            c.name = headerColumn(h, {"payee", "name", "description", "merchant", "details", "transaction",
-                                      "beneficiary", "counterparty"});
-            c.amount = headerColumn(h, {"amount", "value", "sum", "amount (eur)", "amount (usd)"});
+            c.date =
+                headerColumn(h, {"date", "posted", "posting date", "transaction date", "booking date", "value date",
+                                 "trans. date", "post date", "datum", "buchungstag", "buchungsdatum", "fecha", "data"});
+            c.name = headerColumn(
+                h, {"payee", "name", "description", "merchant", "details", "transaction", "beneficiary", "counterparty",
+                    "beschreibung", "empf\xC3\xA4nger", "auftraggeber", "omschrijving", "concepto", "libell\xC3\xA9"});
+            c.amount = headerColumn(h, {"amount", "value", "sum", "amount (eur)", "amount (usd)", "betrag", "umsatz",
+                                        "bedrag", "importe", "montant"});
             c.debit = headerColumn(h, {"debit", "withdrawal", "withdrawals", "paid out", "money out", "out"});
             c.credit = headerColumn(h, {"credit", "deposit", "deposits", "paid in", "money in", "in"});
-            c.memo = headerColumn(h, {"memo", "notes", "note", "reference", "remarks"});
+            c.memo = headerColumn(h, {"memo", "notes", "note", "reference", "remarks", "verwendungszweck"});
             c.category = headerColumn(h, {"category"});
             if (c.name == 0 && c.memo != 0) std::swap(c.name, c.memo);
-        } else {
-            // No header: the first field that is a date, the first amount after it, the first text.
-            const auto& f = rows[0].fields;
+            if (c.debit || c.credit) c.amount = 0;
+        }
+        // Without a header, or names it does not know: the first field of the first line that is a date,
+        // the first amount after it, the longest other text.
+        if (!header || c.date == 0 || (c.amount == 0 && c.debit == 0 && c.credit == 0)) {
+            guessed = true;
+            c = CsvColumns();
+            const auto& f = rows[header && rows.size() > 1 ? 1 : 0].fields;
             for (std::size_t k = 0; k < f.size(); ++k) {
                 const int col = static_cast<int>(k) + 1;
                 if (c.date == 0 && (parseDate(f[k], DateOrder::Mdy) || parseDate(f[k], DateOrder::Dmy)))
                     c.date = col;
                 else if (c.date != 0 && c.amount == 0 && looksLikeAmount(f[k]))
                     c.amount = col;
-                else if (c.name == 0 && !f[k].empty() && !looksLikeAmount(f[k]))
+                else if (!f[k].empty() && !looksLikeAmount(f[k]) &&
+                         (c.name == 0 || f[k].size() > f[static_cast<std::size_t>(c.name) - 1].size()))
                     c.name = col;
             }
         }
@@ -165,7 +175,7 @@ Statement readCsvStatement(std::string_view raw, const ReadOptions& options) {
         if (given.memo) c.memo = given.memo;
         if (given.category) c.category = given.category;
         if (c.debit || c.credit) c.amount = 0;
-        st.notes.push_back(std::string("columns ") + (header ? "from the header" : "guessed") + ": " + columnsText(c));
+        st.notes.push_back(std::string("columns ") + (guessed ? "guessed" : "from the header") + ": " + columnsText(c));
     }
     if (c.date == 0 || (c.amount == 0 && c.debit == 0 && c.credit == 0)) {
         st.error =
