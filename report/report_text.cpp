@@ -257,6 +257,7 @@ struct LineWriter {
     char* p;
     bool utf8;
     void put(std::string_view text) {
+        if (text.empty()) return;  // an empty view may hold no pointer at all, which memcpy must not get
         if (!utf8) {
             std::memcpy(p, text.data(), text.size());
             p += text.size();
@@ -465,7 +466,8 @@ RegisterLayout registerLayout(const LedgerState& state, const RegisterReport& re
 std::string registerLine(const LedgerState& state, const RegisterReport& report, const RegisterLayout& layout,
                          std::size_t r) {
     RowTexts x;
-    rowTexts(state, RowNames(state), report, r, x);
+    const RowNames names(state);  // x points into it: it must outlive the line below
+    rowTexts(state, names, report, r, x);
     std::string l(static_cast<std::size_t>(layout.nameWidth + layout.amountWidth + layout.balanceWidth) + 64, ' ');
     l.resize(static_cast<std::size_t>(textLine(l.data(), x, layout, false) - l.data()));
     return l;
