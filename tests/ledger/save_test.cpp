@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -8,9 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ledger/digest.h"
 #include "ledger/ledger.h"
 #include "ledger_fixtures.h"
 #include "tests/support/files.h"
+#include "tools/budget_generator.h"
 
 namespace {
 
@@ -326,6 +329,30 @@ TEST_F(SafeSave, ADanglingLinksMissingFolderIsNamedAsAFolder) {
     const WriteResult r = writeBudgetFile(st, link);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.reason.find("The folder " + folder + "/gone does not exist."), std::string::npos) << r.reason;
+}
+
+// The digest a save takes of the bytes on their way out is the one a read takes of the file, however the
+// bytes were cut into pieces: else every save would look changed on disk to the next.
+TEST_F(SafeSave, TheDigestOfASaveIsTheDigestOfTheFile) {
+    GeneratorOptions o;
+    o.transactions = 60000;  // several of the writer's chunks
+    o.seed = 5;
+    LedgerState big = generateLedger(o);
+    ASSERT_TRUE(writeBudgetFile(big, target).ok);
+    const std::string bytes = readFile(target);
+    ASSERT_GT(bytes.size(), 2u << 20);
+    EXPECT_TRUE(big.budgetStamp.hasDigest);
+    EXPECT_EQ(big.budgetStamp.digest, ledger_detail::contentDigest(bytes));
+    LedgerState back;
+    ASSERT_TRUE(readBudgetFile(back, target).opened);
+    EXPECT_EQ(back.budgetStamp.digest, big.budgetStamp.digest);
+    for (const std::size_t piece : {1u, 7u, 31u, 32u, 33u, 4096u, 1000003u}) {
+        ledger_detail::ContentDigest d;
+        for (std::size_t at = 0; at < bytes.size(); at += piece)
+            d.add(bytes.data() + at, std::min(piece, bytes.size() - at));
+        EXPECT_EQ(d.value(), big.budgetStamp.digest) << piece;
+    }
+    EXPECT_NE(ledger_detail::contentDigest(bytes.substr(1)), big.budgetStamp.digest);
 }
 
 }  // namespace
