@@ -239,25 +239,37 @@ TEST_F(SafeSave, OfTwoSaversTheSecondIsAlwaysTold) {
     for (int round = 0; round < 200; ++round) {
         const FileStamp stamp = fileStampOf(target);
         std::string bytes[2];
+        LedgerState mine[2];
+        for (int k = 0; k < 2; ++k) {
+            mine[k] = lunchLedger();
+            mine[k].transactions(1).name.set((k == 0 ? "A" : "B") + std::to_string(round));
+            mine[k].dirty = 1;
+            bytes[k] = budgetFileBytes(mine[k]);
+        }
+        // Two children, as two programs, both let go at once.
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
         pid_t pids[2];
         for (int k = 0; k < 2; ++k) {
-            LedgerState mine = lunchLedger();
-            mine.transactions(1).name.set((k == 0 ? "A" : "B") + std::to_string(round));
-            mine.dirty = 1;
-            bytes[k] = budgetFileBytes(mine);
             pids[k] = fork();
+            ASSERT_GE(pids[k], 0);
             if (pids[k] == 0) {
-                const WriteResult r = writeBudgetFileIfUnchanged(mine, target, stamp);
-                if (!r.ok && !r.changedOnDisk) fprintf(stderr, "child: %s\n", r.reason.c_str());
+                char c;
+                (void)!read(go[0], &c, 1);
+                const WriteResult r = writeBudgetFileIfUnchanged(mine[k], target, stamp);
+                if (!r.ok && !r.changedOnDisk) fprintf(stderr, "saver %d: %s\n", k, r.reason.c_str());
                 _exit(r.ok ? 0 : r.changedOnDisk ? 1 : 2);
             }
         }
+        (void)!write(go[1], "gg", 2);
         int codes[2];
         for (int k = 0; k < 2; ++k) {
             int status = 0;
             waitpid(pids[k], &status, 0);
             codes[k] = WIFEXITED(status) ? WEXITSTATUS(status) : 3;
         }
+        close(go[0]);
+        close(go[1]);
         if (codes[0] > 1 || codes[1] > 1) ++failed;
         if (codes[0] == 0 && codes[1] == 0) ++bothSaved;
         if (codes[0] != 0 && codes[1] != 0) ++noneSaved;
