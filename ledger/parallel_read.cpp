@@ -70,7 +70,7 @@ std::size_t quotesIn(const char* p, const char* end) {
         std::memcpy(&x, p, 8);
         x ^= kOnes * '"';  // a quote becomes a zero byte
         const std::uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
-        n += static_cast<std::size_t>(__builtin_popcountll(zero));
+        n += static_cast<std::size_t>(bytesSet(zero));
     }
     for (; p < end; ++p) n += *p == '"';
     return n;
