@@ -43,7 +43,6 @@ bool ansiFromCodePoint(char32_t cp, char& byte) {
 }
 
 std::string ledgerCsv(const LedgerState& st) {
-    static const char* const payments[] = {"", "Cash", "Check", "Credit card", "Debit card", "Govt assist", "None"};
     std::string out = "Date,Name,Amount,Kind,Paid by";
     for (int j = 1; j <= 4; ++j) out += ",Category " + std::to_string(j) + ",Amount " + std::to_string(j);
     out += "\r\n";
@@ -62,7 +61,7 @@ std::string ledgerCsv(const LedgerState& st) {
         out += ',';
         out += kindText(t.kind);
         out += ',';
-        out += t.payment <= 6 ? payments[t.payment] : "";
+        out += paymentName(t.payment);
         for (int j = 1; j <= 4; ++j) {
             out += ',';
             if (j <= t.splitCount) {

@@ -1,6 +1,7 @@
 #include "report/report_text.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -108,7 +109,8 @@ std::vector<std::string> TextTable::lines(int maxWidth) const {
     }
     blocks.push_back({start, columns});
     std::vector<std::string> out;
-    for (auto [from, to] : blocks) {
+    for (const auto& block : blocks) {
+        const std::size_t from = block.first, to = block.second;  // a lambda may not capture a binding in clang 14
         if (!out.empty()) out.push_back("");
         auto line = [&](const std::vector<std::string>& cells) {
             std::string l = pad(cells.empty() ? "" : cells[0], first, false);
@@ -260,6 +262,13 @@ struct LineWriter {
             p += text.size();
             return;
         }
+        bool ascii = true;
+        for (char c : text) ascii &= static_cast<unsigned char>(c) < 0x80;
+        if (ascii) {
+            std::memcpy(p, text.data(), text.size());
+            p += text.size();
+            return;
+        }
         const Utf8Bytes& t = utf8Bytes();
         for (char c : text) {
             const auto b = static_cast<unsigned char>(c);
@@ -307,24 +316,52 @@ std::string_view dateInto(std::int32_t date, char (&b)[16], std::string& other) 
     return std::string_view(b, 10);
 }
 
-struct RowTexts {
-    char dateBuffer[16];
-    std::string otherDate;
-    std::string_view date, name;
-    std::string amount, paid, type, balance;
+// moneyText's text without making a string: whole cents the usual way, moneyText itself past them.
+std::string_view moneyInto(double value, char (&b)[32], std::string& other) {
+    const std::optional<std::int64_t> cents = centsOf(value);
+    if (!cents) {
+        other = moneyText(value);
+        return other;
+    }
+    char* p = b;
+    const std::uint64_t magnitude =
+        *cents < 0 ? 0 - static_cast<std::uint64_t>(*cents) : static_cast<std::uint64_t>(*cents);
+    if (*cents < 0) *p++ = '-';
+    p = std::to_chars(p, b + sizeof b, magnitude / 100).ptr;
+    *p++ = '.';
+    *p++ = static_cast<char>('0' + magnitude % 100 / 10);
+    *p++ = static_cast<char>('0' + magnitude % 10);
+    return std::string_view(b, static_cast<std::size_t>(p - b));
+}
+
+// The kind and payment texts of every byte, made once per register.
+struct RowNames {
+    std::array<std::string, 256> kinds, payments;
+    explicit RowNames(const LedgerState& state) {
+        for (int k = 0; k < 256; ++k) {
+            kinds[static_cast<std::size_t>(k)] = kindText(k);
+            payments[static_cast<std::size_t>(k)] = paymentText(state, k);
+        }
+    }
 };
 
-void rowTexts(const LedgerState& state, const RegisterReport& report, std::size_t r, RowTexts& x) {
+struct RowTexts {
+    char dateBuffer[16], amountBuffer[32], balanceBuffer[32];
+    std::string otherDate, otherAmount, otherBalance;
+    std::string_view date, name, amount, paid, type, balance;
+};
+
+void rowTexts(const LedgerState& state, const RowNames& names, const RegisterReport& report, std::size_t r,
+              RowTexts& x) {
     const TransactionRecord& t = state.transactions(report.order[r]);
     x.date = dateInto(t.date, x.dateBuffer, x.otherDate);
     x.name = trimmedNameOf(t);
-    x.amount = moneyText(t.amount);
-    x.paid = paymentText(state, t.payment);
-    x.type = kindText(t.kind);
-    if (r < report.balance.balances.size())
-        x.balance = moneyText(report.balance.balances[r]);
-    else
-        x.balance.clear();
+    x.amount = moneyInto(t.amount, x.amountBuffer, x.otherAmount);
+    x.paid = names.payments[t.payment];
+    x.type = names.kinds[t.kind];
+    x.balance = r < report.balance.balances.size()
+                    ? moneyInto(report.balance.balances[r], x.balanceBuffer, x.otherBalance)
+                    : std::string_view();
 }
 
 // One register line into `out` (room for it made by the caller); the end of the line.
@@ -337,9 +374,9 @@ char* textLine(char* out, const RowTexts& x, const RegisterLayout& layout, bool 
     w.padded(x.amount, static_cast<std::size_t>(layout.amountWidth), true);
     w.blanks(2);
     w.padded(x.paid, kPaidWidth, false);
-    w.blanks(1);
+    w.blanks(2);
     w.padded(x.type, kTypeWidth, false);
-    w.blanks(1);
+    w.blanks(2);
     w.padded(x.balance, static_cast<std::size_t>(layout.balanceWidth), true);
     while (w.p > out && w.p[-1] == ' ') --w.p;
     return w.p;
@@ -351,7 +388,7 @@ template <class Line>
 bool formatRows(const LedgerState& state, const RegisterReport& report, std::size_t lineBytes, Line&& line,
                 const RegisterSink& sink) {
     const std::size_t most = static_cast<std::size_t>(usableCores());
-    constexpr std::size_t kBlock = 1 << 16;
+    constexpr std::size_t kBlock = 1 << 17;
     std::vector<std::string> parts(most);
     std::vector<std::vector<char>> buffers(most, std::vector<char>(lineBytes));
     for (std::size_t start = report.firstRow; start < report.endRow; start += kBlock) {
@@ -410,7 +447,7 @@ RegisterLayout registerLayout(const LedgerState& state, const RegisterReport& re
     layout.amountWidth = std::max<int>(6, static_cast<int>(moneyText(maxAmount).size() + 1));
     layout.balanceWidth = std::max<int>(7, static_cast<int>(moneyText(maxBalance).size() + (negativeBalance ? 1 : 0)));
     const int rest =
-        kDateWidth + 1 + 1 + layout.amountWidth + 2 + kPaidWidth + 1 + kTypeWidth + 1 + layout.balanceWidth;
+        kDateWidth + 1 + 1 + layout.amountWidth + 2 + kPaidWidth + 2 + kTypeWidth + 2 + layout.balanceWidth;
     layout.nameWidth = std::max(11, std::min(std::max(11, static_cast<int>(name)), kReportColumns - rest));
     RowTexts heads;
     heads.date = "Date";
@@ -428,19 +465,20 @@ RegisterLayout registerLayout(const LedgerState& state, const RegisterReport& re
 std::string registerLine(const LedgerState& state, const RegisterReport& report, const RegisterLayout& layout,
                          std::size_t r) {
     RowTexts x;
-    rowTexts(state, report, r, x);
+    rowTexts(state, RowNames(state), report, r, x);
     std::string l(static_cast<std::size_t>(layout.nameWidth + layout.amountWidth + layout.balanceWidth) + 64, ' ');
     l.resize(static_cast<std::size_t>(textLine(l.data(), x, layout, false) - l.data()));
     return l;
 }
 
 bool writeRegister(const LedgerState& state, const RegisterReport& report, bool csv, const RegisterSink& sink) {
+    const RowNames names(state);
     if (csv) {
         if (!sink("Date,Transaction,Amount,Paid by,Type,Balance\r\n")) return false;
         return formatRows(
             state, report, 40 * 6 + 96,
             [&](char* p, std::size_t r, RowTexts& x) {
-                rowTexts(state, report, r, x);
+                rowTexts(state, names, report, r, x);
                 std::string name;
                 appendCsvField(name, x.name);
                 LineWriter w{p, false};
@@ -464,7 +502,7 @@ bool writeRegister(const LedgerState& state, const RegisterReport& report, bool 
     return formatRows(
         state, report, lineBytes,
         [&](char* p, std::size_t r, RowTexts& x) {
-            rowTexts(state, report, r, x);
+            rowTexts(state, names, report, r, x);
             p = textLine(p, x, layout, true);
             *p++ = '\n';
             return p;

@@ -87,39 +87,6 @@ const TransactionRecord* recordOfRow(int row) {
 
 namespace {
 
-// dateText, without its allocations for the usual eight-digit dates.
-void putDate(std::int32_t date, std::string& out) {
-    if (date < 10000000 || date > 99999999) {
-        out = dateText(date);
-        return;
-    }
-    char b[10];
-    const auto d = static_cast<unsigned>(date);
-    b[0] = static_cast<char>('0' + d / 1000 % 10);
-    b[1] = static_cast<char>('0' + d / 100 % 10);
-    b[2] = '-';
-    b[3] = static_cast<char>('0' + d / 10 % 10);
-    b[4] = static_cast<char>('0' + d % 10);
-    b[5] = '-';
-    b[6] = static_cast<char>('0' + d / 10000000);
-    b[7] = static_cast<char>('0' + d / 1000000 % 10);
-    b[8] = static_cast<char>('0' + d / 100000 % 10);
-    b[9] = static_cast<char>('0' + d / 10000 % 10);
-    out.assign(b, 10);
-}
-
-}  // namespace
-
-std::string_view trimmedName(const TransactionRecord& t) {
-    const char* b = t.name.bytes.data();
-    std::size_t first = 0, last = t.name.bytes.size();
-    while (first < last && b[first] == ' ') ++first;
-    while (last > first && b[last - 1] == ' ') --last;
-    return std::string_view(b + first, last - first);
-}
-
-namespace {
-
 void mainCell(const tk::RowRef& row, int column, tk::Cell& cell) {
     if (column == 6) {
         if (!std::isnan(row.number)) {
@@ -131,9 +98,12 @@ void mainCell(const tk::RowRef& row, int column, tk::Cell& cell) {
     const TransactionRecord* t = recordOfRow(row.row);
     if (!t) return;
     switch (column) {
-    case 1: putDate(t->date, cell.text); break;
+    case 1:
+        cell.text.clear();
+        appendDateText(cell.text, t->date);
+        break;
     case 2:
-        cell.text.assign(trimmedName(*t));
+        cell.text.assign(t->name.trimmedView());
         cell.pad = g_look.namePad;
         break;
     case 3:

@@ -8,9 +8,6 @@
 #include "ledger/running_balance.h"
 #include "ui/main_list.h"
 
-// A record's name with the blanks at its ends dropped (as the Transaction cell shows it).
-std::string_view trimmedName(const TransactionRecord& t);
-
 // The main window's own changes of its list, told right after each: the balance then recomputes only the
 // rows whose balance they change (any other change of the list since makes it recompute them all).
 void balanceRowRemoved(int row);
