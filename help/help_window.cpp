@@ -283,7 +283,8 @@ int callback(tk::Window, const tk::Message& m) {
     }
 }
 
-bool isExistingFile(const std::string& path) {
+// The help file is read as a plain file only (no folder, FIFO or device).
+bool isRegularFile(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
@@ -310,7 +311,7 @@ void openHelpWindow(const std::string& helpFile, std::string_view title, tk::Win
         return;
     }
     helpFilePath = helpFile;
-    if (!isExistingFile(helpFile)) {
+    if (!isRegularFile(helpFile)) {
         tk::messageBox(owner, "No help available", kHelpFileCaption, tk::MB_OK | tk::MB_ICONINFORMATION);
         return;
     }

@@ -6,7 +6,5 @@
 
 #include "ledger/ledger.h"
 
-// The Windows-1252 byte of a code point; false when the code page has none (the C1 controls included).
-bool ansiFromCodePoint(char32_t codePoint, char& byte);
 // One header line, then one line per transaction in date order (oldest first, file order within a day).
 std::string ledgerCsv(const LedgerState& state);
