@@ -8,6 +8,9 @@
 
 #include "cli/check_strict.h"
 #include "cli/journal.h"
+#include "cli/import.h"
+#include "cli/backups.h"
+#include "cli/report.h"
 #include "ledger/csv.h"
 #include "ledger/ledger.h"
 
@@ -28,6 +31,15 @@ const char* kHelp =
     "  export --format journal FILE\n"
     "                   print the ledger as a plain-text accounting journal, the goals as a\n"
     "                   monthly budget (~ monthly)\n"
+    "  import FILE STATEMENT... [--dry-run] [--out OUT]\n"
+    "                   add the transactions of bank statements (OFX, QFX, QIF, CSV) to the\n"
+    "                   budget file, skipping those it holds; nothing is saved when a line is\n"
+    "                   refused (exit 0 all taken, 1 lines refused, 2 nothing read);\n"
+    "                   pursely-cli import --help lists its options\n"
+    "  backups FILE     list the backups of FILE (time, size, transactions, name): each save\n"
+    "                   keeps the file it replaces beside it as .NAME.YYYYMMDD-HHMMSS.bak\n"
+    "                   (the last 5, and one a day for the last 7 days)\n"
+    "  restore FILE BACKUP  put a backup back; the file it replaces becomes a backup in turn\n" PURSELY_REPORT_HELP
     "  --help           this text\n"
     "  --version        the version\n";
 
@@ -64,6 +76,10 @@ int run(int argc, char** argv) {
         std::printf("%s\n", kVersion);
         return 0;
     }
+    if (command == "import") return runImport(argc - 1, argv + 1);
+    if (command == "backups") return runBackupsCommand(argc, argv);
+    if (command == "restore") return runRestoreCommand(argc, argv);
+    if (command == "report") return runReportCommand(argc - 1, argv + 1);
     LedgerState st;
     fillPaymentNames(st);
     ReadReport report;
@@ -86,6 +102,7 @@ int run(int argc, char** argv) {
         if (!load(st, argv[2], report)) return 2;
         for (const std::string& line : report.repairs) std::fprintf(stderr, "repaired: %s\n", line.c_str());
         const WriteResult r = writeBudgetFile(st, absolute(argv[3]));
+        for (const std::string& notice : r.notices) std::fprintf(stderr, "pursely-cli: %s\n", notice.c_str());
         if (!r.ok) {
             std::fprintf(stderr, "pursely-cli: could not save %s: %s\n", argv[3], r.reason.c_str());
             return 1;

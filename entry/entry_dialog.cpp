@@ -156,14 +156,14 @@ void acceptSuggestion() {
         if (!shown) continue;
         const TransactionRecord& t = *shown;
         if (t.name.trimmed() != name) continue;
-        if (t.kind >= 1 && t.kind <= 4) {
-            checkKind(t.kind);
-            fillCategoryList(kOptExpense + t.kind - 1);
+        const SuggestedFields f = suggestedFields(ledger, t);
+        if (f.kind != 0) {
+            checkKind(f.kind);
+            fillCategoryList(kOptExpense + f.kind - 1);
         }
         setText(dlg.window, kAmountBox, moneyText(t.amount));
-        comboSelect(dlg.window, kPaidBy, (t.payment >= 1 && t.payment <= 6) ? t.payment : 0);
-        if (t.splitCount == 1)
-            if (const CategoryRecord* c = splitCategoryRecord(ledger, t, 1)) addSplit(c->name.trimmed());
+        comboSelect(dlg.window, kPaidBy, f.payment);
+        if (const CategoryRecord* c = suggestedCategory(ledger, t)) addSplit(c->name.trimmed());
         break;
     }
     setFocus(dlg.window, kAmountBox);
@@ -428,10 +428,12 @@ void buildDialog() {
     addControl(w, Control::TextBox, kDateBox, "", 90, 80, 80, 20);
     addControl(w, Control::ImageButton, kCalendarButton, "", 180, 80, 20, 20);
     setControlImage(w, kCalendarButton, "calendarBM");
+    setAccessibleName(w, kCalendarButton, "Calendar");
     addControl(w, Control::TextBox, kNameBox, "", 90, 110, 240, 20);
     setTextLimit(w, kNameBox, kNameLength);  // what the record's name field holds
     addControl(w, Control::TextBox, kSuggestionBox, "", 90, 85, 240, 20);
     setColors(w, kSuggestionBox, 0x808080, 0xFFFFFF);
+    setAccessibleName(w, kSuggestionBox, "Suggested name");
     showControl(w, kSuggestionBox, false);
     addControl(w, Control::TextBox, kAmountBox, "", 90, 140, 75, 20);
     addControl(w, Control::Label, -1, "Paid by: ", 200, 143, 50, 16);
@@ -443,6 +445,7 @@ void buildDialog() {
     addControl(w, Control::PushButton, kRemoveButton, "Remove", 270, 220, 70, 25);
     addControl(w, Control::ListView, kSplitList, "", 10, 190, 240, 95, LVS_SINGLESEL | LVS_NOSORTHEADER | WS_TABSTOP,
                WS_EX_CLIENTEDGE | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+    setAccessibleName(w, kSplitList, "Splits");
     listAddColumn(w, kSplitList, "Category", 160, Align::Left);
     listAddColumn(w, kSplitList, "Amount", 76, Align::Center);
     addControl(w, Control::PushButton, kContinueButton, "Continue", 325, 280, 100, 30);

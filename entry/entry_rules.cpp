@@ -96,30 +96,3 @@ std::string committedAmountText(std::string_view cellText) {
     std::string pad(static_cast<std::size_t>(p), ' ');
     return pad + t + pad;
 }
-
-void searchSuggestion(const LedgerState& state, SuggestionState& s, std::string_view boxText) {
-    std::string key = lowerAnsi(trimBlanks(boxText));
-    const int count = state.transactionNameCount;
-    if (key.size() <= 1 || count == 0) {
-        s.reset();
-        return;
-    }
-    if (s.searchPos < 1) s.searchPos = 1;
-    s.suggestion = 0;
-    while (s.searchPos <= count) {
-        const std::string& entry = state.transactionNames(s.searchPos);
-        if (lowerAnsi(std::string_view(entry).substr(0, key.size())) == key) {
-            s.suggestion = s.searchPos;
-            break;
-        }
-        ++s.searchPos;
-        if (s.searchPos > count && s.searchStart > 1) s.searchPos = s.searchStart = 1;
-    }
-    if (s.suggestion == 0) {
-        s.reset();
-        return;
-    }
-    s.searchPos = s.suggestion + 1;
-    s.searchStart = s.searchPos;
-    if (s.searchPos > count) s.searchPos = s.searchStart = 1;
-}

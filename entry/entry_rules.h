@@ -1,5 +1,5 @@
 // The rules of the entry dialog and the calendar that need no window: the date box's reading, the
-// calendar's arithmetic, the committed amount text and the name suggestion search.
+// calendar's arithmetic, the committed amount text.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "ledger/state.h"
+#include "ledger/suggestion.h"
 
 // Today as MM-DD-YYYY, from the program's clock.
 std::string todayText();
@@ -36,14 +37,4 @@ float singleAmount(double value);
 // The text a split amount cell gets when Enter commits it: the money text centred in eight characters.
 std::string committedAmountText(std::string_view cellText);
 
-// Name suggestion state: the shown name's position (0 for none), where the next search starts and where
-// the current pass began.
-struct SuggestionState {
-    int suggestion = 0;
-    int searchPos = 1;
-    int searchStart = 1;
-    void reset() { suggestion = 0, searchPos = 1, searchStart = 1; }
-};
-// One search after the name box changed. Afterwards suggestion > 0 when a name shows, or the state is
-// reset.
-void searchSuggestion(const LedgerState& state, SuggestionState& s, std::string_view boxText);
+// The name suggestion search lives in ledger/ (the import command uses it too).

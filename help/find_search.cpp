@@ -65,7 +65,9 @@ FindStepResult findNextStep(HelpFindState& s, const std::vector<std::string_view
         const std::string_view t = lowered(texts[static_cast<std::size_t>(i - 1)], buffer);
         // A rejected candidate tries again in the same topic, after it: start only grows.
         for (;;) {
-            if (s.start == 0) s.start = selection.end != 0 ? selection.end : s.lastFoundPos + 1;
+            // The step resumes at the selection's last character; a one-character match would be found
+            // there again forever, so that one resumes after it.
+            if (s.start == 0) s.start = selection.end != 0 ? selection.end + (n == 1 ? 1 : 0) : s.lastFoundPos + 1;
             std::int32_t p = firstFrom(t, key, s.start);
             s.lastFoundPos = p;
             bool rejected = false;
@@ -110,7 +112,8 @@ FindStepResult findPrevStep(HelpFindState& s, const std::vector<std::string_view
         const auto length = static_cast<std::int64_t>(t.size());
         for (;;) {
             if (s.start == 0) {
-                const std::int64_t fromSelection = length - selection.start;
+                // For one character: the occurrence ending before the selection, not the selected one.
+                const std::int64_t fromSelection = length - selection.start + (n == 1 && selection.end != 0 ? 1 : 0);
                 s.start = static_cast<std::int32_t>(
                     std::clamp<std::int64_t>(fromSelection != 0 ? fromSelection : length - s.lastFoundPos,
                                              -static_cast<std::int64_t>(INT32_MAX), INT32_MAX));

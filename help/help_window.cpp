@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 
 Array1<HelpTopic> helpTopics;
@@ -223,7 +224,9 @@ int pointer(const tk::Message& m) {
         int y = 0, w = 0, h = 0;
         tk::controlRect(window, kHelpSplitter, splitterX0, y, w, h);
     } else if (m.code == static_cast<int>(tk::WM_MOUSEMOVE) && dragging && m.x != splitterX0) {
-        const int d = m.x - splitterX0;
+        // Kept in the client area: the tree shrinks to nothing at most, and so does the text pane.
+        const int d =
+            std::clamp(m.x - splitterX0, -treeW0, std::max(-treeW0, std::min(paneW0, clientW - 5 - splitterX0)));
         tk::moveControl(window, kHelpTree, treeX0, treeY0, treeW0 + d, treeH0);
         tk::moveControl(window, kHelpHeading, paneX0 + d, treeY0, paneW0 - d - 17, 23);
         tk::moveControl(window, kHelpBand, paneX0 + d, treeY0 + 23, paneW0 - d - 17, 12);
@@ -326,6 +329,8 @@ void openHelpWindow(const std::string& helpFile, std::string_view title, tk::Win
                    tk::WS_TABSTOP | tk::WS_VSCROLL | tk::ES_MULTILINE | tk::ES_READONLY);
     tk::addControl(window, tk::Control::EtchedLine, kHelpSplitter, "", 245, 5, 5, 325, tk::SS_NOTIFY);
     tk::addControl(window, tk::Control::StatusBar, kHelpStatus, "", 0, 0, 0, 0);
+    tk::setAccessibleName(window, kHelpTree, "Topics");
+    tk::setAccessibleName(window, kHelpText, "Topic text");
     tk::showModal(window, callback);
     window = 0;
 }

@@ -6,16 +6,38 @@
 #include <new>
 #include <sys/mman.h>
 
+#include "ledger/digest.h"
 #include "ledger/file_fields.h"
 
 using namespace ledger_detail;
 
 namespace {
 
-// Fewest bytes a record of `fields` fields takes when it is really there (each field and its comma or
-// line end). A count above what the rest of the file could hold is not believed.
-std::size_t recordLimit(const FieldReader& in, std::size_t minBytes) {
-    return in.remaining() / minBytes + 16;
+// A record that is really there holds five number fields, each of a digit at least and each ended by a
+// comma or a line end: ten bytes, five of them not blanks or line ends. A count above what the rest of the
+// file could hold is not believed, so blanks after a count line cost no memory for records that are not
+// there, and the records believed take at most 7.2 bytes of memory for a byte of the file.
+constexpr std::size_t kMinSolidBytes = 5;
+constexpr std::size_t kMinRecordBytes = 10;
+
+bool couldHold(const FieldReader& in, int count) {
+    if (count <= 16) return true;
+    const auto beyond = static_cast<std::size_t>(count) - 16;
+    return beyond * kMinRecordBytes <= in.remaining() && in.holdsSolidBytes(beyond * kMinSolidBytes);
+}
+
+// With a count not believed, records are read while the rest of the file could hold one.
+bool anotherRecordFits(const FieldReader& in) {
+    return in.hasMore() && in.holdsSolidBytes(kMinSolidBytes);
+}
+
+// A number field; one that holds no number reads as 0, and says so.
+template <class Where>
+double numberField(FieldReader& in, RepairLog& log, const Where& where, const char* what) {
+    const double v = in.number();
+    if (in.noNumber()) [[unlikely]]
+        log.add(where() + ": the " + what + " holds no number; read as 0.");
+    return v;
 }
 
 struct CountRead {
@@ -23,9 +45,10 @@ struct CountRead {
     bool believed = true;  // false: more than the file could hold; read only the records that are there
 };
 
-CountRead readCount(FieldReader& in, const char* what, std::size_t minBytes, RepairLog& log) {
+CountRead readCount(FieldReader& in, const char* what, RepairLog& log) {
     std::string note;
     const double raw = in.number();
+    if (in.noNumber()) log.add(std::string("The count of ") + what + " holds no number; read as 0.");
     int n = toInt32(raw, note);
     if (!note.empty()) log.add(std::string("The count of ") + what + " " + note + ".");
     CountRead c;
@@ -34,7 +57,7 @@ CountRead readCount(FieldReader& in, const char* what, std::size_t minBytes, Rep
         n = 0;
     }
     c.count = n;
-    if (static_cast<std::size_t>(n) > recordLimit(in, minBytes)) c.believed = false;
+    c.believed = couldHold(in, n);
     return c;
 }
 
@@ -48,15 +71,16 @@ void readCategory(FieldReader& in, CategoryRecord& c, const std::string& where, 
     const std::string_view name = in.text();
     c.name.set(name);
     noteCut(log, where, name, 29);
-    c.id = toInt32(in.number(), note);
+    auto place = [&] { return where; };
+    c.id = toInt32(numberField(in, log, place, "id"), note);
     if (!note.empty()) log.add(where + ": the id " + note + ".");
-    c.goal = toInt32(in.number(), note);
+    c.goal = toInt32(numberField(in, log, place, "goal"), note);
     if (!note.empty()) log.add(where + ": the goal " + note + ".");
-    const char* flags[] = {"Essential", "Fixed", "Automatic"};
+    const char* flags[] = {"flag Essential", "flag Fixed", "flag Automatic"};
     std::uint8_t* slots[] = {&c.essential, &c.fixed, &c.automatic};
     for (int k = 0; k < 3; ++k) {
-        *slots[k] = lowByte(in.number(), note);
-        if (!note.empty()) log.add(where + ": the flag " + flags[k] + " " + note + ".");
+        *slots[k] = lowByte(numberField(in, log, place, flags[k]), note);
+        if (!note.empty()) log.add(where + ": the " + flags[k] + " " + note + ".");
     }
 }
 
@@ -74,7 +98,7 @@ int readCatalog(FieldReader& in, Array1<CategoryRecord>& cats, CountRead count, 
     in.clearHitEnd();
     for (int i = 1; i <= count.count; ++i) {
         if (!count.believed) {
-            if (!in.hasMore()) break;
+            if (!anotherRecordFits(in)) break;
             v.emplace_back();
         }
         readCategory(in, v[static_cast<std::size_t>(i - 1)],
@@ -112,27 +136,55 @@ void checkIds(const LedgerState& st, RepairLog& log) {
     check(st.incomeCategories, st.incomeCount, "Income");
 }
 
+// Split j of t; past the fourth its fields are read so the fields after it stay in place, then dropped.
+template <class Where>
+void readSplit(FieldReader& in, TransactionRecord& t, int j, int catalogCount, const Where& transaction,
+               RepairLog& log) {
+    std::string note;
+    auto where = [&] { return transaction() + ", split " + std::to_string(j); };
+    if (j > 4) {
+        in.number();
+        in.number();
+        return;
+    }
+    std::uint8_t id = lowByte(numberField(in, log, where, "category"), note);
+    if (!note.empty()) log.add(where() + ": the category " + note + ".");
+    const float part = static_cast<float>(numberField(in, log, where, "amount"));
+    if (id > catalogCount) {
+        log.add(where() + ": the category id " + std::to_string(id) + " is not in its catalog of " +
+                std::to_string(catalogCount) + "; read as 1.");
+        id = 1;
+    }
+    t.splitCat(j) = id;
+    if (std::isfinite(part)) {
+        t.splitAmt(j) = part;
+    } else {
+        log.add(where() + ": the amount is out of range; read as 0.");
+        t.splitAmt(j) = 0;
+    }
+}
+
 void readTransaction(FieldReader& in, TransactionRecord& t, int index, int expenseCount, int incomeCount,
                      RepairLog& log) {
     std::string note;
     // Messages are built only when something is wrong: this runs a million times for a big file.
     auto where = [index] { return "Transaction " + std::to_string(index); };
-    t.date = toInt32(in.number(), note);
+    t.date = toInt32(numberField(in, log, where, "date"), note);
     if (!note.empty()) log.add(where() + ": the date " + note + ".");
     const std::string_view name = in.text();
     t.name.set(name);
     if (name.size() > 40) noteCut(log, where(), name, 40);
-    const double amount = in.number();
+    const double amount = numberField(in, log, where, "amount");
     t.amount = static_cast<float>(amount);
     if (!std::isfinite(t.amount)) {
         log.add(where() + ": the amount " + shortNumber(amount) + " is out of range; read as 0.");
         t.amount = 0;
     }
-    t.payment = lowByte(in.number(), note);
+    t.payment = lowByte(numberField(in, log, where, "payment"), note);
     if (!note.empty()) log.add(where() + ": the payment " + note + ".");
-    t.kind = lowByte(in.number(), note);
+    t.kind = lowByte(numberField(in, log, where, "kind"), note);
     if (!note.empty()) log.add(where() + ": the kind " + note + ".");
-    const double rawSplits = in.number();
+    const double rawSplits = numberField(in, log, where, "split count");
     int splits;
     if (rawSplits < 0) {
         log.add(where() + ": the split count " + shortNumber(rawSplits) + " is negative; read as 0.");
@@ -143,24 +195,7 @@ void readTransaction(FieldReader& in, TransactionRecord& t, int index, int expen
     }
     const int catalogCount = t.kind == Income ? incomeCount : expenseCount;
     t.splitCount = static_cast<std::uint8_t>(splits > 4 ? 4 : splits);
-    for (int j = 1; j <= splits; ++j) {
-        std::uint8_t id = lowByte(in.number(), note);
-        if (!note.empty() && j <= 4) log.add(where() + ", split " + std::to_string(j) + ": the category " + note + ".");
-        const float part = static_cast<float>(in.number());
-        if (j > 4) continue;  // read so the fields after it stay in place, then dropped
-        if (id > catalogCount) {
-            log.add(where() + ", split " + std::to_string(j) + ": the category id " + std::to_string(id) +
-                    " is not in its catalog of " + std::to_string(catalogCount) + "; read as 1.");
-            id = 1;
-        }
-        t.splitCat(j) = id;
-        if (std::isfinite(part)) {
-            t.splitAmt(j) = part;
-        } else {
-            log.add(where() + ", split " + std::to_string(j) + ": the amount is out of range; read as 0.");
-            t.splitAmt(j) = 0;
-        }
-    }
+    for (int j = 1; j <= splits; ++j) readSplit(in, t, j, catalogCount, where, log);
     if (splits > 4)
         log.add(where() + " has " + std::to_string(splits) + " splits; a transaction holds 4, the other " +
                 std::to_string(splits - 4) + " were dropped.");
@@ -204,8 +239,8 @@ ReadReport readBudgetBytes(LedgerState& st, std::string_view bytes, bool release
         const std::string_view version = in.text();
         report.versionDiffers = version != kVersion;
 
-        const CountRead expenses = readCount(in, "expense categories", 6, log);
-        const CountRead incomes = readCount(in, "income categories", 6, log);
+        const CountRead expenses = readCount(in, "expense categories", log);
+        const CountRead incomes = readCount(in, "income categories", log);
         if (in.hitEnd()) {
             log.add(empty ? "The file is empty; it holds no ledger."
                           : "The file ended before its category counts line; no categories were read.");
@@ -217,7 +252,7 @@ ReadReport readBudgetBytes(LedgerState& st, std::string_view bytes, bool release
         endTold = endTold || in.hitEnd();
 
         in.clearHitEnd();
-        const CountRead count = readCount(in, "transactions", 6, log);
+        const CountRead count = readCount(in, "transactions", log);
         if (in.hitEnd() && !endTold) {
             log.add("The file ended before its transaction count line; no transactions were read.");
             endTold = true;
@@ -234,11 +269,11 @@ ReadReport readBudgetBytes(LedgerState& st, std::string_view bytes, bool release
             }
             in.clearHitEnd();
             int present = 0;
-            if (count.believed &&
-                readTransactionsInParallel(in, list, count.count, st.expenseCount, st.incomeCount, releaseRead))
-                present = count.count;
+            if (count.believed)
+                present = readTransactionsInParallel(in, list, count.count, st.expenseCount, st.incomeCount,
+                                                     releaseRead, log);
             for (int i = present + 1; i <= count.count; ++i) {
-                if (!count.believed && !in.hasMore()) break;
+                if (!count.believed && !anotherRecordFits(in)) break;
                 list.emplace_back();
                 readTransaction(in, list[static_cast<std::size_t>(i - 1)], i, st.expenseCount, st.incomeCount, log);
                 ++present;
@@ -281,6 +316,9 @@ ReadReport readBudgetFile(LedgerState& st, const std::string& path) {
     FileBytes bytes;
     FileStamp stamp;
     if (!loadWholeFile(path, bytes, kMaxBudgetFileBytes, report.error, &stamp)) return report;
+    // Before the reader lets the pages go.
+    stamp.digest = contentDigest(bytes.view());
+    stamp.hasDigest = true;
     // Read into a state of its own, so a file too big for the memory left changes nothing.
     try {
         LedgerState fresh;

@@ -38,102 +38,107 @@ bool isDigit(char c) {
 
 }  // namespace
 
-double numberFromText(std::string_view s) {
-    std::size_t i = 0;
-    const std::size_t n = s.size();
-    while (i < n && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n')) ++i;
-    if (i < n && s[i] == '&') {
-        ++i;
-        if (i >= n) return 0;
-        int base;
-        const char c = static_cast<char>(s[i] | 0x20);
-        if (c == 'h') {
-            base = 16;
-            ++i;
-        } else if (c == 'b') {
-            base = 2;
-            ++i;
-        } else if (c == 'o' || c == 'q') {
-            base = 8;
-            ++i;
-        } else if (isDigit(s[i])) {
-            base = 8;
-        } else {
-            return 0;
-        }
-        double v = 0;
-        for (int d; i < n && (d = digitIn(s[i], base)) >= 0; ++i) v = v * base + d;
-        return v;
-    }
+namespace {
 
-    const std::size_t start = i;
-    bool negative = false;
-    if (i < n && (s[i] == '+' || s[i] == '-')) {
-        negative = s[i] == '-';
+std::size_t afterLeadingBlanks(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n')) ++i;
+    return i;
+}
+
+// "&H1F", "&B101", "&O17", "&Q17", "&17": a whole number in another base, from the "&" at s[i].
+double basedNumber(std::string_view s, std::size_t i, bool& found) {
+    const std::size_t n = s.size();
+    ++i;
+    if (i >= n) return 0;
+    int base;
+    const char c = static_cast<char>(s[i] | 0x20);
+    if (c == 'h') {
+        base = 16;
         ++i;
+    } else if (c == 'b') {
+        base = 2;
+        ++i;
+    } else if (c == 'o' || c == 'q') {
+        base = 8;
+        ++i;
+    } else if (isDigit(s[i])) {
+        base = 8;
+    } else {
+        return 0;
     }
+    double v = 0;
+    for (int d; i < n && (d = digitIn(s[i], base)) >= 0; ++i) {
+        v = v * base + d;
+        found = true;
+    }
+    return v;
+}
+
+// The decimal digits of a number, as an exact mantissa and a power of ten while they fit.
+struct Decimal {
+    bool negative = false;
     std::uint64_t mantissa = 0;
     int digits = 0;        // significant digits taken into the mantissa
     int exp10 = 0;         // power of ten to apply to the mantissa
     bool inexact = false;  // more digits than the mantissa holds: the slow, exact path decides
     bool any = false;
-    for (; i < n && isDigit(s[i]); ++i) {
-        any = true;
-        if (mantissa == 0 && s[i] == '0') continue;
-        if (digits < 19) {
-            mantissa = mantissa * 10 + static_cast<unsigned>(s[i] - '0');
-            ++digits;
-        } else {
-            ++exp10;
-            inexact = true;
-        }
+    std::size_t end = 0;  // just after the last digit
+};
+
+void takeDigit(Decimal& d, char c, bool afterPoint) {
+    d.any = true;
+    if (d.mantissa == 0 && c == '0') {
+        if (afterPoint) --d.exp10;
+        return;
     }
-    if (i < n && s[i] == '.') {
+    if (d.digits < 19) {
+        d.mantissa = d.mantissa * 10 + static_cast<unsigned>(c - '0');
+        ++d.digits;
+        if (afterPoint) --d.exp10;
+    } else {
+        if (!afterPoint) ++d.exp10;
+        d.inexact = true;
+    }
+}
+
+Decimal decimalAt(std::string_view s, std::size_t i) {
+    const std::size_t n = s.size();
+    Decimal d;
+    if (i < n && (s[i] == '+' || s[i] == '-')) {
+        d.negative = s[i] == '-';
         ++i;
-        for (; i < n && isDigit(s[i]); ++i) {
-            any = true;
-            if (mantissa == 0 && s[i] == '0') {
-                --exp10;
-                continue;
-            }
-            if (digits < 19) {
-                mantissa = mantissa * 10 + static_cast<unsigned>(s[i] - '0');
-                ++digits;
-                --exp10;
-            } else {
-                inexact = true;
-            }
-        }
     }
-    if (!any) return 0;
-    const std::size_t mantissaEnd = i;
+    for (; i < n && isDigit(s[i]); ++i) takeDigit(d, s[i], false);
+    if (i < n && s[i] == '.')
+        for (++i; i < n && isDigit(s[i]); ++i) takeDigit(d, s[i], true);
+    d.end = i;
+    return d;
+}
+
+// The exponent after the mantissa ("E+7", "e-3"); 0, with `i` unmoved, when none follows.
+int exponentAt(std::string_view s, std::size_t& i) {
+    const std::size_t n = s.size();
+    if (i >= n || (s[i] != 'e' && s[i] != 'E')) return 0;
+    std::size_t j = i + 1;
+    bool negative = false;
+    if (j < n && (s[j] == '+' || s[j] == '-')) {
+        negative = s[j] == '-';
+        ++j;
+    }
+    if (j >= n || !isDigit(s[j])) return 0;
     int exponent = 0;
-    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
-        std::size_t j = i + 1;
-        bool expNegative = false;
-        if (j < n && (s[j] == '+' || s[j] == '-')) {
-            expNegative = s[j] == '-';
-            ++j;
-        }
-        if (j < n && isDigit(s[j])) {
-            for (; j < n && isDigit(s[j]); ++j)
-                if (exponent < 100000) exponent = exponent * 10 + (s[j] - '0');
-            if (expNegative) exponent = -exponent;
-            i = j;
-        }
-    }
-    if (mantissa == 0) return negative ? -0.0 : 0.0;
-    const int total = exp10 + exponent;
-    if (!inexact && mantissa <= (std::uint64_t{1} << 53) && total >= -22 && total <= 22) {
-        // Both operands exact, so one rounding: the same value the exact conversion gives.
-        double v = static_cast<double>(mantissa);
-        v = total >= 0 ? v * kPowersOfTen[total] : v / kPowersOfTen[-total];
-        return negative ? -v : v;
-    }
-    // Rare forms (long mantissas, big exponents): the exact conversion, locale-free.
+    for (; j < n && isDigit(s[j]); ++j)
+        if (exponent < 100000) exponent = exponent * 10 + (s[j] - '0');
+    i = j;
+    return negative ? -exponent : exponent;
+}
+
+// Rare forms (long mantissas, big exponents): the exact conversion, locale-free.
+double exactly(std::string_view s, std::size_t start, const Decimal& d, int exponent) {
     std::string clean;
-    clean.reserve(mantissaEnd - start + 16);
-    for (std::size_t k = start; k < mantissaEnd; ++k)
+    clean.reserve(d.end - start + 16);
+    for (std::size_t k = start; k < d.end; ++k)
         if (s[k] != '+') clean.push_back(s[k]);
     if (clean == "-" || clean.empty()) return 0;
     clean += 'e';
@@ -148,11 +153,38 @@ double numberFromText(std::string_view s) {
     if (res.ec == std::errc::result_out_of_range) {
         // Too large reads as infinity, too small as zero (with its sign). The decimal point's place
         // decides which, not the exponent alone: 400 digits with no exponent are too large.
-        const bool huge = digits + exp10 + exponent > 0;
+        const bool huge = d.digits + d.exp10 + exponent > 0;
         v = huge ? HUGE_VAL : 0.0;
         if (clean[0] == '-') v = -v;
     }
     return v;
+}
+
+}  // namespace
+
+double numberFromText(std::string_view s, bool& found) {
+    found = false;
+    const std::size_t start = afterLeadingBlanks(s);
+    if (start < s.size() && s[start] == '&') return basedNumber(s, start, found);
+    const Decimal d = decimalAt(s, start);
+    if (!d.any) return 0;
+    found = true;
+    std::size_t i = d.end;
+    const int exponent = exponentAt(s, i);
+    if (d.mantissa == 0) return d.negative ? -0.0 : 0.0;
+    const int total = d.exp10 + exponent;
+    if (!d.inexact && d.mantissa <= (std::uint64_t{1} << 53) && total >= -22 && total <= 22) {
+        // Both operands exact, so one rounding: the same value the exact conversion gives.
+        double v = static_cast<double>(d.mantissa);
+        v = total >= 0 ? v * kPowersOfTen[total] : v / kPowersOfTen[-total];
+        return d.negative ? -v : v;
+    }
+    return exactly(s, start, d, exponent);
+}
+
+double numberFromText(std::string_view s) {
+    bool found = false;
+    return numberFromText(s, found);
 }
 
 void appendDateText(std::string& out, std::int32_t date) {

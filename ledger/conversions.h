@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,8 @@ int compareNames(std::string_view a, std::string_view b);
 // Leading blanks, TAB, CR, LF skipped; "&H" hex, "&B" binary, "&O"/"&Q"/"&digits" octal; otherwise sign,
 // digits, point, fraction, exponent. The rest is ignored; no number reads as 0.
 double numberFromText(std::string_view text);
+// The same, telling whether the text held a number at all ("abc", "" and "&H" hold none and read as 0).
+double numberFromText(std::string_view text, bool& found);
 
 std::string dateText(std::int32_t date);                   // 20240315 -> "03-15-2024"
 void appendDateText(std::string& out, std::int32_t date);  // dateText(date) added to out
@@ -44,3 +47,6 @@ std::string amountFieldText(float value);
 
 // Today's local date as YYYYMMDD (tests fix it, see ledger/testing.h).
 std::int32_t todayDate();
+// The time now (seconds since the epoch), as backups are named and kept by it (tests set it, see
+// ledger/testing.h); todayDate follows it unless that is fixed itself.
+std::time_t nowTime();

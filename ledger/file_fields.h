@@ -24,6 +24,9 @@ class FieldReader {
     explicit FieldReader(std::string_view data);
 
     double number();
+    // Whether the last number field held no number at all ("abc", NUL bytes, an empty field), so that it
+    // read as 0; a field asked for at the end of the file is told by hitEnd instead.
+    bool noNumber() const { return noNumber_; }
     // The view stays valid until the next call.
     std::string_view text();
 
@@ -31,9 +34,12 @@ class FieldReader {
     // Whether anything but blanks and line ends is left.
     bool hasMore() const { return p_ < lastSolid_; }
     std::size_t remaining() const { return static_cast<std::size_t>(end_ - p_); }
+    // Whether at least `want` bytes that are not blanks, TABs, CRs or LFs are left.
+    bool holdsSolidBytes(std::size_t want) const;
     // Bytes after a Ctrl-Z, which ends the file.
     std::size_t ignoredAfterEnd() const { return ignored_; }
-    // Whether the last line ends in a line end, as every line the writer writes does (blanks after it aside).
+    // Whether the last line ends in a line end, as every line the writer writes does (blanks after it
+    // aside): an LF, or a CR in a file whose lines end in CR alone.
     bool endsInLineEnd() const;
     // Set once a field was asked for at the end of the file.
     bool hitEnd() const { return hitEnd_; }
@@ -61,6 +67,7 @@ class FieldReader {
     const char* begin_;
     std::size_t ignored_ = 0;
     bool hitEnd_ = false;
+    bool noNumber_ = false;
     std::string scratch_;
 };
 
@@ -71,6 +78,10 @@ class RepairLog {
     ~RepairLog();
     void add(std::string line);
     std::size_t count() const { return added_; }
+    // The repairs another log kept (`lines`) and counted (`count`), as if added here one by one.
+    void addAll(std::vector<std::string>& lines, std::size_t count);
+    // For a log whose lines go on into another: no summary line of its own.
+    void forgetDropped() { dropped_ = 0; }
 
   private:
     static constexpr std::size_t kMaxLines = 200;
@@ -145,11 +156,12 @@ FileStamp stampOf(const struct stat& st);
 // One transaction as the budget reader reads it (budget_reader.cpp).
 void readOneTransaction(FieldReader& in, TransactionRecord& t, int index, int expenseCount, int incomeCount,
                         RepairLog& log);
-// Reads `count` transactions from `in` into `list` (room for them reserved) on several cores when the file
-// allows it, leaving `in` after them; false, with `list` empty and `in` unmoved, when the single pass must
-// read them. With `releaseRead` the pages of the bytes read are dropped (they read as zeros afterwards).
-bool readTransactionsInParallel(FieldReader& in, std::vector<TransactionRecord>& list, int count, int expenseCount,
-                                int incomeCount, bool releaseRead);
+// Reads up to `count` transactions from `in` into the empty `list` (room for them reserved) on several
+// cores when the file allows it, their repairs into `log`; returns how many it read (the first ones, as
+// many as `list` now holds), leaving `in` after them for the single pass to read on. With `releaseRead`
+// the pages of the bytes read are dropped (they read as zeros afterwards).
+int readTransactionsInParallel(FieldReader& in, std::vector<TransactionRecord>& list, int count, int expenseCount,
+                               int incomeCount, bool releaseRead, RepairLog& log);
 extern ParallelReading g_settings;
 extern std::atomic<long long> g_parallelReads;
 
@@ -177,7 +189,13 @@ inline FieldReader::FieldReader(std::string_view data) {
 inline bool FieldReader::endsInLineEnd() const {
     const char* q = end_;
     while (q > begin_ && (q[-1] == ' ' || q[-1] == '\t')) --q;
-    return q > begin_ && q[-1] == '\n';
+    if (q <= begin_) return false;
+    if (q[-1] == '\n') return true;
+    if (q[-1] != '\r') return false;
+    // A CR alone ends the last line only in a file whose lines end in CR alone; after CR LF lines it was cut.
+    const char* first = begin_;
+    while (first < q && *first != '\r' && *first != '\n') ++first;
+    return *first == '\r' && first + 1 < end_ && first[1] != '\n';
 }
 
 inline void FieldReader::skipBlanks() {
@@ -198,6 +216,7 @@ inline void FieldReader::endOfField() {
 
 inline double FieldReader::number() {
     skipBlanks();
+    noNumber_ = false;
     if (p_ >= end_) {
         hitEnd_ = true;
         return 0;
@@ -245,7 +264,10 @@ inline double FieldReader::number() {
         collected = scratch_;
     }
     endOfField();
-    return numberFromText(collected);
+    bool found = false;
+    const double v = numberFromText(collected, found);
+    noNumber_ = !found;
+    return v;
 }
 
 inline std::string_view FieldReader::text() {

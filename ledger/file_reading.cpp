@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
-#include <thread>
 #include <vector>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -15,11 +14,40 @@
 #include <unistd.h>
 
 #include "ledger/file_fields.h"
+#include "ledger/threads.h"
 
 namespace ledger_detail {
 
 RepairLog::~RepairLog() {
     if (dropped_ > 0) lines_.push_back("... and " + std::to_string(dropped_) + " more repairs of the same kinds.");
+}
+
+bool FieldReader::holdsSolidBytes(std::size_t want) const {
+    const char* p = p_;
+    if (want > remaining()) return false;
+    // Eight bytes at a time, counting the bytes above a blank: fewer than all the solid ones, so a count
+    // of them that is enough settles it. Files of control bytes take the exact count below.
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull, kLow7 = 0x7f7f7f7f7f7f7f7full;
+    constexpr std::uint64_t kAboveBlank = 0x5f5f5f5f5f5f5f5full;  // + 0x5f carries into bit 7 from 0x21 up
+    std::size_t n = 0;
+    for (; end_ - p >= 8 && n < want; p += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, p, 8);
+        const std::uint64_t solid = (x | ((x & kLow7) + kAboveBlank)) & kHigh;
+        n += static_cast<std::size_t>(__builtin_popcountll(solid));
+    }
+    if (n >= want) return true;
+    n = 0;
+    for (p = p_; p < end_ && n < want; ++p) n += *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n';
+    return n >= want;
+}
+
+void RepairLog::addAll(std::vector<std::string>& lines, std::size_t count) {
+    for (std::string& line : lines) add(std::move(line));
+    // More than were kept: this log is full by now, as it would have been had they come one by one.
+    const std::size_t rest = count > lines.size() ? count - lines.size() : 0;
+    added_ += rest;
+    dropped_ += rest;
 }
 
 void RepairLog::add(std::string line) {
@@ -108,6 +136,7 @@ FileStamp stampOf(const struct stat& st) {
     s.inode = static_cast<unsigned long long>(st.st_ino);
     s.size = static_cast<long long>(st.st_size);
     s.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000ll + st.st_mtim.tv_nsec;
+    s.ctimeNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000ll + st.st_ctim.tv_nsec;
     return s;
 }
 
@@ -136,31 +165,35 @@ std::string megabytes(long long bytes) {
 
 namespace {
 
-// The whole of a file of `size` bytes into data with one pread per piece, on several threads; the bytes
-// read, or 0 when a piece came short (the caller then reads on its own, from the start).
+// The whole of a file of `size` bytes into data with one pread per piece, on as many threads as there are
+// cores; the bytes read, or 0 when a piece came short (the caller then reads on its own, from the start).
+// The pieces are taken in turn, so the threads that could be started read them all.
 std::size_t readInPieces(int fd, char* data, std::size_t size) {
     constexpr std::size_t kMinPiece = 4u << 20;
-    const std::size_t pieces = std::min<std::size_t>(std::max(std::thread::hardware_concurrency(), 1u), 8);
-    if (size < 2 * kMinPiece || pieces < 2) return 0;
-    const std::size_t n = std::min(pieces, size / kMinPiece);
-    std::vector<std::thread> threads;
+    const std::size_t cores = std::min<std::size_t>(usableCores(), 8);
+    if (size < 2 * kMinPiece || cores < 2) return 0;
+    const std::size_t n = std::min(cores, size / kMinPiece);
+    std::atomic<std::size_t> next{0};
     std::atomic<bool> shortRead{false};
-    auto readPiece = [&](std::size_t k) {
-        std::size_t at = size / n * k;
-        const std::size_t end = k + 1 == n ? size : size / n * (k + 1);
-        while (at < end) {
-            const ssize_t got = ::pread(fd, data + at, end - at, static_cast<off_t>(at));
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) {
-                shortRead = true;
-                return;
+    auto readPieces = [&](std::size_t) {
+        for (std::size_t k; (k = next.fetch_add(1)) < n && !shortRead.load();) {
+            std::size_t at = size / n * k;
+            const std::size_t end = k + 1 == n ? size : size / n * (k + 1);
+            while (at < end) {
+                const ssize_t got = ::pread(fd, data + at, end - at, static_cast<off_t>(at));
+                if (got < 0 && errno == EINTR) continue;
+                if (got <= 0) {
+                    shortRead = true;
+                    return;
+                }
+                at += static_cast<std::size_t>(got);
             }
-            at += static_cast<std::size_t>(got);
         }
     };
-    for (std::size_t k = 1; k < n; ++k) threads.emplace_back(readPiece, k);
-    readPiece(0);
-    for (std::thread& t : threads) t.join();
+    HelperThreads helpers;
+    helpers.start(n - 1, readPieces);
+    readPieces(0);
+    helpers.join();
     return shortRead ? 0 : size;
 }
 

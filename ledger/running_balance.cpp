@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#include "base/pieces.h"
+#include "base/stable_order.h"
 
 namespace {
 
@@ -69,25 +73,50 @@ void countBalances(std::span<const double> values, int top, double below, std::s
 RunningBalance runningBalance(const LedgerState& state, std::span<const std::int32_t> rows) {
     const int known = std::min(state.transactionCount, state.transactions.size());
     const TransactionRecord* records = state.transactions.raw().data();
-    auto record = [&](std::size_t r) -> const TransactionRecord* {
-        const std::int32_t p = rows[r];
-        return p >= 1 && p <= known ? &records[p - 1] : nullptr;
-    };
-    RunningBalance result;
-    result.anchor = static_cast<int>(rows.size());
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        const TransactionRecord* t = record(r);
-        if (t && isAnchorRecord(*t)) {
-            result.anchor = static_cast<int>(r + 1);
-            break;
+    const std::size_t n = rows.size();
+    // Each row's value and the first anchor of each piece, on several cores for a big ledger; a piece past
+    // the anchor is counted for nothing, which costs less than waiting for the pieces before it.
+    std::vector<double> values(n);
+    std::vector<std::size_t> firstAnchor(static_cast<std::size_t>(usableCores()) + 1, n);
+    forEachPiece(n, 1 << 16, [&](int piece, std::size_t from, std::size_t to) {
+        std::size_t anchor = n;
+        for (std::size_t r = from; r < to; ++r) {
+            // Rows newest first visit the records out of array order: fetch the ones just ahead.
+            if (r + 16 < to && rows[r + 16] >= 1 && rows[r + 16] <= known)
+                __builtin_prefetch(&records[rows[r + 16] - 1]);
+            const std::int32_t p = rows[r];
+            if (p < 1 || p > known) continue;
+            const TransactionRecord& t = records[p - 1];
+            values[r] = balanceValue(t);
+            if (anchor == n && isAnchorRecord(t)) anchor = r;
         }
-    }
-    std::vector<double> values(static_cast<std::size_t>(result.anchor));
-    for (std::size_t r = 0; r < values.size(); ++r) {
-        const TransactionRecord* t = record(r);
-        values[r] = t ? balanceValue(*t) : 0;
-    }
-    result.balances.resize(values.size());
+        firstAnchor[static_cast<std::size_t>(piece)] = anchor;
+    });
+    RunningBalance result;
+    result.anchor = static_cast<int>(std::min(*std::min_element(firstAnchor.begin(), firstAnchor.end()) + 1, n));
+    result.balances.resize(static_cast<std::size_t>(result.anchor));
     countBalances(values, result.anchor, 0, result.balances);
     return result;
+}
+
+std::uint32_t listDateKeyOf(std::int32_t date) {
+    if (date >= 10000000 && date <= 99999999) return static_cast<std::uint32_t>(date);
+    const std::string t = dateText(date);
+    auto digit = [](char c) { return c >= '0' && c <= '9' ? static_cast<std::uint32_t>(c - '0') : 0u; };
+    char b[10] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
+    std::memcpy(b, t.data(), std::min<std::size_t>(t.size(), 10));
+    std::uint32_t key = 0;
+    for (const int i : {6, 7, 8, 9, 0, 1, 3, 4}) key = key * 10 + digit(b[i]);
+    return key;
+}
+
+std::vector<std::int32_t> newestFirstOrder(const LedgerState& state) {
+    const int count = std::clamp(state.transactionCount, 0, state.transactions.size());
+    constexpr std::uint32_t kMaxKey = 99'999'999;
+    std::vector<std::uint32_t> keys(static_cast<std::size_t>(count));
+    const TransactionRecord* records = state.transactions.raw().data();
+    for (int i = 0; i < count; ++i) keys[static_cast<std::size_t>(i)] = kMaxKey - listDateKeyOf(records[i].date);
+    std::vector<std::int32_t> order = stableOrderByKey(std::move(keys));
+    for (std::int32_t& at : order) ++at;
+    return order;
 }

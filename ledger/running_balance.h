@@ -33,6 +33,12 @@ int balanceAnchor(std::span<const char> anchorNamed);
 // becomes the balance after row r. values[r - 1] is what row r adds.
 void countBalances(std::span<const double> values, int top, double below, std::span<double> out);
 
+// The key by which the lists order a date: the date itself when it has eight digits, else what its
+// MM-DD-YYYY text reads as (a short text counting as if padded with zeros).
+std::uint32_t listDateKeyOf(std::int32_t date);
+// Every transaction's position, newest first by that key, equal dates in array order: the main list's order.
+std::vector<std::int32_t> newestFirstOrder(const LedgerState& state);
+
 struct RunningBalance {
     int anchor = 0;                // the row counted from; rows below it (older) have no balance
     std::vector<double> balances;  // balances[r - 1]: the balance after row r, for rows 1..anchor

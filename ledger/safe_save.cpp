@@ -1,17 +1,22 @@
-// The safe save: the ledger written to a private temporary file in the target's folder, then renamed
-// over the target.
+// The safe save: the ledger written to a private temporary file in the target's folder, then, under an
+// advisory lock on the file it replaces, checked against what was read, the old file kept as a backup,
+// and the new one renamed over it. Every step names the folder entry through the folder's descriptor.
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <new>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "ledger/budget_writer.h"
+#include "ledger/digest.h"
 #include "ledger/file_fields.h"
+#include "ledger/save_internal.h"
 
 using namespace ledger_detail;
 
@@ -19,22 +24,23 @@ namespace {
 
 long long g_failAfterBytes = -1;
 bool g_unnamedTemp = true;
+std::string g_procFds = "/proc/self/fd/";
+constexpr int kLockWaitMs = 10000;
+// What is saved must read back: the save stops where the reader would refuse the file.
+long long g_saveLimit = kMaxBudgetFileBytes;
 
-std::string describeError(int err, const std::string& path, const std::string& folder) {
-    switch (err) {
-    case ENOSPC:
-    case EDQUOT: return "Disk full: there is no room left to write " + path + ".";
-    case EACCES:
-    case EPERM: return "Permission denied: you may not write in the folder " + folder + ".";
-    case EROFS: return "The folder " + folder + " is on a disk that is read-only.";
-    case ENOENT: return "The folder " + folder + " does not exist.";
-    case ENOTDIR: return "The folder " + folder + " does not exist (part of its path is a file).";
-    case ENAMETOOLONG: return "The file name " + path + " is too long.";
-    case ELOOP: return path + " is a symbolic link that leads in a loop.";
-    case EIO: return "The disk reported an input/output error while writing " + path + ".";
-    case ENOMEM: return "There is not enough memory to save " + path + ".";
-    default: return std::string(std::strerror(err)) + " (" + path + ").";
-    }
+WriteResult failure(std::string reason) {
+    WriteResult r;
+    r.ok = false;
+    r.reason = std::move(reason);
+    return r;
+}
+
+std::string tooLarge() {
+    const std::string limit = g_saveLimit % (1 << 20) == 0 ? std::to_string(g_saveLimit >> 20) + " MB"
+                                                           : std::to_string(g_saveLimit) + " bytes";
+    return "The ledger is too large to save: its file would be larger than " + limit +
+           ", more than Pursely reads back. Nothing was written.";
 }
 
 // Writes one chunk; `written` counts the bytes of this save so far, for the fault seam.
@@ -62,30 +68,6 @@ bool writeAll(int fd, const char* data, std::size_t size, long long& written, in
     return true;
 }
 
-WriteResult failure(std::string reason) {
-    WriteResult r;
-    r.ok = false;
-    r.reason = std::move(reason);
-    return r;
-}
-
-// Follows symbolic links to the file they name, which need not exist yet. 0, or the errno that stopped it.
-int resolveLinks(std::string& path) {
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat lst {};
-        if (::lstat(path.c_str(), &lst) != 0) return errno == ENOENT ? 0 : errno;
-        if (!S_ISLNK(lst.st_mode)) return 0;
-        char target[PATH_MAX];
-        const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
-        if (n < 0) return errno;
-        std::string next(target, static_cast<std::size_t>(n));
-        if (next.empty()) return ENOENT;
-        if (next.front() != '/') next = path.substr(0, path.find_last_of('/') + 1) + next;
-        path = std::move(next);
-    }
-    return ELOOP;
-}
-
 // A short random name: it never passes the file system's name limit and cannot be guessed.
 std::string randomName() {
     unsigned char raw[9];
@@ -102,19 +84,30 @@ std::string randomName() {
     return name + ".tmp";
 }
 
-// The temporary file: unnamed where the file system can, else under a random name. Mode 0600 either way.
+// The temporary file of one save; what is left of it goes when the save ends, whichever way.
 struct TempFile {
+    int dirFd = -1;
     int fd = -1;
     std::string name;  // set once the file has a name in the folder
+    bool attributesDone = false;
+    ino_t attributesFrom = 0;  // the old file they were taken from (0: none)
+    struct stat finished {};   // the file as it was flushed
+    ~TempFile() {
+        if (fd >= 0) ::close(fd);
+        if (!name.empty()) ::unlinkat(dirFd, name.c_str(), 0);
+    }
 };
 
-int openTemp(int dirFd, TempFile& t) {
-    t.fd = g_unnamedTemp ? ::openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
+// Unnamed where the file system can and /proc is there to name it later, else under a random name.
+// Mode 0600 either way.
+int openTemp(TempFile& t) {
+    const bool unnamed = g_unnamedTemp && ::access(g_procFds.c_str(), X_OK) == 0;
+    t.fd = unnamed ? ::openat(t.dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
     if (t.fd >= 0) return 0;
-    if (g_unnamedTemp && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) return errno;
+    if (unnamed && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) return errno;
     for (int attempt = 0; attempt < 16; ++attempt) {
         const std::string name = randomName();
-        t.fd = ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        t.fd = ::openat(t.dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (t.fd >= 0) {
             t.name = name;
             return 0;
@@ -124,19 +117,287 @@ int openTemp(int dirFd, TempFile& t) {
     return EEXIST;
 }
 
+std::string procPath(int fd) {
+    return g_procFds + std::to_string(fd);
+}
+
 // Gives the unnamed file a random name in the folder (a link cannot replace a file, a rename can).
-int nameTemp(int dirFd, TempFile& t) {
+int nameTemp(TempFile& t) {
     if (!t.name.empty()) return 0;
-    const std::string proc = "/proc/self/fd/" + std::to_string(t.fd);
     for (int attempt = 0; attempt < 16; ++attempt) {
         const std::string name = randomName();
-        if (::linkat(AT_FDCWD, proc.c_str(), dirFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        if (::linkat(AT_FDCWD, procPath(t.fd).c_str(), t.dirFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             t.name = name;
             return 0;
         }
         if (errno != EEXIST) return errno;
     }
     return EEXIST;
+}
+
+// Puts the finished file under the target's name where there is none; EEXIST when a file appeared there
+// meanwhile, which is never replaced this way.
+int linkAsNew(TempFile& t, const std::string& leaf) {
+    if (t.name.empty()) {
+        if (::linkat(AT_FDCWD, procPath(t.fd).c_str(), t.dirFd, leaf.c_str(), AT_SYMLINK_FOLLOW) != 0) return errno;
+    } else {
+        if (::linkat(t.dirFd, t.name.c_str(), t.dirFd, leaf.c_str(), 0) != 0) return errno;
+        ::unlinkat(t.dirFd, t.name.c_str(), 0);
+        t.name.clear();
+    }
+    const int fd = t.fd;
+    t.fd = -1;
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlinkat(t.dirFd, leaf.c_str(), 0);
+        return err;
+    }
+    return 0;
+}
+
+// The file at the target's name, held open so the checks, the lock and the backup are of one file.
+struct OldFile {
+    int fd = -1;
+    bool present = false;
+    struct stat st {};
+    OldFile() = default;
+    OldFile(const OldFile&) = delete;
+    OldFile& operator=(const OldFile&) = delete;
+    ~OldFile() { reset(); }
+    void reset() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+        present = false;
+    }
+};
+
+// Empty when the file there may be replaced; otherwise why not.
+std::string mayReplace(const SaveTarget& t, const struct stat& old) {
+    const std::string& path = t.path;
+    if (S_ISDIR(old.st_mode)) return path + " is a folder, not a file.";
+    if (S_ISLNK(old.st_mode)) return path + " became a symbolic link while it was being saved; nothing was written.";
+    if (!S_ISREG(old.st_mode)) return path + " is not a plain file.";
+    // Its own backups are further names of the file too; only the names beside them count.
+    const long names = static_cast<long>(old.st_nlink) - backupLinksOf(t.dirFd, t.leaf, old);
+    if (names > 1)
+        return path + " has " + std::to_string(names) +
+               " names (hard links); saving would part it from the others. Save it under another name.";
+    // A sticky folder lets only a file's owner, the folder's owner or root replace it; the rename would be
+    // refused in the end, so say why before writing anything.
+    const uid_t me = ::geteuid();
+    if ((t.folderStat.st_mode & S_ISVTX) && me != 0 && old.st_uid != me && t.folderStat.st_uid != me)
+        return path + " is read-only for you: it belongs to another user, and in the shared folder " + t.folder +
+               " each user may replace only their own files.";
+    // Replacing goes through the folder, so the file's own permission must be asked for explicitly.
+    if (::faccessat(t.dirFd, t.leaf.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+        return path + " is read-only" +
+               (errno == EROFS ? std::string(" (its disk is read-only).") : std::string(": you may not change it.")) +
+               " Save it under another name.";
+    return {};
+}
+
+// Opens what is at the target's name now. Empty, or why it may not be replaced.
+std::string openOld(const SaveTarget& t, OldFile& old) {
+    old.reset();
+    if (::fstatat(t.dirFd, t.leaf.c_str(), &old.st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? std::string() : describeSaveError(errno, t.path, t.folder);
+    old.present = true;
+    if (std::string why = mayReplace(t, old.st); !why.empty()) return why;
+    old.fd = ::openat(t.dirFd, t.leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (old.fd < 0 && errno == EACCES)
+        return t.path + " may not be read by you, so its permissions could not be kept; nothing was written.";
+    if (old.fd < 0 || ::fstat(old.fd, &old.st) != 0) return describeSaveError(errno, t.path, t.folder);
+    return {};
+}
+
+std::uint64_t digestOf(int fd) {
+    ContentDigest d;
+    auto buf = std::make_unique_for_overwrite<char[]>(1 << 20);
+    off_t at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, buf.get(), 1 << 20, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        d.add(buf.get(), static_cast<std::size_t>(n));
+        at += n;
+    }
+    return d.value();
+}
+
+// Whether the file is still the one the stamp describes (no stamp: no file was there). A file gone since
+// is no change: the save writes it anew. Times that moved over the same bytes are no change either.
+bool sameAsStamped(const FileStamp& e, const OldFile& old) {
+    if (!e.known) return !old.present;
+    if (!old.present) return true;
+    const FileStamp now = stampOf(old.st);
+    if (now.device != e.device || now.inode != e.inode || now.size != e.size) return false;
+    if (now.mtimeNs == e.mtimeNs && now.ctimeNs == e.ctimeNs) return true;
+    return e.hasDigest && old.fd >= 0 && now.size <= kMaxBudgetFileBytes && digestOf(old.fd) == e.digest;
+}
+
+WriteResult changedResult(const std::string& path) {
+    WriteResult r = failure("The file " + path +
+                            " has been changed on disk since it was opened or last saved; nothing was written.");
+    r.changedOnDisk = true;
+    return r;
+}
+
+// Waits for the advisory lock on the old file; false when another program holds it too long.
+bool lockOld(int fd) {
+    for (int waited = 0;; waited += 2) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        // A file system without locks (some network disks): the save goes on without.
+        if (errno != EWOULDBLOCK && errno != EINTR) return true;
+        if (waited >= kLockWaitMs) return false;
+        ::usleep(2000);
+    }
+}
+
+// The whole ledger into the temporary file, its digest on the way; 0 or the errno that stopped it
+// (EFBIG past the size Pursely reads back).
+int writeContents(const LedgerState& st, int fd, ContentDigest& digest) {
+    int err = 0;
+    long long written = 0;
+    try {
+        const bool done = formatBudgetFile(st, [&](const char* data, std::size_t n) {
+            if (written + static_cast<long long>(n) > g_saveLimit) {
+                err = EFBIG;
+                return false;
+            }
+            digest.add(data, n);
+            return writeAll(fd, data, n, written, err);
+        });
+        if (done) return 0;
+    } catch (const std::bad_alloc&) {
+        err = ENOMEM;
+    }
+    return err != 0 ? err : EIO;
+}
+
+std::string renameRefused(const SaveTarget& t, int err) {
+    struct stat now {};
+    if ((err == EPERM || err == EACCES) && (t.folderStat.st_mode & S_ISVTX)) {
+        const bool known = ::fstatat(t.dirFd, t.leaf.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
+        return "The shared folder " + t.folder + " refused to let you replace " + t.path +
+               (known ? ", which belongs to " + userName(now.st_uid) + " now" : std::string()) +
+               ": in it each user may replace only their own files. Nothing was written.";
+    }
+    return describeSaveError(err, t.path, t.folder);
+}
+
+// Keeps the old file as a backup and renames the finished one over it. Empty, or why not.
+std::string replaceOld(const SaveTarget& t, const OldFile& old, TempFile& temp, WriteResult& result) {
+    std::string backup;
+    if (std::string why = makeBackup(t.dirFd, t.leaf, old.st, backup); !why.empty())
+        result.notices.push_back("No backup was made (" + why + "); the save of " + t.path + " went on.");
+    auto dropBackup = [&] {
+        if (!backup.empty()) ::unlinkat(t.dirFd, backup.c_str(), 0);
+    };
+    if (const int e = nameTemp(temp); e != 0) {
+        dropBackup();
+        return describeSaveError(e, t.path, t.folder);
+    }
+    const int fd = temp.fd;
+    temp.fd = -1;
+    if (::close(fd) != 0 || ::renameat(t.dirFd, temp.name.c_str(), t.dirFd, t.leaf.c_str()) != 0) {
+        const int err = errno;
+        dropBackup();
+        return renameRefused(t, err);
+    }
+    temp.name.clear();
+    if (!backup.empty()) result.backup = t.folder + (t.folder == "/" ? "" : "/") + backup;
+    return {};
+}
+
+// The permissions the file it replaces asks for, once per old file, then the file flushed to the disk.
+std::string fitAttributes(const SaveTarget& t, const OldFile& old, TempFile& temp, WriteResult& result) {
+    const ino_t from = old.present ? old.st.st_ino : 0;
+    if (temp.attributesDone && temp.attributesFrom == from) return {};
+    result.notices.clear();
+    if (std::string why = applyAttributes(old.fd, old.present ? &old.st : nullptr, temp.fd, t.path, result.notices);
+        !why.empty())
+        return why;
+    if (::fsync(temp.fd) != 0 || ::fstat(temp.fd, &temp.finished) != 0)
+        return describeSaveError(errno, t.path, t.folder);
+    temp.attributesDone = true;
+    temp.attributesFrom = from;
+    return {};
+}
+
+// Under the lock on the file it replaces (none for a new name): the checks once more, the permissions, the
+// backup and the rename. Empty with result.ok set, or why not (result.changedOnDisk when someone else
+// saved first).
+std::string placeFile(const SaveTarget& t, OldFile& old, TempFile& temp, const FileStamp* expected,
+                      WriteResult& result) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (old.present) {
+            if (!lockOld(old.fd))
+                return "Another program is saving " + t.path + " right now; nothing was written. Try again later.";
+            struct stat now {};
+            const bool same = ::fstatat(t.dirFd, t.leaf.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                              now.st_dev == old.st.st_dev && now.st_ino == old.st.st_ino;
+            // Replaced while we waited: the file there now is the one to check and lock.
+            if (!same || ::fstat(old.fd, &old.st) != 0) {
+                if (std::string why = openOld(t, old); !why.empty()) return why;
+                continue;
+            }
+        }
+        if (expected && !sameAsStamped(*expected, old)) {
+            result = changedResult(t.path);
+            return result.reason;
+        }
+        if (std::string why = fitAttributes(t, old, temp, result); !why.empty()) return why;
+        if (old.present) return replaceOld(t, old, temp, result);
+        const int e = linkAsNew(temp, t.leaf);
+        if (e == 0) return {};
+        if (e != EEXIST) return describeSaveError(e, t.path, t.folder);
+        // A file appeared under the new name meanwhile: it is checked and locked like any other.
+        if (std::string why = openOld(t, old); !why.empty()) return why;
+    }
+    return "The file " + t.path + " keeps changing while it is being saved; nothing was written.";
+}
+
+WriteResult save(LedgerState& st, const std::string& givenPath, const FileStamp* expected) {
+    if (givenPath.empty()) return failure("No file name was given.");
+    if (givenPath.front() != '/') return failure("\"" + givenPath + "\" is not a full path to a file.");
+    SaveTarget t;
+    if (std::string why = openSaveTarget(givenPath, t); !why.empty()) return failure(std::move(why));
+    removeOwnLeftovers(t.dirFd);
+    OldFile old;
+    if (std::string why = openOld(t, old); !why.empty()) return failure(std::move(why));
+    // Told before anything is written, when it shows already.
+    if (expected && !sameAsStamped(*expected, old)) return changedResult(t.path);
+
+    TempFile temp;
+    temp.dirFd = t.dirFd;
+    ContentDigest digest;
+    int err = openTemp(temp);
+    if (err == 0) err = writeContents(st, temp.fd, digest);
+    if (err == EFBIG) return failure(tooLarge());
+    if (err != 0) return failure(describeSaveError(err, t.path, t.folder));
+    WriteResult result;
+    // The long flush before the lock: under it only what changed since is done again.
+    if (std::string why = fitAttributes(t, old, temp, result); !why.empty()) return failure(std::move(why));
+    if (std::string why = placeFile(t, old, temp, expected, result); !why.empty()) {
+        if (!result.changedOnDisk) result = failure(std::move(why));
+        return result;
+    }
+    old.reset();  // the lock goes with it
+    // The rename itself reaches the disk only with the folder.
+    if (::fsync(t.dirFd) != 0 && errno != EINVAL && errno != EROFS && errno != EBADF)
+        return failure(describeSaveError(errno, t.path, t.folder));
+    if (!result.backup.empty()) pruneBackups(t.dirFd, t.leaf);
+    // The stamp of the file in place (its change time moved with the rename), if it is still ours.
+    struct stat now {};
+    const bool ours = ::fstatat(t.dirFd, t.leaf.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      now.st_dev == temp.finished.st_dev && now.st_ino == temp.finished.st_ino;
+    st.dirty = 0;
+    st.budgetStamp = stampOf(ours ? now : temp.finished);
+    st.budgetStamp.hasDigest = true;
+    st.budgetStamp.digest = digest.value();
+    result.ok = true;
+    result.reason.clear();
+    return result;
 }
 
 }  // namespace
@@ -149,6 +410,14 @@ void setUnnamedTempForTesting(bool allowed) {
     g_unnamedTemp = allowed;
 }
 
+void setSaveLimitForTesting(long long bytes) {
+    g_saveLimit = bytes < 0 ? kMaxBudgetFileBytes : bytes;
+}
+
+void setProcFdFolderForTesting(const std::string& folder) {
+    g_procFds = folder.empty() ? std::string("/proc/self/fd/") : folder;
+}
+
 FileStamp fileStampOf(const std::string& path) {
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0) return FileStamp{};
@@ -156,127 +425,18 @@ FileStamp fileStampOf(const std::string& path) {
 }
 
 bool changedOnDisk(const std::string& path, const FileStamp& stamp) {
-    const FileStamp now = fileStampOf(path);
-    if (!now.known || !stamp.known) return false;
-    return now.device != stamp.device || now.inode != stamp.inode || now.size != stamp.size ||
-           now.mtimeNs != stamp.mtimeNs;
+    if (!stamp.known || path.empty()) return false;
+    OldFile now;
+    now.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (now.fd < 0 || ::fstat(now.fd, &now.st) != 0) return false;
+    now.present = true;
+    return !sameAsStamped(stamp, now);
 }
 
-namespace {
-
-// Where the save goes: the file the given path names after its links, and its folder.
-struct Target {
-    std::string path, folder, leaf;
-    struct stat folderStat {};
-    struct stat old {};
-    bool hadOld = false;
-};
-
-// Empty when the target may be written; otherwise why not.
-std::string findTarget(const std::string& givenPath, Target& t) {
-    if (givenPath.empty()) return "No file name was given.";
-    if (givenPath.front() != '/') return "\"" + givenPath + "\" is not a full path to a file.";
-    t.path = givenPath;
-    // Saving through a link writes the file it names, not a new file in the link's place.
-    if (const int err = resolveLinks(t.path); err != 0) return describeError(err, givenPath, t.path);
-    const std::size_t slash = t.path.find_last_of('/');
-    t.folder = slash == 0 ? "/" : t.path.substr(0, slash);
-    t.leaf = t.path.substr(slash + 1);
-    if (t.leaf.empty() || t.leaf == "." || t.leaf == "..") return t.path + " names a folder, not a file.";
-    if (t.leaf.size() > NAME_MAX) return describeError(ENAMETOOLONG, t.path, t.folder);
-    if (::stat(t.folder.c_str(), &t.folderStat) != 0) return describeError(errno, t.path, t.folder);
-    if (!S_ISDIR(t.folderStat.st_mode)) return "The folder " + t.folder + " does not exist (it is a file).";
-    t.hadOld = ::stat(t.path.c_str(), &t.old) == 0;
-    return {};
+WriteResult writeBudgetFile(LedgerState& st, const std::string& path) {
+    return save(st, path, nullptr);
 }
 
-// Empty when the file there may be replaced; otherwise why not.
-std::string mayReplace(const Target& t) {
-    if (!t.hadOld) return {};
-    const std::string& path = t.path;
-    if (S_ISDIR(t.old.st_mode)) return path + " is a folder, not a file.";
-    if (!S_ISREG(t.old.st_mode)) return path + " is not a plain file.";
-    if (t.old.st_nlink > 1)
-        return path + " has " + std::to_string(t.old.st_nlink) +
-               " names (hard links); saving would part it from the others. Save it under another name.";
-    // A shared (sticky) folder lets only a file's owner, the folder's owner or root replace it; the rename
-    // would be refused in the end, so say why before writing anything.
-    const uid_t me = ::geteuid();
-    if ((t.folderStat.st_mode & S_ISVTX) && me != 0 && t.old.st_uid != me && t.folderStat.st_uid != me)
-        return path + " is read-only for you: it belongs to another user, and in the shared folder " + t.folder +
-               " each user may replace only their own files.";
-    // Replacing goes through the folder, so the file's own permission must be asked for explicitly.
-    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
-        return path + " is read-only" +
-               (errno == EROFS ? std::string(" (its disk is read-only).") : std::string(": you may not change it.")) +
-               " Save it under another name.";
-    return {};
-}
-
-// Writes the whole ledger into the temporary file; 0 or the errno that stopped it.
-int writeContents(const LedgerState& st, int fd) {
-    int err = 0;
-    long long written = 0;
-    try {
-        if (formatBudgetFile(st, [&](const char* data, std::size_t n) { return writeAll(fd, data, n, written, err); }))
-            return 0;
-    } catch (const std::bad_alloc&) {
-        err = ENOMEM;
-    }
-    return err != 0 ? err : EIO;
-}
-
-// Private until complete; only then the old file's group and mode (a chown clears set-id bits, so first).
-int setOwnerAndMode(const Target& t, int fd) {
-    if (t.hadOld && (t.old.st_uid != ::geteuid() || t.old.st_gid != ::getegid())) {
-        // Only root may give the file back to its owner; anyone else keeps at least its group if allowed.
-        if (::fchown(fd, t.old.st_uid, t.old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), t.old.st_gid);
-    }
-    // A household's money is private: a new file is its owner's alone (in the shared data folder too).
-    const mode_t mode = t.hadOld ? t.old.st_mode & 07777 : 0600;
-    if (::fchmod(fd, mode) != 0) return errno;
-    if (::fsync(fd) != 0) return errno;
-    return 0;
-}
-
-// The temporary file finished, named and renamed over the target, then the folder synced. 0 or an errno.
-int replaceTarget(const LedgerState& st, const Target& t, int dirFd, TempFile& temp, struct stat& now,
-                  bool& haveStamp) {
-    if (const int e = writeContents(st, temp.fd); e != 0) return e;
-    if (const int e = setOwnerAndMode(t, temp.fd); e != 0) return e;
-    if (const int e = nameTemp(dirFd, temp); e != 0) return e;
-    haveStamp = ::fstat(temp.fd, &now) == 0;
-    const int fd = temp.fd;
-    temp.fd = -1;
-    if (::close(fd) != 0) return errno;
-    if (::renameat(dirFd, temp.name.c_str(), dirFd, t.leaf.c_str()) != 0) return errno;
-    temp.name.clear();
-    // The rename itself reaches the disk only with the folder.
-    if (::fsync(dirFd) != 0 && errno != EINVAL && errno != EROFS) return errno;
-    return 0;
-}
-
-}  // namespace
-
-WriteResult writeBudgetFile(LedgerState& st, const std::string& givenPath) {
-    Target t;
-    if (std::string why = findTarget(givenPath, t); !why.empty()) return failure(std::move(why));
-    if (std::string why = mayReplace(t); !why.empty()) return failure(std::move(why));
-
-    const int dirFd = ::open(t.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) return failure(describeError(errno, t.path, t.folder));
-    TempFile temp;
-    int err = openTemp(dirFd, temp);
-    struct stat now {};
-    bool haveStamp = false;
-    if (err == 0) err = replaceTarget(st, t, dirFd, temp, now, haveStamp);
-    if (temp.fd >= 0) ::close(temp.fd);
-    if (!temp.name.empty()) ::unlinkat(dirFd, temp.name.c_str(), 0);
-    ::close(dirFd);
-    if (err != 0) return failure(describeError(err, t.path, t.folder));
-    st.dirty = 0;
-    st.budgetStamp = haveStamp ? stampOf(now) : fileStampOf(t.path);
-    WriteResult ok;
-    ok.ok = true;
-    return ok;
+WriteResult writeBudgetFileIfUnchanged(LedgerState& st, const std::string& path, const FileStamp& expected) {
+    return save(st, path, &expected);
 }

@@ -55,10 +55,14 @@ struct CategoryRecord {
 };
 
 // What a file looked like when it was read or written, to see later whether someone else changed it.
+// The change time catches an edit that put the old modification time back; the digest of the bytes
+// read or written tells a real edit from a touch.
 struct FileStamp {
     bool known = false;
     unsigned long long device = 0, inode = 0;
-    long long size = 0, mtimeNs = 0;
+    long long size = 0, mtimeNs = 0, ctimeNs = 0;
+    bool hasDigest = false;
+    unsigned long long digest = 0;
 };
 
 // The whole ledger. The windows use the one program-wide instance `ledger`; every ledger/ function takes

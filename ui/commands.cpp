@@ -27,6 +27,26 @@ std::string lowerExtension(const std::string& path) {
     return lowerAnsi(std::string_view(path).substr(dot));
 }
 
+// What the last save wants said in the status bar beside the file's name (no backup made, another
+// user's file); empty when nothing.
+std::string g_saveNotice;
+
+// A failed save is told in a message box; a save that went through keeps its notices for the status bar.
+bool tellSaveResult(const std::string& path, const WriteResult& result) {
+    g_saveNotice.clear();
+    if (result.ok) {
+        for (const std::string& notice : result.notices)
+            g_saveNotice += (g_saveNotice.empty() ? "" : " ") + tk::pathText(notice);
+        return true;
+    }
+    const std::string reason = path.front() == '/' ? tk::pathText(result.reason) : "It is not a full path to a file.";
+    tk::messageBox(
+        mainWindow,
+        "Could not save " + tk::pathText(path) + ":\r\n" + reason + "\r\nYour changes are kept; nothing was lost.",
+        kSaveCaption, tk::MB_OK | tk::MB_ICONERROR);
+    return false;
+}
+
 std::string askSavePath() {
     return tk::saveFileDialog(mainWindow, "Save File", ledger.dataFolder,
                               {{"Budget (*.bgt)", "*.bgt"}, {"All Files (*.*)", "*.*"}}, "bgt",
@@ -38,7 +58,7 @@ std::string askSavePath() {
 bool saveAs(const std::string& path) {
     if (path.empty() || !saveLedgerTo(path)) return false;
     ledger.budgetPath = path;
-    showBudgetPath();
+    showBudgetPath(g_saveNotice);
     return true;
 }
 
@@ -50,9 +70,12 @@ void commandSaveAs() {
 // No keeps both and offers another name.
 bool saveToCurrentFile() {
     const std::string path = ledger.budgetPath;
+    if (path.empty()) return false;
+    // The check is the save's own, under its lock: of two programs saving this file the second asks.
     // A file that appeared under a name that was new at start-up counts as changed too.
-    const bool changed = ledger.budgetStamp.known ? changedOnDisk(path, ledger.budgetStamp) : fileStampOf(path).known;
-    if (changed) {
+    WriteResult result =
+        path.front() == '/' ? writeBudgetFileIfUnchanged(ledger, path, ledger.budgetStamp) : WriteResult{};
+    if (result.changedOnDisk) {
         const int answer = tk::messageBox(
             mainWindow,
             "The file " + tk::pathText(path) +
@@ -60,8 +83,11 @@ bool saveToCurrentFile() {
                 "Choose No to keep both and save under another name.",
             kSaveCaption, tk::MB_YESNO | tk::MB_ICONEXCLAMATION);
         if (answer != tk::IDYES) return saveAs(askSavePath());
+        result = writeBudgetFile(ledger, path);
     }
-    return saveLedgerTo(path);
+    if (!tellSaveResult(path, result)) return false;
+    showBudgetPath(g_saveNotice);
+    return true;
 }
 
 // Writes the open ledger where it belongs. With no file yet, the user is offered Save As first, so a
@@ -198,18 +224,7 @@ void runCommand(int command) {
 
 bool saveLedgerTo(const std::string& path) {
     if (path.empty()) return false;
-    WriteResult result;
-    if (path.front() != '/') {
-        result.reason = "It is not a full path to a file.";
-    } else {
-        result = writeBudgetFile(ledger, path);
-        if (result.ok) return true;
-    }
-    tk::messageBox(mainWindow,
-                   "Could not save " + tk::pathText(path) + ":\r\n" + result.reason +
-                       "\r\nYour changes are kept; nothing was lost.",
-                   kSaveCaption, tk::MB_OK | tk::MB_ICONERROR);
-    return false;
+    return tellSaveResult(path, path.front() == '/' ? writeBudgetFile(ledger, path) : WriteResult{});
 }
 
 int mainCallback(tk::Window window, const tk::Message& message) {
@@ -229,6 +244,11 @@ int mainCallback(tk::Window window, const tk::Message& message) {
         return 0;
     case tk::WM_SYSCOMMAND:
         if (message.code == tk::SC_CLOSE) return closeCheck();
+        return 0;
+    case tk::WM_DESTROY:
+        // The help window has no owner, but closing the main window ends the program: it goes too.
+        if (window == mainWindow)
+            if (const tk::Window help = helpWindow(); help != 0 && tk::isWindow(help)) tk::endDialog(help);
         return 0;
     default: return 0;
     }

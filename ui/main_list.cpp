@@ -24,6 +24,49 @@ struct RowLook {
 };
 RowLook g_look;
 
+// The full list while a results view shows: its row map and balances as they were, given back by Back
+// unless the list or the ledger changed since.
+struct KeptFullList {
+    bool kept = false;
+    std::vector<std::int32_t> order;
+    std::vector<double> numbers;
+    int count = 0;
+    const TransactionRecord* records = nullptr;
+    long long resultsStamp = -1;  // the list's change count while it shows the results
+};
+KeptFullList g_full;
+bool g_showingResults = false;  // since showResultRows, until the full list is listed again
+
+void dropKeptFullList() {
+    if (g_full.kept) dropRunningBalanceAside();
+    g_full = KeptFullList{};
+}
+
+int listedCount() {
+    return std::clamp(ledger.transactionCount, 0, ledger.transactions.size());
+}
+
+// The full list shows every transaction newest first, its balance up to date: worth keeping.
+bool fullListShown() {
+    const int count = listedCount();
+    return !g_showingResults && count > 0 && tk::listRowCount(mainWindow, kMainList) == count &&
+           ledger.rowToRecord.size() >= count && tk::listIsSortedByDate(mainWindow, kMainList, 1, true) &&
+           runningBalanceUpToDate();
+}
+
+// The order of the full list (every transaction newest first, equal dates in array order), when known
+// without sorting: the kept one, or the list's own while it shows them all.
+const std::vector<std::int32_t>* knownFullOrder() {
+    if (g_full.kept) {
+        if (g_full.count == listedCount() && g_full.records == ledger.transactions.raw().data() &&
+            static_cast<int>(g_full.order.size()) >= g_full.count &&
+            tk::listChangeCount(mainWindow, kMainList) == g_full.resultsStamp)
+            return &g_full.order;
+        return nullptr;
+    }
+    return fullListShown() ? &ledger.rowToRecord.raw() : nullptr;
+}
+
 void prepareLook(int namePad, int amountPad) {
     g_look.namePad = namePad;
     g_look.amountPad = amountPad;
@@ -79,50 +122,126 @@ std::uint32_t dateKeyOf(std::int32_t date) {
     return static_cast<std::uint32_t>(tk::listDateKey(dateText(date)));
 }
 
-// The given transactions (positions), newest first, equal dates in the given order: a stable radix sort.
-std::vector<std::int32_t> newestFirst(const std::vector<std::int32_t>& positions) {
-    const std::size_t n = positions.size();
-    constexpr std::uint32_t kMaxKey = 99'999'999;
-    std::vector<std::uint32_t> keys(n);
+// The n transactions at positionAt(0..n-1), newest first, equal dates in the given order, into out. A
+// ledger kept in date order (as the program and most files keep it) takes one pass; any other a stable
+// radix sort.
+template <typename PositionAt>
+void newestFirstInto(std::size_t n, PositionAt positionAt, std::vector<std::int32_t>& out) {
     const TransactionRecord* records = ledger.transactions.raw().data();
     const int known = std::min(ledger.transactionCount, ledger.transactions.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::int32_t p = positions[i];
-        keys[i] = kMaxKey - (p >= 1 && p <= known ? dateKeyOf(records[p - 1].date) : 0);
+    const auto keyAt = [&](std::size_t i) -> std::uint32_t {
+        const std::int32_t p = positionAt(i);
+        return p >= 1 && p <= known ? dateKeyOf(records[p - 1].date) : 0;
+    };
+    out.resize(n);
+    bool ascending = true;
+    for (std::size_t i = 1; i < n && ascending; ++i) ascending = keyAt(i - 1) <= keyAt(i);
+    if (ascending) {
+        // Runs of equal dates, the last run first, each run in its own order.
+        std::size_t to = 0, end = n;
+        while (end > 0) {
+            std::size_t begin = end - 1;
+            const std::uint32_t key = keyAt(begin);
+            while (begin > 0 && keyAt(begin - 1) == key) --begin;
+            for (std::size_t i = begin; i < end; ++i) out[to++] = positionAt(i);
+            end = begin;
+        }
+        return;
     }
+    constexpr std::uint32_t kMaxKey = 99'999'999;
+    std::vector<std::uint32_t> keys(n);
+    for (std::size_t i = 0; i < n; ++i) keys[i] = kMaxKey - keyAt(i);
     std::vector<std::int32_t> order = stableOrderByKey(std::move(keys));
-    for (std::int32_t& at : order) at = positions[static_cast<std::size_t>(at)];
-    return order;
+    for (std::size_t i = 0; i < n; ++i) out[i] = positionAt(static_cast<std::size_t>(order[i]));
+}
+
+std::vector<std::int32_t> newestFirst(const std::vector<std::int32_t>& positions) {
+    std::vector<std::int32_t> out;
+    newestFirstInto(
+        positions.size(), [&](std::size_t i) { return positions[i]; }, out);
+    return out;
 }
 
 }  // namespace
 
 void fillMainList() {
-    const int count = std::clamp(ledger.transactionCount, 0, ledger.transactions.size());
+    dropKeptFullList();
+    g_showingResults = false;
+    const int count = listedCount();
     prepareLook(kNamePad, kAmountPad);
-    std::vector<std::int32_t> all(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) all[static_cast<std::size_t>(i)] = i + 1;
-    std::vector<std::int32_t> order = newestFirst(std::move(all));
     // Room for the rows the entry dialog adds, so the first Add does not copy the map.
-    ledger.rowToRecord.raw().clear();
-    ledger.rowToRecord.reserve(count + count / 8 + 16);
-    ledger.rowToRecord.raw().assign(order.begin(), order.end());
-    std::vector<std::int32_t>().swap(order);
-    tk::listSetOnDemandRows(mainWindow, kMainList, count, mainCell, {}, 1);
+    std::vector<std::int32_t>& map = ledger.rowToRecord.raw();
+    map.clear();
+    map.reserve(static_cast<std::size_t>(count) + static_cast<std::size_t>(count) / 8 + 16);
+    newestFirstInto(
+        static_cast<std::size_t>(count), [](std::size_t i) { return static_cast<std::int32_t>(i + 1); }, map);
+    // The balances go in with the rows: one reset of the list, no copy of them.
+    std::vector<double> numbers = balancesOfNewFill();
+    tk::listSetOnDemandRows(mainWindow, kMainList, count, mainCell, std::move(numbers), 1);
     fitMainListWidth();
-    computeRunningBalance();
+    newFillShown();
 }
 
 void showResultRows(const std::vector<std::int32_t>& records, bool sortNewestFirst) {
     const int count = static_cast<int>(records.size());
+    std::vector<std::int32_t> order;
+    if (sortNewestFirst) {
+        if (const std::vector<std::int32_t>* full = knownFullOrder()) {
+            // The full list's order holds every transaction newest first already: keep the found ones.
+            const int known = listedCount();
+            std::vector<char> found(static_cast<std::size_t>(known) + 1, 0);
+            for (std::int32_t p : records)
+                if (p >= 1 && p <= known) found[static_cast<std::size_t>(p)] = 1;
+            order.reserve(records.size());
+            for (int r = 0; r < known; ++r) {
+                const std::int32_t p = (*full)[static_cast<std::size_t>(r)];
+                if (p >= 1 && p <= known && found[static_cast<std::size_t>(p)]) {
+                    order.push_back(p);
+                    found[static_cast<std::size_t>(p)] = 0;
+                }
+            }
+            if (static_cast<int>(order.size()) != count) order = newestFirst(records);  // positions out of range
+        } else {
+            order = newestFirst(records);
+        }
+    } else {
+        order = records;
+    }
+    if (!g_full.kept && fullListShown()) {
+        g_full.kept = true;
+        g_full.order = ledger.rowToRecord.raw();
+        g_full.order.swap(ledger.rowToRecord.raw());
+        g_full.numbers = tk::listTakeRowNumbers(mainWindow, kMainList);
+        g_full.count = listedCount();
+        g_full.records = ledger.transactions.raw().data();
+        putRunningBalanceAside();
+    } else if (g_full.kept && knownFullOrder() == nullptr) {
+        dropKeptFullList();
+    }
     prepareLook(kResultNamePad, kResultAmountPad);
-    std::vector<std::int32_t> order = records;
-    if (sortNewestFirst) order = newestFirst(std::move(order));
     // Entries past the results keep what they held.
     if (ledger.rowToRecord.size() < count) ledger.rowToRecord.resize(count);
     std::copy(order.begin(), order.end(), ledger.rowToRecord.raw().begin());
     tk::listSetOnDemandRows(mainWindow, kMainList, count, mainCell, {}, sortNewestFirst ? 1 : 0);
     fitMainListWidth();
+    g_showingResults = true;
+    if (g_full.kept) g_full.resultsStamp = tk::listChangeCount(mainWindow, kMainList);
+}
+
+void showFullList() {
+    if (g_full.kept && knownFullOrder() != nullptr) {
+        const int count = g_full.count;
+        ledger.rowToRecord.raw().swap(g_full.order);
+        std::vector<double> numbers = std::move(g_full.numbers);
+        g_full = KeptFullList{};
+        g_showingResults = false;
+        prepareLook(kNamePad, kAmountPad);
+        tk::listSetOnDemandRows(mainWindow, kMainList, count, mainCell, std::move(numbers), 1);
+        fitMainListWidth();
+        takeRunningBalanceBack();
+        return;
+    }
+    fillMainList();
 }
 
 void addNewMainRow(const std::string& dateShown, const std::string& name, float amount, const std::string& paidBy,
@@ -147,7 +266,7 @@ void addNewMainRow(const std::string& dateShown, const std::string& name, float 
                                              {paidBy, 0},
                                              {kindText(kind), 0},
                                              {"", 0}},
-                                            count);
+                                            0);
     // The new record's entry, appended last, moves to its row.
     std::vector<std::int32_t>& map = ledger.rowToRecord.raw();
     if (row >= 1 && row <= count && count <= static_cast<int>(map.size()))

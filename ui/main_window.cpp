@@ -22,6 +22,7 @@ tk::Window buildMainWindow() {
     addControl(w, Control::ListView, kMainList, "", 20, 20, 640, 503,
                LVS_SINGLESEL | LVS_NOSORTHEADER | WS_TABSTOP | WS_VSCROLL,
                WS_EX_CLIENTEDGE | LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+    setAccessibleName(w, kMainList, "Transactions");
     struct ButtonSpec {
         int id;
         const char* caption;
@@ -91,8 +92,9 @@ void addStatusBar() {
     tk::statusSetParts(mainWindow, kStatusBar, {-1});
 }
 
-void showBudgetPath() {
-    tk::statusSetText(mainWindow, kStatusBar, 1, tk::pathText(ledger.budgetPath));
+void showBudgetPath(const std::string& notice) {
+    const std::string path = tk::pathText(ledger.budgetPath);
+    tk::statusSetText(mainWindow, kStatusBar, 1, notice.empty() ? path : notice + "    " + path);
 }
 
 void fitMainListWidth() {
@@ -114,7 +116,7 @@ bool showingPartOfList() {
 void restoreFullList() {
     tk::setTitle(mainWindow, kMainTitle);
     tk::setText(mainWindow, kExitButton, kExitCaption);
-    fillMainList();
+    showFullList();
     if (filtersWindow != 0 && tk::isWindow(filtersWindow)) tk::showWindow(filtersWindow, true);
 }
 

@@ -70,6 +70,9 @@ void fillMainList();
 // The main list shows only the given transactions (array positions): in that order, or sorted newest
 // first; rowToRecord maps the rows, the Balance column stays empty. One reset of the list, as fillMainList.
 void showResultRows(const std::vector<std::int32_t>& records, bool newestFirst);
+// The whole ledger listed again after a results view: the full list as it was before the results, when
+// neither it nor the ledger changed since, else made anew (fillMainList).
+void showFullList();
 void computeRunningBalance();
 // A transaction just appended to the ledger as a new row: the list widened if it needs a scroll bar, the
 // row put where its date belongs (where a re-sort newest first would put it) with rowToRecord following
@@ -91,4 +94,5 @@ void fitMainListWidth();
 void fitMainListWidth(int rows);
 
 // Shows budgetPath in the status bar.
-void showBudgetPath();
+// The status bar shows budgetPath, after what the last save wants said (`notice`, a program text), if anything.
+void showBudgetPath(const std::string& notice = std::string());

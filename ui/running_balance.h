@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "ledger/state.h"
 #include "ledger/running_balance.h"
@@ -13,3 +14,14 @@ void balanceRowRemoved(int row);
 void balanceRowInserted(int row, bool anchorNamed);
 // Brings the Balance column up to date after the changes told.
 void updateRunningBalance();
+// A fill of the main list: the balance of each row of the ledger.rowToRecord it is about to show (NaN
+// below the anchor), read from the records; newFillShown once the list shows them.
+std::vector<double> balancesOfNewFill();
+void newFillShown();
+// True when the Balance column and what the balance keeps beside the list describe the list as it is.
+bool runningBalanceUpToDate();
+// What the balance keeps beside the list, put aside while a results view shows, and taken back with the
+// full list's rows (the list as it was put aside); dropped when the full list is made anew.
+void putRunningBalanceAside();
+void takeRunningBalanceBack();
+void dropRunningBalanceAside();

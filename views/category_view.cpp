@@ -36,6 +36,7 @@ void openCategoryView(int row) {
                             WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
     addControl(w, Control::ListView, kCategoryViewList, "", 2, 0, 206, 136, LVS_SINGLESEL | WS_TABSTOP,
                WS_EX_CLIENTEDGE | LVS_EX_GRIDLINES);
+    setAccessibleName(w, kCategoryViewList, "Categories");
     listAddColumn(w, kCategoryViewList, "Category", 142, Align::Left);
     listAddColumn(w, kCategoryViewList, "Amount", 60, Align::Center);
     showModal(w, [t](Window window, const Message& m) -> int {

@@ -141,6 +141,7 @@ void openFundsView() {
         createDialog(mainWindow, kFundsViewTitle, x, y, 500, 345, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
     addControl(w, Control::ListView, kFundsList, "", 5, 5, 492, 275,
                LVS_SINGLESEL | LVS_NOSORTHEADER | WS_VSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE | LVS_EX_GRIDLINES);
+    setAccessibleName(w, kFundsList, "Funds");
     addControl(w, Control::PushButton, kByDateButton, "By Date", 100, 290, 90, 30);
     addControl(w, Control::PushButton, kByCategoryButton, "By Catg", 200, 290, 90, 30);
     addControl(w, Control::PushButton, IDCANCEL, "Cancel", 330, 290, 90, 30);

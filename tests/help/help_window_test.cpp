@@ -164,6 +164,54 @@ TEST_F(HelpWindowTest, LongTitlesAreWholeInTheTreeAndCutWhereReadBack) {
     });
 }
 
+TEST_F(HelpWindowTest, ALongTitleCanBeReadWhole) {
+    const std::string longTitle = "Adding, editing and removing the categories of a transaction, step by step";
+    writeHelp({{longTitle, "body", 0}, {"Short", "sub", 1}});
+    openHelp([&](tk::Window w) {
+        EXPECT_EQ(tk::testing::treeItemToolTip(w, kHelpTree, item(1)), longTitle);
+        // The tree scrolls sideways to it rather than cutting it at the pane's edge.
+        int column = 0, viewport = 0;
+        tk::testing::treeColumnWidth(w, kHelpTree, column, viewport);
+        EXPECT_GT(column, viewport);
+        EXPECT_GE(column, tk::textWidth(w, kHelpTree, longTitle));
+    });
+}
+
+TEST_F(HelpWindowTest, TheSplitterStaysInsideTheWindow) {
+    writeHelp(kTopics);
+    openHelp([&](tk::Window w) {
+        tk::testing::pointerPress(w, 247, 100);
+        tk::testing::pointerMove(w, -400, 100);  // far past the left edge: the tree is gone, the splitter is not
+        EXPECT_EQ(rect(w, kHelpTree), (std::vector<int>{10, 5, 0, 330}));
+        EXPECT_EQ(rect(w, kHelpSplitter), (std::vector<int>{10, 5, 5, 330}));
+        EXPECT_EQ(rect(w, kHelpText), (std::vector<int>{15, 40, 375 + 235, 330 - 35}));
+        tk::testing::pointerMove(w, 2000, 100);  // past the right edge: the text pane shrinks to nothing
+        EXPECT_EQ(rect(w, kHelpSplitter), (std::vector<int>{245 + 375, 5, 5, 330}));
+        EXPECT_EQ(rect(w, kHelpText), (std::vector<int>{250 + 375, 40, 0, 330 - 35}));
+        tk::testing::pointerMove(w, 200, 100);  // and back: both are there again
+        tk::testing::pointerRelease(w, 200, 100);
+        EXPECT_EQ(rect(w, kHelpTree), (std::vector<int>{10, 5, 190, 330}));
+        EXPECT_EQ(rect(w, kHelpSplitter), (std::vector<int>{200, 5, 5, 330}));
+    });
+}
+
+TEST_F(HelpWindowTest, ClosingTheMainWindowClosesTheHelpAndEndsTheProgram) {
+    writeHelp(kTopics);
+    bool closed = false;
+    run("", [&](tk::Window main) {
+        tk::testing::onWindowOpen(kDefaultHelpTitle, [&](tk::Window w) {
+            tk::testing::closeBox(main);
+            tk::testing::pump();
+            EXPECT_FALSE(tk::isWindow(main));
+            EXPECT_FALSE(tk::isWindow(w));
+            closed = true;
+        });
+        tk::testing::pressKey(main, kMainList, tk::VK_F1);
+        EXPECT_EQ(helpWindow(), 0);
+    });
+    EXPECT_TRUE(closed);
+}
+
 TEST_F(HelpWindowTest, EmptyTopicsAndTheFourByteFileOpen) {
     writeFile(helpFile(), std::string("\x01\x00\x00\x00", 4));
     openHelp([&](tk::Window w) {

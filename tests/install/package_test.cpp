@@ -105,8 +105,10 @@ TEST_F(Package, HoldsEveryFileWithItsMode) {
     std::vector<Expected> expected = {
         {"./opt/Tamsoria/Pursely/pursely", exe, ""},
         {"./opt/Tamsoria/Pursely/pursely-cli", exe, ""},
+        {"./opt/Tamsoria/Pursely/pursely-report", exe, ""},
         {"./usr/bin/pursely", link, "/opt/Tamsoria/Pursely/pursely"},
         {"./usr/bin/pursely-cli", link, "/opt/Tamsoria/Pursely/pursely-cli"},
+        {"./usr/bin/pursely-report", link, "/opt/Tamsoria/Pursely/pursely-report"},
         {"./var/opt/Tamsoria/Pursely/", "drwxrwxrwt", ""},  // every user saves here, removes only their own
         {"./var/opt/Tamsoria/Pursely/Pursely.ini", data, ""},
         {"./usr/share/applications/" + kAppId + ".desktop", data, ""},
@@ -115,6 +117,7 @@ TEST_F(Package, HoldsEveryFileWithItsMode) {
         {"./usr/share/icons/hicolor/scalable/apps/" + kAppId + ".svg", data, ""},
         {"./usr/share/man/man1/pursely.1.gz", data, ""},
         {"./usr/share/man/man1/pursely-cli.1.gz", data, ""},
+        {"./usr/share/man/man1/pursely-report.1.gz", data, ""},
     };
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
         const std::string folder = std::to_string(size) + "x" + std::to_string(size);

@@ -106,6 +106,11 @@ TEST(BudgetReader, LayoutDoesNotMatter) {
         {"\"1.11\"\n1,0\n\"Food\",1,300,1,0,0\n1\n20240315,\"Lunch\",12.5,1,1,1\n1,12.5\n", nullptr},
         // Linux line ends, unquoted names, one field per line
         {"1.11\n1\n0\nFood\n1\n300\n1\n0\n0\n1\n20240315\nLunch\n12.5\n1\n1\n1\n1\n12.5\n", nullptr},
+        // lines that end in CR alone
+        {"\"1.11\"\r1,0\r\"Food\",1,300,1,0,0\r1\r20240315,\"Lunch\",12.5,1,1,1\r1,12.5\r", nullptr},
+        // lines that end in CR LF, the last one cut after its CR
+        {"\"1.11\"\r\n1,0\r\n\"Food\",1,300,1,0,0\r\n1\r\n20240315,\"Lunch\",12.5,1,1,1\r\n1,12.5\r",
+         "inside a record"},
         // Ctrl-Z as the last byte ends the file as its end does
         {"\"1.11\"\r\n1,0\r\n\"Food\",1,300,1,0,0\r\n1\r\n20240315,\"Lunch\",12.5,1,1,1\r\n1,12.5\r\n\x1a", nullptr},
         // Ctrl-Z ends the file; what follows is not read, but counted
@@ -334,6 +339,67 @@ TEST(BudgetReader, HugeCountsAllocateOnlyWhatTheFileHolds) {
     LedgerState u;
     readBudgetBuffer(u, "\"1.11\"\r\n0,0\r\n1e300\r\n");
     EXPECT_EQ(u.transactionCount, 0);
+}
+
+// A number field that holds no number reads as 0, as before, and now says so, naming its record.
+TEST(BudgetReader, NumberFieldsWithoutANumberAreRepairs) {
+    const std::string nuls(50, '\0');
+    struct Case {
+        std::string file;
+        const char* told;
+        int essential, transactions, payment;
+    };
+    const std::string head = "\"1.11\"\r\n1,0\r\n";
+    const std::string food = "\"Food\",1,300,1,0,0\r\n";
+    const std::string lunch = "1\r\n20240315,\"Lunch\",12.5,1,1,1\r\n1,12.5\r\n";
+    const Case cases[] = {
+        {head + "\"Food\",1,300," + nuls + "1,0,0\r\n" + lunch,
+         "Expense category 1: the flag Essential holds no number; read as 0.", 0, 1, 1},
+        {head + "\"Food\",1,300,abc,0,0\r\n" + lunch, "Expense category 1: the flag Essential holds no number", 0, 1,
+         1},
+        {head + food + "\r\n20240315,\"Lunch\",12.5,1,1,1\r\n1,12.5\r\n",
+         "The count of transactions holds no number; read as 0.", 1, 0, 1},
+        {head + food + "1\r\n20240315,\"Lunch\",12.5,,1,1\r\n1,12.5\r\n",
+         "Transaction 1: the payment holds no number; read as 0.", 1, 1, 0},
+        {head + food + "1\r\n20240315,\"Lunch\",12.5,1,1,1\r\n1,&H\r\n",
+         "Transaction 1, split 1: the amount holds no number; read as 0.", 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.told);
+        LedgerState st;
+        const ReadReport r = readBudgetBuffer(st, c.file);
+        EXPECT_TRUE(mentions(r, c.told)) << (r.repairs.empty() ? "no repair" : r.repairs[0]);
+        ASSERT_EQ(st.expenseCount, 1);
+        EXPECT_EQ(st.expenseCategories(1).essential, c.essential);
+        ASSERT_EQ(st.transactionCount, c.transactions);
+        if (c.transactions == 1) {
+            EXPECT_EQ(st.transactions(1).payment, c.payment);
+        }
+    }
+    // Trailing bytes after a number are ignored, as they always were, and a number of 0 is a number.
+    LedgerState st;
+    EXPECT_TRUE(readBudgetBuffer(st, head + "\"Food\",1,300,1" + nuls + ",0,-0\r\n" + lunch).repairs.empty());
+    EXPECT_EQ(st.expenseCategories(1).essential, 1);
+}
+
+// A count is believed only as far as the bytes that are not blanks could hold its records: blanks after
+// the count line read as a damaged file, without making a record for each blank's worth.
+TEST(BudgetReader, BlanksDoNotMakeACountBelieved) {
+    const std::string count = "\"1.11\"\r\n0,0\r\n22400000\r\n";
+    for (const std::string& blanks :
+         {std::string(16 << 20, ' '), std::string(8 << 20, '\n') + "1" + std::string(8 << 20, '\t')}) {
+        LedgerState st;
+        const ReadReport r = readBudgetBuffer(st, count + blanks);
+        EXPECT_TRUE(mentions(r, "announces 22400000 transactions, more than it could hold"));
+        EXPECT_LE(st.transactions.raw().capacity(), 16u);
+        EXPECT_LE(st.transactionCount, 1);
+    }
+    // Five digits and their line ends a record are enough to believe it.
+    std::string fewest = "\"1.11\"\r\n0,0\r\n40\r\n";
+    for (int i = 0; i < 40; ++i) fewest += "0\n\n0\n0\n0\n0\n";
+    LedgerState st;
+    EXPECT_TRUE(readBudgetBuffer(st, fewest).repairs.empty());
+    EXPECT_EQ(st.transactionCount, 40);
 }
 
 TEST(BudgetReader, OutOfRangeValuesAreClampedAndReported) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +23,8 @@ class SafeSave : public ::testing::Test {
     void TearDown() override {
         setWriteFaultForTesting(-1);
         setUnnamedTempForTesting(true);
+        setProcFdFolderForTesting("");
+        setSaveLimitForTesting(-1);
     }
     ScratchFolder scratch{"pursely-save"};
     const std::string folder = scratch.path();
@@ -138,12 +143,12 @@ TEST_F(SafeSave, DiskFullMidwayKeepsTheOldFile) {
             EXPECT_NE(r.reason.find(target), std::string::npos) << r.reason;
             EXPECT_EQ(st.dirty, 1);
             EXPECT_EQ(readFile(target), "the old budget");
-            EXPECT_EQ(entriesIn(folder), 1) << "temporary file left behind";
+            EXPECT_EQ(entriesBesideBackups(folder), 1) << "temporary file left behind";
         }
         setWriteFaultForTesting(size);
         EXPECT_TRUE(writeBudgetFile(st, target).ok);  // exactly enough room
         EXPECT_EQ(readFile(target), kLunchFile);
-        EXPECT_EQ(entriesIn(folder), 1);
+        EXPECT_EQ(entriesBesideBackups(folder), 1);
         setWriteFaultForTesting(-1);
         // A long name still leaves room for the temporary one, and an old 0600 file stays 0600.
         const std::string longTarget = folder + "/" + std::string(250, 'x') + ".bgt";
@@ -156,6 +161,171 @@ TEST_F(SafeSave, DiskFullMidwayKeepsTheOldFile) {
         ASSERT_EQ(unlink(longTarget.c_str()), 0);
         st.dirty = 1;
     }
+}
+
+// The stamp of a read or a save against what another program did to the file since.
+struct StampCase {
+    const char* what;
+    std::function<void(const std::string& target)> meddle;
+    bool told;  // true: changedOnDisk, nothing written
+};
+
+TEST_F(SafeSave, AFileChangedSinceItWasReadIsNotOverwritten) {
+    const StampCase cases[] = {
+        {"nothing", [](const std::string&) {}, false},
+        {"the same size written, the time put back",
+         [](const std::string& t) {
+             struct stat s {};
+             ::stat(t.c_str(), &s);
+             std::string other = readFile(t);
+             other[other.size() - 3] = '9';
+             writeFile(t, other);
+             const struct timespec times[2] = {s.st_atim, s.st_mtim};
+             ::utimensat(AT_FDCWD, t.c_str(), times, 0);
+         },
+         true},
+        {"only touched", [](const std::string& t) { ::utimensat(AT_FDCWD, t.c_str(), nullptr, 0); }, false},
+        {"replaced by another file",
+         [](const std::string& t) {
+             writeFile(t + ".new", readFile(t));
+             ::rename((t + ".new").c_str(), t.c_str());
+         },
+         true},
+        {"removed", [](const std::string& t) { ::unlink(t.c_str()); }, false},
+    };
+    for (const StampCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(target, kLunchFile);
+        LedgerState mine;
+        ASSERT_TRUE(readBudgetFile(mine, target).opened);
+        mine.transactions(1).amount = 13.5f;
+        mine.dirty = 1;
+        c.meddle(target);
+        const std::string before = readFile(target);
+        const WriteResult r = writeBudgetFileIfUnchanged(mine, target, mine.budgetStamp);
+        EXPECT_EQ(r.changedOnDisk, c.told) << r.reason;
+        EXPECT_EQ(r.ok, !c.told) << r.reason;
+        if (c.told) {
+            EXPECT_EQ(readFile(target), before);
+            EXPECT_EQ(mine.dirty, 1);
+            EXPECT_NE(r.reason.find("has been changed on disk"), std::string::npos) << r.reason;
+        } else {
+            EXPECT_EQ(readFile(target), budgetFileBytes(mine));
+            // The stamp of the save itself is good for the next one.
+            mine.dirty = 1;
+            EXPECT_TRUE(writeBudgetFileIfUnchanged(mine, target, mine.budgetStamp).ok);
+        }
+    }
+    // A file that appeared under a name that was new when the ledger was made.
+    ::unlink(target.c_str());
+    writeFile(target, "someone else's");
+    const WriteResult r = writeBudgetFileIfUnchanged(st, target, FileStamp{});
+    EXPECT_TRUE(r.changedOnDisk);
+    EXPECT_EQ(readFile(target), "someone else's");
+}
+
+// Two programs save the same file from the same read, 200 times: one saves, the other is told, and
+// the file is always the whole ledger of the one that saved.
+TEST_F(SafeSave, OfTwoSaversTheSecondIsAlwaysTold) {
+    // In memory where there is a memory file system: the lock and the check are under test, not the disk.
+    std::string memory = "/dev/shm/pursely-savers-XXXXXX";
+    const bool inMemory = ::mkdtemp(memory.data()) != nullptr;
+    const std::string target = inMemory ? memory + "/budget.bgt" : this->target;
+    writeFile(target, kLunchFile);
+    int bothSaved = 0, noneSaved = 0, notWhole = 0, failed = 0;
+    for (int round = 0; round < 200; ++round) {
+        const FileStamp stamp = fileStampOf(target);
+        std::string bytes[2];
+        pid_t pids[2];
+        for (int k = 0; k < 2; ++k) {
+            LedgerState mine = lunchLedger();
+            mine.transactions(1).name.set((k == 0 ? "A" : "B") + std::to_string(round));
+            mine.dirty = 1;
+            bytes[k] = budgetFileBytes(mine);
+            pids[k] = fork();
+            if (pids[k] == 0) {
+                const WriteResult r = writeBudgetFileIfUnchanged(mine, target, stamp);
+                if (!r.ok && !r.changedOnDisk) fprintf(stderr, "child: %s\n", r.reason.c_str());
+                _exit(r.ok ? 0 : r.changedOnDisk ? 1 : 2);
+            }
+        }
+        int codes[2];
+        for (int k = 0; k < 2; ++k) {
+            int status = 0;
+            waitpid(pids[k], &status, 0);
+            codes[k] = WIFEXITED(status) ? WEXITSTATUS(status) : 3;
+        }
+        if (codes[0] > 1 || codes[1] > 1) ++failed;
+        if (codes[0] == 0 && codes[1] == 0) ++bothSaved;
+        if (codes[0] != 0 && codes[1] != 0) ++noneSaved;
+        const std::string now = readFile(target);
+        if (now != bytes[0] && now != bytes[1]) ++notWhole;
+        if (codes[0] == 0 && now != bytes[0]) ++notWhole;
+        if (codes[1] == 0 && now != bytes[1]) ++notWhole;
+    }
+    if (inMemory) std::filesystem::remove_all(memory);
+    EXPECT_EQ(bothSaved, 0);
+    EXPECT_EQ(noneSaved, 0);
+    EXPECT_EQ(notWhole, 0);
+    EXPECT_EQ(failed, 0);
+}
+
+TEST_F(SafeSave, WhatIsSavedReadsBack) {
+    writeFile(target, "the old budget");
+    const long long size = static_cast<long long>(std::string(kLunchFile).size());
+    setSaveLimitForTesting(size - 1);
+    const WriteResult r = writeBudgetFile(st, target);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.reason.find("too large to save"), std::string::npos) << r.reason;
+    EXPECT_EQ(st.dirty, 1);
+    EXPECT_EQ(readFile(target), "the old budget");
+    EXPECT_EQ(entriesIn(folder), 1);
+    setSaveLimitForTesting(size);
+    EXPECT_TRUE(writeBudgetFile(st, target).ok);
+    // The save stops where the reader would refuse the file.
+    setSaveLimitForTesting(-1);
+    LedgerState back;
+    EXPECT_TRUE(readBudgetFile(back, target).opened);
+}
+
+TEST_F(SafeSave, WithoutProcTheTemporaryFileHasAName) {
+    writeFile(target, "old");
+    setProcFdFolderForTesting("/nonexistent/fd/");
+    const WriteResult r = writeBudgetFile(st, target);
+    ASSERT_TRUE(r.ok) << r.reason;
+    EXPECT_EQ(readFile(target), kLunchFile);
+    EXPECT_EQ(entriesBesideBackups(folder), 1);
+    // And a new file the same way.
+    ASSERT_TRUE(writeBudgetFile(st, folder + "/new.bgt").ok);
+    EXPECT_EQ(readFile(folder + "/new.bgt"), kLunchFile);
+}
+
+// A killed save leaves one temporary file; the next save removes the user's own that are a minute old.
+TEST_F(SafeSave, OwnLeftoversOfAKilledSaveAreRemoved) {
+    const auto plant = [&](const std::string& name, int secondsAgo) {
+        writeFile(folder + "/" + name, "partial");
+        const struct timespec t[2] = {{::time(nullptr) - secondsAgo, 0}, {::time(nullptr) - secondsAgo, 0}};
+        ::utimensat(AT_FDCWD, (folder + "/" + name).c_str(), t, 0);
+    };
+    plant(".pursely-0123456789abcdefgh.tmp", 120);  // ours, old: goes
+    plant(".pursely-0123456789abcdefgi.tmp", 10);   // ours, but perhaps a save going on now: stays
+    plant(".pursely-notoneofours.tmp", 120);        // not a name the save makes: stays
+    plant("pursely-0123456789abcdefgh.tmp", 120);   // nor this
+    ASSERT_EQ(::symlink("x", (folder + "/.pursely-0123456789abcdefgj.tmp").c_str()), 0);  // not a file: stays
+    ASSERT_TRUE(writeBudgetFile(st, target).ok);
+    EXPECT_FALSE(std::ifstream(folder + "/.pursely-0123456789abcdefgh.tmp").good());
+    EXPECT_TRUE(std::ifstream(folder + "/.pursely-0123456789abcdefgi.tmp").good());
+    EXPECT_TRUE(std::ifstream(folder + "/.pursely-notoneofours.tmp").good());
+    EXPECT_TRUE(std::ifstream(folder + "/pursely-0123456789abcdefgh.tmp").good());
+    EXPECT_EQ(entriesIn(folder), 5);
+}
+
+TEST_F(SafeSave, ADanglingLinksMissingFolderIsNamedAsAFolder) {
+    const std::string link = folder + "/link.bgt";
+    ASSERT_EQ(::symlink((folder + "/gone/budget.bgt").c_str(), link.c_str()), 0);
+    const WriteResult r = writeBudgetFile(st, link);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.reason.find("The folder " + folder + "/gone does not exist."), std::string::npos) << r.reason;
 }
 
 }  // namespace

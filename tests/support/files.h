@@ -32,6 +32,17 @@ inline int entriesIn(const std::string& folder) {
     return n;
 }
 
+// The same, leaving out the backups a save keeps (".NAME.YYYYMMDD-HHMMSS.bak").
+inline int entriesBesideBackups(const std::string& folder) {
+    int n = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!(name.size() > 4 && name[0] == '.' && name.compare(name.size() - 4, 4, ".bak") == 0)) ++n;
+    }
+    return n;
+}
+
 // A new folder under /tmp; path() ends without "/".
 class ScratchFolder {
   public:

@@ -2,6 +2,7 @@
 // newest first, Clear, Show and Back in turn, closing, and a ledger that changes while the window is open.
 #include "results_test_support.h"
 #include "tests/support/layout_check.h"
+#include "views/settings_window.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -143,7 +144,8 @@ TEST_F(FiltersTest, WindowShowsItsOptionsBoxesAndHint) {
             EXPECT_THAT(rowMap(), ElementsAre(2));
             EXPECT_TRUE(tk::isWindowVisible(f));
         });
-        EXPECT_EQ(tk::text(w, kExitButton), "Exit Program");
+        // The search's results are still on screen: the way back stays.
+        EXPECT_EQ(tk::text(w, kExitButton), "Back");
     });
 }
 
@@ -475,3 +477,125 @@ TEST(TransactionFlags, WideSetsKeepEachCategorysBit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The full list as Back leaves it: the rows' transactions and their balances.
+std::pair<std::vector<int>, std::vector<std::string>> fullList() {
+    return {rowMap(), balances()};
+}
+
+// What a fresh fill of the ledger as it is now lists.
+std::pair<std::vector<int>, std::vector<std::string>> freshList() {
+    fillMainList();
+    return fullList();
+}
+
+// Adds a transaction of a known name through the entry dialog, from whatever the main list shows.
+void addThroughDialog(tk::Window main, const std::string& date, const std::string& amount) {
+    bool ran = false;
+    tk::testing::onWindowOpen("Add Transaction", [&](tk::Window entry) {
+        ran = true;
+        tk::testing::pump();
+        tk::setText(entry, 151, date);
+        tk::testing::typeText(entry, 153, "Power");
+        tk::setText(entry, 155, amount);
+        tk::testing::click(entry, 157);  // Continue
+        if (tk::isWindow(entry)) tk::testing::click(entry, tk::IDCANCEL);
+    });
+    tk::testing::click(main, kAddButton);
+    EXPECT_TRUE(ran);
+}
+
+}  // namespace
+
+// Back gives the full list back as it was before the results, or, when the ledger changed in between,
+// as a fresh fill lists it: the same rows and balances either way.
+TEST_F(FiltersTest, BackListsWhatAFreshFillWould) {
+    run("", [&](tk::Window w) {
+        std::vector<Entry> entries = kLedger;
+        entries.push_back({20200101, "Beginning balance", 500, Income, NoPayment, {}});
+        loadLedger(kExpenses, kIncomes, entries);
+        addThroughDialog(w, "3/1/24", "12.34");  // a row of the entry's own among them
+        const auto before = fullList();
+        ASSERT_EQ(before, freshList());
+        addThroughDialog(w, "3/1/24", "12.34");
+        const auto added = fullList();
+
+        search(w, "o");
+        tk::testing::click(w, kExitButton);
+        EXPECT_EQ(fullList(), added);
+
+        inFilters(w, [&](tk::Window f) {
+            tk::testing::click(f, 201);  // Fixed
+            tk::testing::click(f, kShowButton);
+            tk::testing::click(f, 210);  // and Fun: a second Show before any Back
+            tk::testing::click(f, kShowButton);
+            EXPECT_THAT(rowMap(), ElementsAre(8, 2, 7, 4, 10));
+            tk::testing::click(w, kExitButton);
+            EXPECT_EQ(fullList(), added);
+            // Deleted inside the results: Back lists the ledger without it.
+            tk::testing::click(f, kShowButton);
+            tk::listSelectRow(w, kMainList, 2);
+            tk::testing::queueMessageBoxAnswer(tk::IDYES);
+            tk::testing::click(w, kDeleteButton);
+            tk::testing::click(w, kExitButton);
+            const auto afterDelete = fullList();
+            EXPECT_EQ(afterDelete.first.size(), added.first.size() - 1);
+            EXPECT_EQ(afterDelete, freshList());
+        });
+
+        // Added from a results view: the entry takes the full list back first.
+        search(w, "o");
+        addThroughDialog(w, "2/1/24", "5");
+        EXPECT_EQ(tk::text(w, kExitButton), "Exit program");
+        const auto afterAdd = fullList();
+        EXPECT_EQ(afterAdd, freshList());
+        // The ledger replaced behind a results view: Back lists the new one.
+        search(w, "o");
+        ledger.transactionCount = 3;
+        ledger.transactions.resize(3);
+        tk::testing::click(w, kExitButton);
+        EXPECT_EQ(rowCount(), 3);
+        EXPECT_EQ(fullList(), freshList());
+    });
+}
+
+TEST_F(FiltersTest, EachCategoryBoxKeepsTheCategoryItNamesWhenSettingsInsertsOneBeforeIt) {
+    run("", [&](tk::Window w) {
+        loadLedger(kExpenses, kIncomes, kLedger);
+        inFilters(w, [&](tk::Window f) {
+            bool edited = false;
+            tk::testing::onWindowOpen(kSettingsTitle, [&](tk::Window s) {
+                edited = true;
+                tk::testing::pump();
+                tk::testing::chooseComboItem(s, kSettingsNameBox, 1);
+                tk::testing::click(s, kSettingsAdd);
+                tk::testing::typeText(s, kSettingsNameBox, "Toys");
+                tk::testing::click(s, kSettingsAdd);
+                tk::testing::closeBox(s);
+            });
+            tk::testing::menuCommand(w, kCmdSettings);
+            ASSERT_TRUE(edited);
+            ASSERT_EQ(trimBlanks(ledger.expenseCategories(4).name.raw()), "Utilities");
+            tk::testing::click(f, filterBoxId(kFirstCategoryBit + 3));  // the box named "Fun"
+            EXPECT_THAT(showAndBack(w, f), ElementsAre(7, 4, 10));
+        });
+    });
+}
+
+TEST_F(FiltersTest, CancelWithSearchResultsShownLeavesTheWayBack) {
+    run("", [&](tk::Window w) {
+        loadLedger(kExpenses, kIncomes, kLedger);
+        search(w, "cinema");
+        ASSERT_EQ(rowCount(), 2);
+        inFilters(w, [&](tk::Window f) { tk::testing::click(f, tk::IDCANCEL); });
+        EXPECT_EQ(rowCount(), 2);
+        EXPECT_EQ(tk::text(w, kExitButton), "Back");
+        tk::testing::click(w, kExitButton);  // Back, not the end of the program
+        EXPECT_TRUE(tk::isWindow(w));
+        EXPECT_EQ(rowCount(), 10);
+        EXPECT_EQ(tk::title(w), kMainTitle);
+        EXPECT_EQ(tk::text(w, kExitButton), "Exit program");
+    });
+}

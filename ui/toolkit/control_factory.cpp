@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "ui/toolkit/accessibility.h"
 #include "ui/toolkit/dialog_navigation.h"
 #include "ui/toolkit/edit_combo.h"
 #include "ui/toolkit/list_model.h"
@@ -208,6 +209,10 @@ struct ControlMaker {
         auto* t = new QTreeWidget(parent);
         t->setHeaderHidden(true);
         t->setColumnCount(1);
+        // Items as wide as their text: a title wider than the tree scrolls into view instead of being cut.
+        t->header()->setStretchLastSection(false);
+        t->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+        t->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
         t->setSelectionMode(QAbstractItemView::SingleSelection);
         t->setEditTriggers(QAbstractItemView::NoEditTriggers);
         c->tree = t;
@@ -277,6 +282,7 @@ void addControl(Window dialog, Control kind, int id, std::string_view caption, i
     w->show();
     c->widget = w;
     applyTabStopPolicy(*c);
+    nameByLabelBefore(*wd, *c);
     forgetCachedControl();
     wd->controls[id] = std::move(c);
     wd->order.push_back(id);

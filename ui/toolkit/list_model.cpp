@@ -52,6 +52,8 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
         return toQt(text);
     }
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(qtAlign(columns_[index.column()].align));
+    // Heard without the blanks that only place the text inside its column.
+    if (role == Qt::AccessibleTextRole) return data(index, Qt::DisplayRole).toString().trimmed();
     return {};
 }
 

@@ -74,6 +74,7 @@ class ListModel : public QAbstractTableModel {
     void insertOnDemandRow(int row, long long data, double number);
     double rowNumber(int row) const;
     void setRowNumbers(int first, const std::vector<double>& numbers);
+    std::vector<double> takeRowNumbers();
     std::vector<int> rowsWithOwnCells() const;
     // Counts every change of the rows or cells, so an owner can tell whether others changed the list.
     long long changes() const { return changes_; }

@@ -245,6 +245,8 @@ int messageBox(Window owner, std::string_view text, std::string_view caption, un
     box.setWindowTitle(toQt(caption));
     box.setText(toQt(text));
     box.setTextFormat(Qt::PlainText);
+    // A screen reader reads the question as the box opens, not only its caption.
+    box.setAccessibleDescription(toQt(text).replace("\r\n", "\n"));
     switch (style & 0xF0) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;

@@ -151,6 +151,15 @@ void ListModel::setRowNumbers(int first, const std::vector<double>& numbers) {
     scheduleRepaint();
 }
 
+std::vector<double> ListModel::takeRowNumbers() {
+    std::vector<double> out;
+    if (!source_) return out;
+    out.swap(numbers_);
+    ++changes_;
+    scheduleRepaint();
+    return out;
+}
+
 std::vector<int> ListModel::rowsWithOwnCells() const {
     std::vector<int> out;
     for (const OwnCell& c : ownCells_)
@@ -233,6 +242,11 @@ double listRowNumber(Window window, int id, int row) {
 void listSetRowNumbers(Window window, int id, int firstRow, const std::vector<double>& numbers) {
     ControlData* c = onDemandList(window, id);
     if (c) c->model->setRowNumbers(firstRow - 1, numbers);
+}
+
+std::vector<double> listTakeRowNumbers(Window window, int id) {
+    ControlData* c = onDemandList(window, id);
+    return c ? c->model->takeRowNumbers() : std::vector<double>();
 }
 
 void whenListPaintedWithRows(Window window, int id, std::function<void()> callback) {

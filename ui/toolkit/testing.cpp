@@ -1,7 +1,9 @@
 // The test seam: scripted boxes and dialogs, open-window hooks, user actions through the real widgets.
 #include <QAbstractButton>
 #include <QAction>
+#include <QAccessible>
 #include <QApplication>
+#include <QTreeWidget>
 #include <QClipboard>
 #include <QComboBox>
 #include <QCursor>
@@ -627,6 +629,61 @@ bool grabWindow(Window window, const std::string& pngPath) {
     img.fill(Qt::white);
     wd->dialog->render(&img);
     return img.save(QString::fromLocal8Bit(pngPath.c_str()), "PNG");
+}
+
+static std::string roleName(QAccessible::Role role) {
+    switch (role) {
+    case QAccessible::PushButton: return "push button";
+    case QAccessible::RadioButton: return "radio button";
+    case QAccessible::CheckBox: return "check box";
+    case QAccessible::EditableText: return "text";
+    case QAccessible::ComboBox: return "combo box";
+    case QAccessible::Table: return "table";
+    case QAccessible::Tree: return "tree";
+    case QAccessible::StatusBar: return "status bar";
+    case QAccessible::StaticText: return "label";
+    case QAccessible::Graphic: return "image";
+    default: return "other " + std::to_string(static_cast<int>(role));
+    }
+}
+
+AccessibleLook accessibleLook(Window window, int id) {
+    QWidget* w = widgetOf(window, id);
+    QAccessibleInterface* a = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
+    if (!a) return {"(none)", "(none)"};
+    return {fromQt(a->text(QAccessible::Name)), roleName(a->role())};
+}
+
+std::string accessibleCellName(Window window, int id, int row, int column) {
+    QWidget* w = widgetOf(window, id);
+    QAccessibleInterface* a = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
+    QAccessibleTableInterface* table = a ? a->tableInterface() : nullptr;
+    QAccessibleInterface* cell = table ? table->cellAt(row - 1, column - 1) : nullptr;
+    return cell ? fromQt(cell->text(QAccessible::Name)) : std::string("(none)");
+}
+
+std::string selectedTextShown(Window window, int id) {
+    QWidget* w = widgetOf(window, id);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return fromQt(e->selectedText());
+    if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+        return fromQt(p->textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n'));
+    return {};
+}
+
+std::string treeItemToolTip(Window window, int id, TreeItem item) {
+    ControlData* c = findControl(window, id);
+    if (!c || !c->tree) return {};
+    auto it = c->treeItems.find(item);
+    return it == c->treeItems.end() ? std::string() : fromQt(it->second->toolTip(0));
+}
+
+void treeColumnWidth(Window window, int id, int& column, int& viewport) {
+    column = viewport = 0;
+    ControlData* c = findControl(window, id);
+    if (!c || !c->tree) return;
+    c->tree->doItemsLayout();
+    column = c->tree->header()->sectionSize(0);
+    viewport = c->tree->viewport()->width();
 }
 
 }  // namespace tk::testing

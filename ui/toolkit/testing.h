@@ -167,6 +167,22 @@ void treeItemPoint(Window window, int id, TreeItem item, int& x, int& y);
 // The face the control's font really uses on this machine.
 std::string fontFamilyOf(Window window, int id);
 
+// What assistive technology is told about a control: its name and its role ("push button", "radio button",
+// "check box", "text", "combo box", "table", "tree", "status bar", "label", "image", "other N").
+struct AccessibleLook {
+    std::string name, role;
+    bool operator==(const AccessibleLook&) const = default;
+};
+AccessibleLook accessibleLook(Window window, int id);
+// The tooltip a tree item shows when the pointer rests on it.
+std::string treeItemToolTip(Window window, int id, TreeItem item);
+// The width of a tree's column and the room its viewport gives it, in pixels.
+void treeColumnWidth(Window window, int id, int& column, int& viewport);
+// The characters a text box shows selected, line breaks as "\n".
+std::string selectedTextShown(Window window, int id);
+// The name a list cell (1-based row and column) has for assistive technology.
+std::string accessibleCellName(Window window, int id, int row, int column);
+
 // Saves what the window shows now as a PNG (for looking at it).
 bool grabWindow(Window window, const std::string& pngPath);
 

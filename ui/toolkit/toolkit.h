@@ -313,6 +313,8 @@ void setTextSelection(Window window, int id, int start, int end);
 void textSelection(Window window, int id, int& start, int& end);
 // Plain push-button look again (no default-button frame).
 void resetButtonStyle(Window window, int id);
+// The name assistive technology gives a control that no label before it names (an image button, a list).
+void setAccessibleName(Window window, int id, std::string_view name);
 // A picture resource ("calendarBM", "pursely" ...) on an image button, or in a static image, scaled down
 // (keeping its shape) when it is larger than the control. False when the control or the resource does not
 // exist.
@@ -463,6 +465,9 @@ void listInsertOnDemandRow(Window window, int id, int row, long long data, doubl
 double listRowNumber(Window window, int id, int row);
 // Numbers of the rows firstRow, firstRow + 1, ...; one repaint.
 void listSetRowNumbers(Window window, int id, int firstRow, const std::vector<double>& numbers);
+// Hands over the rows' numbers (empty when every one is NaN), leaving them all NaN: for an owner that
+// puts the rows aside and gives them back later through listSetOnDemandRows.
+std::vector<double> listTakeRowNumbers(Window window, int id);
 // Calls back once, when the list has painted itself showing rows (for start-up measurements).
 void whenListPaintedWithRows(Window window, int id, std::function<void()> callback);
 // A count of the changes made to the list's rows and cells (any list), for an owner that keeps

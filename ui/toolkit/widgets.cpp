@@ -164,6 +164,13 @@ void CompactStyle::drawControl(ControlElement element, const QStyleOption* optio
     QProxyStyle::drawControl(element, option, painter, widget);
 }
 
+QString StatusBarWidget::shownText() const {
+    QStringList texts;
+    for (const StatusPart& part : control_->parts)
+        if (QString t = toQt(part.text).trimmed(); !t.isEmpty()) texts << t;
+    return texts.join(' ');
+}
+
 void StatusBarWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), palette().window());

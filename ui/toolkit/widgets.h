@@ -128,6 +128,8 @@ class CompactStyle : public QProxyStyle {
 class StatusBarWidget : public QWidget {
   public:
     StatusBarWidget(QWidget* parent, ControlData* control) : QWidget(parent), control_(control) {}
+    // What the parts show, as one line (the name assistive technology reads).
+    QString shownText() const;
 
   protected:
     void paintEvent(QPaintEvent*) override;

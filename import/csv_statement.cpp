@@ -1,0 +1,259 @@
+// CSV statements: a header row or none, "," ";" or TAB between fields (the one the first row uses most),
+// quoted fields with doubled quotes and line breaks inside. Columns come from --columns, the header's
+// names, or, without either, from what the first row holds.
+#include <algorithm>
+
+#include "base/ansi.h"
+#include "import/fields.h"
+#include "import/statement.h"
+
+namespace {
+
+struct Row {
+    int line = 0;
+    std::vector<std::string> fields;
+    bool unterminated = false;
+};
+
+char detectDelimiter(std::string_view text) {
+    int counts[3] = {0, 0, 0};
+    const char delims[3] = {',', ';', '\t'};
+    bool quoted = false;
+    bool seenText = false;
+    for (char c : text) {
+        if (c == '"') quoted = !quoted;
+        if (!quoted && (c == '\n')) {
+            if (seenText) break;
+            continue;
+        }
+        if (c != '\r' && c != ' ') seenText = true;
+        if (!quoted)
+            for (int k = 0; k < 3; ++k) counts[k] += c == delims[k];
+    }
+    int best = 0;
+    for (int k = 1; k < 3; ++k)
+        if (counts[k] > counts[best]) best = k;
+    return delims[best];
+}
+
+std::vector<Row> splitRows(std::string_view text, char delim) {
+    std::vector<Row> rows;
+    std::size_t i = 0;
+    int line = 1;
+    while (i < text.size()) {
+        Row row;
+        row.line = line;
+        std::string field;
+        bool ended = false;
+        while (!ended) {
+            field.clear();
+            while (i < text.size() && text[i] == ' ') ++i;
+            if (i < text.size() && text[i] == '"') {
+                ++i;
+                bool closed = false;
+                while (i < text.size()) {
+                    const char c = text[i++];
+                    if (c == '"') {
+                        if (i < text.size() && text[i] == '"') {
+                            field += '"';
+                            ++i;
+                            continue;
+                        }
+                        closed = true;
+                        break;
+                    }
+                    if (c == '\n') ++line;
+                    field += c;
+                }
+                if (!closed) row.unterminated = true;
+                // What follows the closing quote up to the delimiter belongs to the field.
+                while (i < text.size() && text[i] != delim && text[i] != '\n') field += text[i++];
+            } else {
+                while (i < text.size() && text[i] != delim && text[i] != '\n') field += text[i++];
+            }
+            row.fields.push_back(std::string(trimSpace(field)));
+            if (i >= text.size()) {
+                ended = true;
+            } else if (text[i] == delim) {
+                ++i;
+            } else {  // '\n'
+                ++i;
+                ++line;
+                ended = true;
+            }
+        }
+        bool empty = true;
+        for (const std::string& f : row.fields) empty = empty && f.empty();
+        if (!empty || row.unterminated) rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+int headerColumn(const std::vector<std::string>& header, std::initializer_list<const char*> names) {
+    for (const char* name : names)
+        for (std::size_t k = 0; k < header.size(); ++k)
+            if (lowerAnsi(header[k]) == name) return static_cast<int>(k) + 1;
+    return 0;
+}
+
+std::int32_t readDate(std::string_view text, const ReadOptions& options, DateOrder order) {
+    return options.dateFormat.empty() ? parseDate(text, order) : parseDateFormat(text, options.dateFormat);
+}
+
+bool looksLikeAmount(std::string_view text) {
+    double v;
+    return parseAmount(text, DecimalMark::Point, v) || parseAmount(text, DecimalMark::Comma, v);
+}
+
+std::string columnsText(const CsvColumns& c) {
+    std::string s;
+    auto add = [&](const char* name, int v) {
+        if (v) s += (s.empty() ? "" : ",") + std::string(name) + "=" + std::to_string(v);
+    };
+    add("date", c.date), add("name", c.name), add("amount", c.amount), add("debit", c.debit), add("credit", c.credit),
+        add("memo", c.memo), add("category", c.category);
+    return s;
+}
+
+}  // namespace
+
+Statement readCsvStatement(std::string_view raw, const ReadOptions& options) {
+    Statement st;
+    const std::string text = asUtf8(raw);
+    const char delim = detectDelimiter(text);
+    std::vector<Row> rows = splitRows(text, delim);
+    if (rows.empty()) {
+        st.error = "The statement holds no lines.";
+        return st;
+    }
+    // A first row with no field that reads as a date is a header.
+    bool header = true;
+    for (const std::string& f : rows[0].fields)
+        if (readDate(f, options, options.dateOrder == DateOrder::Auto ? DateOrder::Mdy : options.dateOrder) != 0 ||
+            (options.dateFormat.empty() && parseDate(f, DateOrder::Dmy) != 0))
+            header = false;
+    CsvColumns c = options.columns;
+    if (!c.any() || (!c.date && !c.name && !c.amount && !c.debit && !c.credit)) {
+        const CsvColumns given = c;
+        bool guessed = false;
+        if (header) {
+            const auto& h = rows[0].fields;
+            c.date =
+                headerColumn(h, {"date", "posted", "posting date", "transaction date", "booking date", "value date",
+                                 "trans. date", "post date", "datum", "buchungstag", "buchungsdatum", "fecha", "data"});
+            c.name = headerColumn(
+                h, {"payee", "name", "description", "merchant", "details", "transaction", "beneficiary", "counterparty",
+                    "beschreibung", "empf\xC3\xA4nger", "auftraggeber", "omschrijving", "concepto", "libell\xC3\xA9"});
+            c.amount = headerColumn(h, {"amount", "value", "sum", "amount (eur)", "amount (usd)", "betrag", "umsatz",
+                                        "bedrag", "importe", "montant"});
+            c.debit = headerColumn(h, {"debit", "withdrawal", "withdrawals", "paid out", "money out", "out"});
+            c.credit = headerColumn(h, {"credit", "deposit", "deposits", "paid in", "money in", "in"});
+            c.memo = headerColumn(h, {"memo", "notes", "note", "reference", "remarks", "verwendungszweck"});
+            c.category = headerColumn(h, {"category"});
+            if (c.name == 0 && c.memo != 0) std::swap(c.name, c.memo);
+            if (c.debit || c.credit) c.amount = 0;
+        }
+        // Without a header, or names it does not know: the first field of the first line that is a date,
+        // the first amount after it, the longest other text.
+        if (!header || c.date == 0 || (c.amount == 0 && c.debit == 0 && c.credit == 0)) {
+            guessed = true;
+            c = CsvColumns();
+            const auto& f = rows[header && rows.size() > 1 ? 1 : 0].fields;
+            for (std::size_t k = 0; k < f.size(); ++k) {
+                const int col = static_cast<int>(k) + 1;
+                if (c.date == 0 && (parseDate(f[k], DateOrder::Mdy) || parseDate(f[k], DateOrder::Dmy)))
+                    c.date = col;
+                else if (c.date != 0 && c.amount == 0 && looksLikeAmount(f[k]))
+                    c.amount = col;
+                else if (!f[k].empty() && !looksLikeAmount(f[k]) &&
+                         (c.name == 0 || f[k].size() > f[static_cast<std::size_t>(c.name) - 1].size()))
+                    c.name = col;
+            }
+        }
+        if (given.debit) c.debit = given.debit;
+        if (given.credit) c.credit = given.credit;
+        if (given.memo) c.memo = given.memo;
+        if (given.category) c.category = given.category;
+        if (c.debit || c.credit) c.amount = 0;
+        st.notes.push_back(std::string("columns ") + (guessed ? "guessed" : "from the header") + ": " + columnsText(c));
+    }
+    if (c.date == 0 || (c.amount == 0 && c.debit == 0 && c.credit == 0)) {
+        st.error =
+            "Which columns hold the date and the amount cannot be told; give them with --columns "
+            "date=N,name=N,amount=N (or --debit N --credit N).";
+        return st;
+    }
+    const std::size_t first = header ? 1 : 0;
+    auto cell = [](const Row& r, int col) -> std::string_view {
+        return col >= 1 && static_cast<std::size_t>(col) <= r.fields.size() ? std::string_view(r.fields[col - 1])
+                                                                            : std::string_view();
+    };
+    DecimalMark mark = options.decimal;
+    if (mark == DecimalMark::Auto) {
+        int onlyComma = 0, onlyPoint = 0;
+        for (std::size_t k = first; k < rows.size(); ++k)
+            for (int col : {c.amount, c.debit, c.credit}) {
+                onlyComma += amountNeedsMark(cell(rows[k], col), DecimalMark::Comma);
+                onlyPoint += amountNeedsMark(cell(rows[k], col), DecimalMark::Point);
+            }
+        mark = onlyComma > 0 && onlyPoint == 0 ? DecimalMark::Comma : DecimalMark::Point;
+        if (mark == DecimalMark::Comma) st.notes.push_back("amounts read with a decimal comma");
+    }
+    DateOrder order = options.dateOrder;
+    if (order == DateOrder::Auto && options.dateFormat.empty()) {
+        DateOrderGuess guess;
+        for (std::size_t k = first; k < rows.size(); ++k) guess.see(cell(rows[k], c.date));
+        order = guess.order();
+        if (order == DateOrder::Dmy) st.notes.push_back("dates read day first");
+    }
+    const int needed = std::max({c.date, c.name, c.amount, c.debit, c.credit, c.memo, c.category});
+    for (std::size_t k = first; k < rows.size(); ++k) {
+        const Row& r = rows[k];
+        if (r.unterminated) {
+            st.refused.push_back({r.line, "a quoted field is not closed (the statement is cut short)"});
+            continue;
+        }
+        if (static_cast<int>(r.fields.size()) < needed) {
+            st.refused.push_back({r.line, "the line has " + std::to_string(r.fields.size()) + " field" +
+                                              (r.fields.size() == 1 ? "" : "s") + "; " + std::to_string(needed) +
+                                              " are needed"});
+            continue;
+        }
+        StatementLine out;
+        out.line = r.line;
+        const std::string_view date = cell(r, c.date);
+        out.date = readDate(date, options, order);
+        if (out.date == 0) {
+            st.refused.push_back({r.line, "the date \"" + std::string(date) + "\" is not a date"});
+            continue;
+        }
+        bool ok = true;
+        if (c.amount) {
+            if (!parseAmount(cell(r, c.amount), mark, out.amount)) {
+                st.refused.push_back({r.line, "the amount \"" + std::string(cell(r, c.amount)) + "\" is not a number"});
+                ok = false;
+            }
+        } else {
+            double debit = 0, credit = 0;
+            const std::string_view d = cell(r, c.debit), cr = cell(r, c.credit);
+            if (d.empty() && cr.empty()) {
+                st.refused.push_back({r.line, "the line has neither a debit nor a credit amount"});
+                ok = false;
+            } else if ((!d.empty() && !parseAmount(d, mark, debit)) ||
+                       (!cr.empty() && !parseAmount(cr, mark, credit))) {
+                st.refused.push_back({r.line, "the amount \"" +
+                                                  std::string(d.empty() || parseAmount(d, mark, debit) ? cr : d) +
+                                                  "\" is not a number"});
+                ok = false;
+            }
+            out.amount = (credit < 0 ? -credit : credit) - (debit < 0 ? -debit : debit);
+        }
+        if (!ok) continue;
+        out.payee = std::string(cell(r, c.name));
+        out.memo = std::string(cell(r, c.memo));
+        out.category = std::string(cell(r, c.category));
+        st.lines.push_back(std::move(out));
+    }
+    st.readable = true;
+    return st;
+}
