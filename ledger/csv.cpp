@@ -33,7 +33,6 @@ std::string isoDateText(std::int32_t d) {
     return y + "-" + std::string(buf, 2) + "-" + std::string(buf + 2, 2);
 }
 
-
 std::string ledgerCsv(const LedgerState& st) {
     std::string out = "Date,Name,Amount,Kind,Paid by";
     for (int j = 1; j <= 4; ++j) out += ",Category " + std::to_string(j) + ",Amount " + std::to_string(j);
