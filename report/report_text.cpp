@@ -283,42 +283,18 @@ struct LineWriter {
     }
 };
 
-std::string_view trimmedNameOf(const TransactionRecord& t) {
-    return trimBlanksView(std::string_view(t.name.bytes.data(), t.name.bytes.size()));
-}
-
-// MM-DD-YYYY without an allocation for the usual eight-digit dates.
-std::string_view dateInto(std::int32_t date, char (&b)[16], std::string& other) {
-    if (date < 10000000 || date > 99999999) {
-        other = dateText(date);
-        return other;
-    }
-    const auto d = static_cast<unsigned>(date);
-    const char text[10] = {static_cast<char>('0' + d / 1000 % 10),
-                           static_cast<char>('0' + d / 100 % 10),
-                           '-',
-                           static_cast<char>('0' + d / 10 % 10),
-                           static_cast<char>('0' + d % 10),
-                           '-',
-                           static_cast<char>('0' + d / 10000000),
-                           static_cast<char>('0' + d / 1000000 % 10),
-                           static_cast<char>('0' + d / 100000 % 10),
-                           static_cast<char>('0' + d / 10000 % 10)};
-    std::memcpy(b, text, 10);
-    return std::string_view(b, 10);
-}
-
 struct RowTexts {
-    char dateBuffer[16];
-    std::string otherDate;
+    std::string dateShown;  // short enough to need no allocation
     std::string_view date, name;
     std::string amount, paid, type, balance;
 };
 
 void rowTexts(const LedgerState& state, const RegisterReport& report, std::size_t r, RowTexts& x) {
     const TransactionRecord& t = state.transactions(report.order[r]);
-    x.date = dateInto(t.date, x.dateBuffer, x.otherDate);
-    x.name = trimmedNameOf(t);
+    x.dateShown.clear();
+    appendDateText(x.dateShown, t.date);
+    x.date = x.dateShown;
+    x.name = t.name.trimmedView();
     x.amount = moneyText(t.amount);
     x.paid = paymentText(state, t.payment);
     x.type = kindText(t.kind);
@@ -390,7 +366,7 @@ RegisterLayout registerLayout(const LedgerState& state, const RegisterReport& re
             if (r + 16 < report.endRow) __builtin_prefetch(&state.transactions(report.order[r + 16]));
             const TransactionRecord& t = state.transactions(report.order[r]);
             w.amount = std::max(w.amount, std::fabs(static_cast<double>(t.amount)));
-            w.name = std::max(w.name, trimmedNameOf(t).size());
+            w.name = std::max(w.name, t.name.trimmedView().size());
             if (r < report.balance.balances.size()) {
                 const double b = report.balance.balances[r];
                 w.balance = std::max(w.balance, std::fabs(b));
