@@ -9,6 +9,15 @@ int ansiOfUnicode(char32_t codePoint) {
     return -1;
 }
 
+bool ansiFromCodePoint(char32_t cp, char& byte) {
+    const int b = ansiOfUnicode(cp);
+    // The unassigned bytes map to their own C1 code points, which no text should carry.
+    if (b < 0 || unicodeOfAnsi(static_cast<unsigned char>(b)) != cp || (b >= 0x80 && b < 0xA0 && cp < 0x100))
+        return false;
+    byte = static_cast<char>(b);
+    return true;
+}
+
 std::string utf8FromAnsi(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -23,6 +23,8 @@ int ansiOfUnicode(char32_t codePoint);
 
 // Windows-1252 bytes as UTF-8.
 std::string utf8FromAnsi(std::string_view text);
+// The Windows-1252 byte of a code point; false when the code page has none (the C1 controls included).
+bool ansiFromCodePoint(char32_t codePoint, char& byte);
 
 namespace ansi_detail {
 constexpr std::array<unsigned char, 256> makeLowerTable() {

@@ -292,31 +292,6 @@ struct LineWriter {
     }
 };
 
-std::string_view trimmedNameOf(const TransactionRecord& t) {
-    return trimBlanksView(std::string_view(t.name.bytes.data(), t.name.bytes.size()));
-}
-
-// MM-DD-YYYY without an allocation for the usual eight-digit dates.
-std::string_view dateInto(std::int32_t date, char (&b)[16], std::string& other) {
-    if (date < 10000000 || date > 99999999) {
-        other = dateText(date);
-        return other;
-    }
-    const auto d = static_cast<unsigned>(date);
-    const char text[10] = {static_cast<char>('0' + d / 1000 % 10),
-                           static_cast<char>('0' + d / 100 % 10),
-                           '-',
-                           static_cast<char>('0' + d / 10 % 10),
-                           static_cast<char>('0' + d % 10),
-                           '-',
-                           static_cast<char>('0' + d / 10000000),
-                           static_cast<char>('0' + d / 1000000 % 10),
-                           static_cast<char>('0' + d / 100000 % 10),
-                           static_cast<char>('0' + d / 10000 % 10)};
-    std::memcpy(b, text, 10);
-    return std::string_view(b, 10);
-}
-
 // moneyText's text without making a string: whole cents the usual way, moneyText itself past them.
 std::string_view moneyInto(double value, char (&b)[32], std::string& other) {
     const std::optional<std::int64_t> cents = centsOf(value);
@@ -347,7 +322,7 @@ struct RowNames {
 };
 
 struct RowTexts {
-    char dateBuffer[16], amountBuffer[32], balanceBuffer[32];
+    char amountBuffer[32], balanceBuffer[32];
     std::string otherDate, otherAmount, otherBalance;
     std::string_view date, name, amount, paid, type, balance;
 };
@@ -355,8 +330,10 @@ struct RowTexts {
 void rowTexts(const LedgerState& state, const RowNames& names, const RegisterReport& report, std::size_t r,
               RowTexts& x) {
     const TransactionRecord& t = state.transactions(report.order[r]);
-    x.date = dateInto(t.date, x.dateBuffer, x.otherDate);
-    x.name = trimmedNameOf(t);
+    x.otherDate.clear();
+    appendDateText(x.otherDate, t.date);  // within the short-string buffer
+    x.date = x.otherDate;
+    x.name = t.name.trimmedView();
     x.amount = moneyInto(t.amount, x.amountBuffer, x.otherAmount);
     x.paid = names.payments[t.payment];
     x.type = names.kinds[t.kind];
@@ -427,7 +404,7 @@ RegisterLayout registerLayout(const LedgerState& state, const RegisterReport& re
             if (r + 16 < report.endRow) __builtin_prefetch(&state.transactions(report.order[r + 16]));
             const TransactionRecord& t = state.transactions(report.order[r]);
             w.amount = std::max(w.amount, std::fabs(static_cast<double>(t.amount)));
-            w.name = std::max(w.name, trimmedNameOf(t).size());
+            w.name = std::max(w.name, t.name.trimmedView().size());
             if (r < report.balance.balances.size()) {
                 const double b = report.balance.balances[r];
                 w.balance = std::max(w.balance, std::fabs(b));
