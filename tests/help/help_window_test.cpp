@@ -255,7 +255,7 @@ TEST_F(HelpWindowTest, ARefusedOrCutHelpFileSaysWhy) {
     many += std::string(8 * 20000, '\0');
     writeFile(helpFile(), many);
     tk::testing::queueMessageBoxAnswer(tk::IDOK);
-    openHelp([&](tk::Window) { EXPECT_EQ(helpTopicCount, kMaxHelpTopics); });
+    openHelp([&](tk::Window) { EXPECT_EQ(helpState.topicCount, kMaxHelpTopics); });
     const auto& boxes = tk::testing::messageBoxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, "The help file " + fifo + " is not a regular file, so it was not read.");
