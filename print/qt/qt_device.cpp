@@ -9,6 +9,8 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPen>
+#include <QColor>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -79,7 +81,7 @@ void substituteFaces() {
     (void)done;
 }
 
-class QtPrintDevice final : public PrintDevice {
+class QtPrintDevice final : public PrintDevice, private PrintCanvas {
   public:
     QtPrintDevice(std::unique_ptr<QPrinter> printer, bool canDuplex)
         : printer_(std::move(printer)), canDuplex_(canDuplex) {
@@ -223,7 +225,22 @@ class QtPrintDevice final : public PrintDevice {
         return true;
     }
 
+    PrintCanvas* canvas() override { return this; }
+
   private:
+    void fillRect(int x, int y, int width, int height, CanvasColor color) override {
+        if (!painter_.isActive() || width <= 0 || height <= 0) return;
+        painter_.fillRect(QRect(x, y, width, height), QColor(color.red, color.green, color.blue));
+    }
+
+    void line(int x1, int y1, int x2, int y2, int width, CanvasColor color) override {
+        if (!painter_.isActive()) return;
+        const QPen before = painter_.pen();
+        painter_.setPen(QPen(QColor(color.red, color.green, color.blue), std::max(1, width)));
+        painter_.drawLine(x1, y1, x2, y2);
+        painter_.setPen(before);
+    }
+
     QFontMetrics metrics() const { return QFontMetrics(current_, printer_.get()); }
 
     std::unique_ptr<QPrinter> printer_;
@@ -343,6 +360,12 @@ std::unique_ptr<PrintDevice> openPdfDevice(const std::string& path, const PdfOpt
 
 std::shared_ptr<PrinterSystem> pdfPrinterSystem(const std::string& path, const PdfOptions& options) {
     return std::make_shared<PdfPrinterSystem>(path, options);
+}
+
+void startPrintingApplication(int& argc, char** argv) {
+    if (QCoreApplication::instance()) return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
 }
 
 void installQtPrinting() {
