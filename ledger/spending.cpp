@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ledger/conversions.h"
+
 namespace {
 
 constexpr double kMaxCents = 1e15;

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "ledger/ledger.h"
+#include "ledger/state.h"
 
 inline bool isSpending(int kind) {
     return kind == Expense || kind == FromFund;
