@@ -291,7 +291,11 @@ struct LineWriter {
 };
 
 std::string_view trimmedNameOf(const TransactionRecord& t) {
-    return trimBlanksView(std::string_view(t.name.bytes.data(), t.name.bytes.size()));
+    const char* b = t.name.bytes.data();
+    std::size_t first = 0, last = t.name.bytes.size();
+    while (last > 0 && b[last - 1] == ' ') --last;
+    while (first < last && b[first] == ' ') ++first;
+    return std::string_view(b + first, last - first);
 }
 
 // MM-DD-YYYY without an allocation for the usual eight-digit dates.
@@ -316,7 +320,8 @@ std::string_view dateInto(std::int32_t date, char (&b)[16], std::string& other) 
 }
 
 // moneyText's text without making a string: whole cents the usual way, moneyText itself past them.
-std::string_view moneyInto(double value, char (&b)[32], std::string& other) {
+template <class Number>
+std::string_view moneyInto(Number value, char (&b)[32], std::string& other) {
     const std::optional<std::int64_t> cents = centsOf(value);
     if (!cents) {
         other = moneyText(value);
