@@ -477,10 +477,13 @@ std::string registerLine(const LedgerState& state, const RegisterReport& report,
 
 bool writeRegister(const LedgerState& state, const RegisterReport& report, bool csv, const RegisterSink& sink) {
     const RowNames names(state);
+    const RegisterLayout layout = registerLayout(state, report);
     if (csv) {
         if (!sink("Date,Transaction,Amount,Paid by,Type,Balance\r\n")) return false;
+        // A name quoted in UTF-8 takes at most six bytes a character; the numbers as wide as the widest.
+        const auto csvBytes = static_cast<std::size_t>(40 * 6 + 96 + layout.amountWidth + layout.balanceWidth);
         return formatRows(
-            state, report, 40 * 6 + 96,
+            state, report, csvBytes,
             [&](char* p, std::size_t r, RowTexts& x) {
                 rowTexts(state, names, report, r, x);
                 std::string name;
@@ -499,7 +502,6 @@ bool writeRegister(const LedgerState& state, const RegisterReport& report, bool 
             },
             sink);
     }
-    const RegisterLayout layout = registerLayout(state, report);
     if (!sink("Register, newest first, with the running balance\n\n" + layout.header + "\n")) return false;
     const std::size_t lineBytes =
         static_cast<std::size_t>(layout.nameWidth + layout.amountWidth + layout.balanceWidth) * 3 + 96;

@@ -198,6 +198,8 @@ TEST(Report, RegisterMoneyTextsAreMoneyTexts) {
         ASSERT_NE(line.find(" " + amount + "  "), std::string::npos) << v << ": " << line;
         const std::string balance = moneyText(r.balance.balances[0]);
         ASSERT_EQ(line.substr(line.size() - balance.size()), balance) << v << ": " << line;
+        ASSERT_EQ(registerCsv(s, r), "Date,Transaction,Amount,Paid by,Type,Balance\r\n2025-01-01,A," + amount +
+                                         ",Cash,Income," + balance + "\r\n");
     }
 }
 
