@@ -489,13 +489,30 @@ bool writeRegister(const LedgerState& state, const RegisterReport& report, bool 
             state, report, csvBytes,
             [&](char* p, std::size_t r, RowTexts& x) {
                 rowTexts(state, names, report, r, x);
-                std::string name;
-                appendCsvField(name, x.name);
                 LineWriter w{p, false};
-                w.put(isoDateText(state.transactions(report.order[r]).date));
-                for (std::string_view cell :
-                     {std::string_view(name), std::string_view(x.amount), std::string_view(x.paid),
-                      std::string_view(x.type), std::string_view(x.balance)}) {
+                const std::int32_t date = state.transactions(report.order[r]).date;
+                if (date >= 10000000 && date <= 99999999 && date % 100 >= 1 && date % 100 <= 31 &&
+                    date / 100 % 100 >= 1 && date / 100 % 100 <= 12) {
+                    // YYYY-MM-DD from the MM-DD-YYYY text of a calendar date.
+                    const char iso[10] = {x.date[6], x.date[7], x.date[8], x.date[9], '-',
+                                          x.date[0], x.date[1], '-',       x.date[3], x.date[4]};
+                    w.put(std::string_view(iso, 10));
+                } else {
+                    w.put(isoDateText(date));
+                }
+                *w.p++ = ',';
+                // Most names need neither quotes nor the formula guard, nor more than ASCII.
+                bool plain = !x.name.empty() && std::string_view("=+-@\t\r").find(x.name[0]) == std::string_view::npos;
+                for (char c : x.name)
+                    plain &= static_cast<unsigned char>(c) < 0x80 && c != ',' && c != '"' && c != '\r' && c != '\n';
+                if (plain || x.name.empty()) {
+                    w.put(x.name);
+                } else {
+                    std::string name;
+                    appendCsvField(name, x.name);
+                    w.put(name);
+                }
+                for (std::string_view cell : {x.amount, x.paid, x.type, x.balance}) {
                     *w.p++ = ',';
                     w.put(cell);
                 }
