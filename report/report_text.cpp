@@ -1,6 +1,7 @@
 #include "report/report_text.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -256,7 +257,15 @@ struct LineWriter {
     char* p;
     bool utf8;
     void put(std::string_view text) {
+        if (text.empty()) return;  // an empty view may hold no pointer at all, which memcpy must not get
         if (!utf8) {
+            std::memcpy(p, text.data(), text.size());
+            p += text.size();
+            return;
+        }
+        bool ascii = true;
+        for (char c : text) ascii &= static_cast<unsigned char>(c) < 0x80;
+        if (ascii) {
             std::memcpy(p, text.data(), text.size());
             p += text.size();
             return;
@@ -283,49 +292,54 @@ struct LineWriter {
     }
 };
 
-std::string_view trimmedNameOf(const TransactionRecord& t) {
-    return trimBlanksView(std::string_view(t.name.bytes.data(), t.name.bytes.size()));
-}
-
-// MM-DD-YYYY without an allocation for the usual eight-digit dates.
-std::string_view dateInto(std::int32_t date, char (&b)[16], std::string& other) {
-    if (date < 10000000 || date > 99999999) {
-        other = dateText(date);
+// moneyText's text without making a string: whole cents the usual way, moneyText itself past them.
+std::string_view moneyInto(double value, char (&b)[32], std::string& other) {
+    const std::optional<std::int64_t> cents = centsOf(value);
+    if (!cents) {
+        other = moneyText(value);
         return other;
     }
-    const auto d = static_cast<unsigned>(date);
-    const char text[10] = {static_cast<char>('0' + d / 1000 % 10),
-                           static_cast<char>('0' + d / 100 % 10),
-                           '-',
-                           static_cast<char>('0' + d / 10 % 10),
-                           static_cast<char>('0' + d % 10),
-                           '-',
-                           static_cast<char>('0' + d / 10000000),
-                           static_cast<char>('0' + d / 1000000 % 10),
-                           static_cast<char>('0' + d / 100000 % 10),
-                           static_cast<char>('0' + d / 10000 % 10)};
-    std::memcpy(b, text, 10);
-    return std::string_view(b, 10);
+    char* p = b;
+    const std::uint64_t magnitude =
+        *cents < 0 ? 0 - static_cast<std::uint64_t>(*cents) : static_cast<std::uint64_t>(*cents);
+    if (*cents < 0) *p++ = '-';
+    p = std::to_chars(p, b + sizeof b, magnitude / 100).ptr;
+    *p++ = '.';
+    *p++ = static_cast<char>('0' + magnitude % 100 / 10);
+    *p++ = static_cast<char>('0' + magnitude % 10);
+    return std::string_view(b, static_cast<std::size_t>(p - b));
 }
 
-struct RowTexts {
-    char dateBuffer[16];
-    std::string otherDate;
-    std::string_view date, name;
-    std::string amount, paid, type, balance;
+// The kind and payment texts of every byte, made once per register.
+struct RowNames {
+    std::array<std::string, 256> kinds, payments;
+    explicit RowNames(const LedgerState& state) {
+        for (int k = 0; k < 256; ++k) {
+            kinds[static_cast<std::size_t>(k)] = kindText(k);
+            payments[static_cast<std::size_t>(k)] = paymentText(state, k);
+        }
+    }
 };
 
-void rowTexts(const LedgerState& state, const RegisterReport& report, std::size_t r, RowTexts& x) {
+struct RowTexts {
+    char amountBuffer[32], balanceBuffer[32];
+    std::string otherDate, otherAmount, otherBalance;
+    std::string_view date, name, amount, paid, type, balance;
+};
+
+void rowTexts(const LedgerState& state, const RowNames& names, const RegisterReport& report, std::size_t r,
+              RowTexts& x) {
     const TransactionRecord& t = state.transactions(report.order[r]);
-    x.date = dateInto(t.date, x.dateBuffer, x.otherDate);
-    x.name = trimmedNameOf(t);
-    x.amount = moneyText(t.amount);
-    x.paid = paymentText(state, t.payment);
-    x.type = kindText(t.kind);
-    if (r < report.balance.balances.size())
-        x.balance = moneyText(report.balance.balances[r]);
-    else
-        x.balance.clear();
+    x.otherDate.clear();
+    appendDateText(x.otherDate, t.date);  // within the short-string buffer
+    x.date = x.otherDate;
+    x.name = t.name.trimmedView();
+    x.amount = moneyInto(t.amount, x.amountBuffer, x.otherAmount);
+    x.paid = names.payments[t.payment];
+    x.type = names.kinds[t.kind];
+    x.balance = r < report.balance.balances.size()
+                    ? moneyInto(report.balance.balances[r], x.balanceBuffer, x.otherBalance)
+                    : std::string_view();
 }
 
 // One register line into `out` (room for it made by the caller); the end of the line.
@@ -338,9 +352,9 @@ char* textLine(char* out, const RowTexts& x, const RegisterLayout& layout, bool 
     w.padded(x.amount, static_cast<std::size_t>(layout.amountWidth), true);
     w.blanks(2);
     w.padded(x.paid, kPaidWidth, false);
-    w.blanks(1);
+    w.blanks(2);
     w.padded(x.type, kTypeWidth, false);
-    w.blanks(1);
+    w.blanks(2);
     w.padded(x.balance, static_cast<std::size_t>(layout.balanceWidth), true);
     while (w.p > out && w.p[-1] == ' ') --w.p;
     return w.p;
@@ -352,7 +366,7 @@ template <class Line>
 bool formatRows(const LedgerState& state, const RegisterReport& report, std::size_t lineBytes, Line&& line,
                 const RegisterSink& sink) {
     const std::size_t most = static_cast<std::size_t>(usableCores());
-    constexpr std::size_t kBlock = 1 << 16;
+    constexpr std::size_t kBlock = 1 << 17;
     std::vector<std::string> parts(most);
     std::vector<std::vector<char>> buffers(most, std::vector<char>(lineBytes));
     for (std::size_t start = report.firstRow; start < report.endRow; start += kBlock) {
@@ -390,7 +404,7 @@ RegisterLayout registerLayout(const LedgerState& state, const RegisterReport& re
             if (r + 16 < report.endRow) __builtin_prefetch(&state.transactions(report.order[r + 16]));
             const TransactionRecord& t = state.transactions(report.order[r]);
             w.amount = std::max(w.amount, std::fabs(static_cast<double>(t.amount)));
-            w.name = std::max(w.name, trimmedNameOf(t).size());
+            w.name = std::max(w.name, t.name.trimmedView().size());
             if (r < report.balance.balances.size()) {
                 const double b = report.balance.balances[r];
                 w.balance = std::max(w.balance, std::fabs(b));
@@ -411,7 +425,7 @@ RegisterLayout registerLayout(const LedgerState& state, const RegisterReport& re
     layout.amountWidth = std::max<int>(6, static_cast<int>(moneyText(maxAmount).size() + 1));
     layout.balanceWidth = std::max<int>(7, static_cast<int>(moneyText(maxBalance).size() + (negativeBalance ? 1 : 0)));
     const int rest =
-        kDateWidth + 1 + 1 + layout.amountWidth + 2 + kPaidWidth + 1 + kTypeWidth + 1 + layout.balanceWidth;
+        kDateWidth + 1 + 1 + layout.amountWidth + 2 + kPaidWidth + 2 + kTypeWidth + 2 + layout.balanceWidth;
     layout.nameWidth = std::max(11, std::min(std::max(11, static_cast<int>(name)), kReportColumns - rest));
     RowTexts heads;
     heads.date = "Date";
@@ -429,19 +443,21 @@ RegisterLayout registerLayout(const LedgerState& state, const RegisterReport& re
 std::string registerLine(const LedgerState& state, const RegisterReport& report, const RegisterLayout& layout,
                          std::size_t r) {
     RowTexts x;
-    rowTexts(state, report, r, x);
+    const RowNames names(state);  // x points into it: it must outlive the line below
+    rowTexts(state, names, report, r, x);
     std::string l(static_cast<std::size_t>(layout.nameWidth + layout.amountWidth + layout.balanceWidth) + 64, ' ');
     l.resize(static_cast<std::size_t>(textLine(l.data(), x, layout, false) - l.data()));
     return l;
 }
 
 bool writeRegister(const LedgerState& state, const RegisterReport& report, bool csv, const RegisterSink& sink) {
+    const RowNames names(state);
     if (csv) {
         if (!sink("Date,Transaction,Amount,Paid by,Type,Balance\r\n")) return false;
         return formatRows(
             state, report, 40 * 6 + 96,
             [&](char* p, std::size_t r, RowTexts& x) {
-                rowTexts(state, report, r, x);
+                rowTexts(state, names, report, r, x);
                 std::string name;
                 appendCsvField(name, x.name);
                 LineWriter w{p, false};
@@ -465,7 +481,7 @@ bool writeRegister(const LedgerState& state, const RegisterReport& report, bool 
     return formatRows(
         state, report, lineBytes,
         [&](char* p, std::size_t r, RowTexts& x) {
-            rowTexts(state, report, r, x);
+            rowTexts(state, names, report, r, x);
             p = textLine(p, x, layout, true);
             *p++ = '\n';
             return p;

@@ -244,7 +244,10 @@ TEST_F(Package, ProgramsAreHardened) {
             << program;
         EXPECT_THAT(runCommand("readelf -lW " + elf).output, HasSubstr("GNU_RELRO")) << program;
         EXPECT_THAT(runCommand("readelf -dW " + elf).output, HasSubstr("BIND_NOW")) << program;
+#ifdef __OPTIMIZE__
+        // Fortified calls exist only in an optimised build (the sanitizer build is not one).
         EXPECT_THAT(runCommand("readelf --dyn-syms -W " + elf).output, HasSubstr("_chk@")) << program;
+#endif
     }
 }
 
