@@ -32,6 +32,7 @@
 #include "ui/toolkit/keys.h"
 #include "ui/toolkit/list_model.h"
 #include "ui/toolkit/registry.h"
+#include "ui/toolkit/testing.h"
 #include "ui/toolkit/scripting.h"
 #include "ui/toolkit/widgets.h"
 
@@ -61,13 +62,7 @@ std::string quoted(std::string_view s) {
     return "\"" + std::string(s) + "\"";
 }
 
-}  // namespace
-
-bool scripting() {
-    return seam().scripting;
-}
-
-bool scriptedMessageBox(std::string_view text, std::string_view caption, unsigned style, int& answer) {
+bool seamMessageBox(std::string_view text, std::string_view caption, unsigned style, int& answer) {
     Seam& s = seam();
     testing::MessageBoxRecord rec;
     rec.text = std::string(text);
@@ -86,9 +81,9 @@ bool scriptedMessageBox(std::string_view text, std::string_view caption, unsigne
     return scripted;
 }
 
-bool scriptedFileDialog(bool save, std::string_view title, std::string_view initialFolder,
-                        const std::vector<FileFilter>& filters, std::string_view defaultExtension, unsigned flags,
-                        std::string& answer) {
+bool seamFileDialog(bool save, std::string_view title, std::string_view initialFolder,
+                    const std::vector<FileFilter>& filters, std::string_view defaultExtension, unsigned flags,
+                    std::string& answer) {
     Seam& s = seam();
     testing::FileDialogRecord rec;
     rec.save = save;
@@ -111,7 +106,7 @@ bool scriptedFileDialog(bool save, std::string_view title, std::string_view init
     return scripted;
 }
 
-bool scriptedPopupMenu(const std::vector<MenuEntry>& entries, int x, int y, int& answer) {
+bool seamPopupMenu(const std::vector<MenuEntry>& entries, int x, int y, int& answer) {
     Seam& s = seam();
     s.popups.push_back(entries);
     s.popupPoints.push_back({x, y});
@@ -125,7 +120,7 @@ bool scriptedPopupMenu(const std::vector<MenuEntry>& entries, int x, int y, int&
     return true;
 }
 
-void windowShown(Window window) {
+void seamWindowShown(Window window) {
     auto wd = findData(window);
     if (!wd) return;
     Seam& s = seam();
@@ -140,6 +135,18 @@ void windowShown(Window window) {
     }
 }
 
+// The toolkit asks through these once the seam is linked; scripting itself starts with enableScripting.
+void installSeam() {
+    SeamHooks& h = seamHooks();
+    h.messageBox = seamMessageBox;
+    h.fileDialog = seamFileDialog;
+    h.popupMenu = seamPopupMenu;
+    h.windowShown = seamWindowShown;
+}
+[[maybe_unused]] const bool seamInstalled = (installSeam(), true);
+
+}  // namespace
+
 }  // namespace tk::detail
 
 namespace tk::testing {
@@ -147,7 +154,13 @@ namespace tk::testing {
 using namespace tk::detail;
 
 void enableScripting() {
+    installSeam();
     seam().scripting = true;
+    seamHooks().scripting = true;
+}
+
+const std::vector<DesktopOpen>& desktopOpens() {
+    return recordedDesktopOpens();
 }
 
 namespace {
@@ -213,6 +226,7 @@ std::vector<std::string> problems() {
 }
 
 void onWindowOpen(std::string title, std::function<void(Window)> action) {
+    installSeam();
     seam().hooks.emplace_back(std::move(title), std::move(action));
 }
 

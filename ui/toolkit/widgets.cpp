@@ -55,7 +55,7 @@ void ClientArea::paintEvent(QPaintEvent*) {
     if (!wd) return;
     QPainter p(this);
     if (wd->background >= 0) p.fillRect(rect(), QColor::fromRgb(static_cast<QRgb>(wd->background)));
-    wd->lastPaint = testing::PaintRecord{};
+    wd->lastPaint = PaintRecord{};
     wd->painter = &p;
     dispatch(wd, plainMessage(WM_PAINT));
     if (auto again = findData(handle_)) again->painter = nullptr;
