@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -29,7 +31,8 @@ const char* kImportHelp =
     "  --dry-run            print what would be added; change nothing\n"
     "  --out OUT            save into OUT instead of FILE\n"
     "  --format F           ofx, qif or csv, whatever the content looks like\n"
-    "  --credit-card        the statement writes purchases as positive amounts: flip the signs\n"
+    "  --credit-card        a card's statement with purchases as positive amounts: flip the\n"
+    "                       signs; lines name Credit card (OFX card statements need no flag)\n"
     "  --rules RULES        lines of TEXT -> CATEGORY: a name holding TEXT (any case) gets CATEGORY\n"
     "  --date-order mdy|dmy how to read 01/02/2025 (by default told from the dates themselves)\n"
     "  --date-format FMT    dates as %Y %y %m %d %b, as in --date-format %d.%m.%Y\n"
@@ -169,9 +172,21 @@ int runImport(int argc, char** argv) {
         return 0;
     }
 
+    // The statements are read while the budget file is.
+    std::vector<Statement> statements(a.statements.size());
+    auto readStatements = [&] {
+        for (std::size_t k = 0; k < statements.size(); ++k) statements[k] = readStatementFile(a.statements[k], a.read);
+    };
+    std::thread reader;
+    try {
+        reader = std::thread(readStatements);
+    } catch (const std::system_error&) {
+        readStatements();
+    }
     LedgerState st;
     fillPaymentNames(st);
     const ReadReport report = readBudgetFile(st, a.budget);
+    if (reader.joinable()) reader.join();
     if (!report.opened) {
         std::fprintf(stderr, "pursely-cli: cannot read %s: %s\n", a.budget.c_str(), report.error.c_str());
         return 2;
@@ -191,10 +206,9 @@ int runImport(int argc, char** argv) {
         options.rules = std::move(rules.rules);
     }
 
-    std::vector<Statement> statements;
-    std::size_t lines = 0;
-    for (const std::string& path : a.statements) {
-        Statement s = readStatementFile(path, a.read);
+    for (std::size_t k = 0; k < statements.size(); ++k) {
+        const std::string& path = a.statements[k];
+        Statement& s = statements[k];
         if (!s.readable) {
             std::fprintf(stderr, "pursely-cli: cannot read the statement %s: %s\n", path.c_str(), s.error.c_str());
             return 2;
@@ -203,10 +217,8 @@ int runImport(int argc, char** argv) {
         std::stable_sort(s.refused.begin(), s.refused.end(),
                          [](const Refusal& x, const Refusal& y) { return x.line < y.line; });
         for (const Refusal& r : s.refused) refused.push_back(where(path, r.line) + ": " + r.reason);
-        lines += s.lines.size() + s.refused.size();
-        std::printf("%s: %s statement, %s\n", path.c_str(), formatName(s.format),
-                    plural(s.lines.size() + s.refused.size(), "record", "records").c_str());
-        statements.push_back(std::move(s));
+        std::printf("%s: %s statement, %s read\n", path.c_str(), formatName(s.format),
+                    plural(s.lines.size(), "transaction", "transactions").c_str());
     }
 
     const ImportOutcome outcome = importStatements(st, statements, options);
@@ -216,21 +228,20 @@ int runImport(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", where(a.statements[n.statement], n.line).c_str(), n.text.c_str());
     const bool saving = !a.dryRun && refused.empty();
     for (const ImportedTransaction& added : outcome.added) {
-        if (saving) break;
         const TransactionRecord& t = st.transactions(added.record);
         const CategoryRecord* c = t.splitCount >= 1 ? splitCategoryRecord(st, t, 1) : nullptr;
         std::string category = c ? c->name.trimmed() : "";
         if (t.splitCount > 1) category += " (+" + std::to_string(t.splitCount - 1) + " splits)";
         std::printf("%s %s  %-9s %10s  %-40s %-12s %s\n", refused.empty() ? "add" : "   ", isoDate(t.date).c_str(),
                     kindText(t.kind).c_str(), moneyText(t.amount).c_str(), utf8FromAnsi(t.name.trimmed()).c_str(),
-                    paymentText(st, t.payment).c_str(), utf8FromAnsi(category).c_str());
+                    (t.payment == NoPayment ? std::string("None") : paymentText(st, t.payment)).c_str(),
+                    utf8FromAnsi(category).c_str());
     }
     for (const std::string& r : refused) std::printf("refused %s\n", r.c_str());
     std::printf("%s %s (%zu without a category), skipped %zu already in the ledger, refused %s\n",
                 saving ? "added" : "would add", plural(outcome.added.size(), "transaction", "transactions").c_str(),
                 static_cast<std::size_t>(outcome.uncategorised), outcome.skipped.size(),
                 plural(refused.size(), "line", "lines").c_str());
-    (void)lines;
     if (!refused.empty()) {
         std::printf("nothing was saved: mend or remove the refused lines and import again\n");
         return 1;
@@ -239,6 +250,7 @@ int runImport(int argc, char** argv) {
     const std::string target = absolute(a.out.empty() ? a.budget : a.out);
     if (outcome.added.empty() && a.out.empty()) return 0;
     const WriteResult w = writeBudgetFile(st, target);
+    for (const std::string& notice : w.notices) std::fprintf(stderr, "pursely-cli: %s\n", notice.c_str());
     if (!w.ok) {
         std::fprintf(stderr, "pursely-cli: could not save %s: %s\n", target.c_str(), w.reason.c_str());
         return 2;

@@ -10,6 +10,7 @@
 #include "cli/journal.h"
 #include "cli/import.h"
 #include "cli/backups.h"
+#include "cli/report.h"
 #include "ledger/csv.h"
 #include "ledger/ledger.h"
 
@@ -38,7 +39,7 @@ const char* kHelp =
     "  backups FILE     list the backups of FILE (time, size, transactions, name): each save\n"
     "                   keeps the file it replaces beside it as .NAME.YYYYMMDD-HHMMSS.bak\n"
     "                   (the last 5, and one a day for the last 7 days)\n"
-    "  restore FILE BACKUP  put a backup back; the file it replaces becomes a backup in turn\n"
+    "  restore FILE BACKUP  put a backup back; the file it replaces becomes a backup in turn\n" PURSELY_REPORT_HELP
     "  --help           this text\n"
     "  --version        the version\n";
 
@@ -72,12 +73,13 @@ int run(int argc, char** argv) {
         return 0;
     }
     if (command == "--version") {
-        std::printf("%s\n", kVersion);
+        std::printf("Pursely %s\n", kVersion);  // as the window program answers
         return 0;
     }
     if (command == "import") return runImport(argc - 1, argv + 1);
     if (command == "backups") return runBackupsCommand(argc, argv);
     if (command == "restore") return runRestoreCommand(argc, argv);
+    if (command == "report") return runReportCommand(argc - 1, argv + 1);
     LedgerState st;
     fillPaymentNames(st);
     ReadReport report;

@@ -13,18 +13,10 @@ bool isWordByte(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// One buffer for the lower-cased topic, reused from topic to topic: a step may pass every topic, so
-// the code page's mapping is looked up in a table of its own.
+// One buffer for the lower-cased topic, reused from topic to topic.
 std::string_view lowered(std::string_view text, std::string& buffer) {
-    static const std::array<char, 256> table = [] {
-        std::array<char, 256> t{};
-        for (int b = 0; b < 256; ++b) t[static_cast<std::size_t>(b)] = lowerAnsi(static_cast<char>(b));
-        return t;
-    }();
-    buffer.resize(text.size());
-    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
-    char* out = buffer.data();
-    for (std::size_t i = 0; i < text.size(); ++i) out[i] = table[in[i]];
+    buffer.clear();
+    appendLowerAnsi(buffer, text);
     return buffer;
 }
 
@@ -73,7 +65,9 @@ FindStepResult findNextStep(HelpFindState& s, const std::vector<std::string_view
         const std::string_view t = lowered(texts[static_cast<std::size_t>(i - 1)], buffer);
         // A rejected candidate tries again in the same topic, after it: start only grows.
         for (;;) {
-            if (s.start == 0) s.start = selection.end != 0 ? selection.end : s.lastFoundPos + 1;
+            // The step resumes at the selection's last character; a one-character match would be found
+            // there again forever, so that one resumes after it.
+            if (s.start == 0) s.start = selection.end != 0 ? selection.end + (n == 1 ? 1 : 0) : s.lastFoundPos + 1;
             std::int32_t p = firstFrom(t, key, s.start);
             s.lastFoundPos = p;
             bool rejected = false;
@@ -118,7 +112,8 @@ FindStepResult findPrevStep(HelpFindState& s, const std::vector<std::string_view
         const auto length = static_cast<std::int64_t>(t.size());
         for (;;) {
             if (s.start == 0) {
-                const std::int64_t fromSelection = length - selection.start;
+                // For one character: the occurrence ending before the selection, not the selected one.
+                const std::int64_t fromSelection = length - selection.start + (n == 1 && selection.end != 0 ? 1 : 0);
                 s.start = static_cast<std::int32_t>(
                     std::clamp<std::int64_t>(fromSelection != 0 ? fromSelection : length - s.lastFoundPos,
                                              -static_cast<std::int64_t>(INT32_MAX), INT32_MAX));

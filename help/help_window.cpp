@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 
 Array1<HelpTopic> helpTopics;
@@ -155,11 +156,22 @@ void buildMenus() {
 
 bool initialize() {
     tk::setWindowIcon(window, "pursely");
-    if (!readHelpFile(helpFilePath, helpTopics, helpTopicCount)) {
-        tk::messageBox(0, "No help content", kHelpFileCaption, tk::MB_OK | tk::MB_ICONINFORMATION);
+    HelpFileNotes notes;
+    if (!readHelpFile(helpFilePath, helpTopics, helpTopicCount, nullptr, &notes)) {
+        // A file that was refused says why; one that was read and holds nothing is "No help content".
+        if (!notes.refused.empty())
+            tk::messageBox(0, tk::pathText(notes.refused), kHelpFileCaption, tk::MB_OK | tk::MB_ICONEXCLAMATION);
+        else
+            tk::messageBox(0, "No help content", kHelpFileCaption, tk::MB_OK | tk::MB_ICONINFORMATION);
         tk::endDialog(window);
         return false;
     }
+    if (notes.cutToLimit)
+        tk::messageBox(0,
+                       "The help file " + tk::pathText(helpFilePath) + " announces " + std::to_string(notes.stated) +
+                           " topics, more than a help file holds; only the first " + std::to_string(kMaxHelpTopics) +
+                           " are shown.",
+                       kHelpFileCaption, tk::MB_OK | tk::MB_ICONINFORMATION);
     // Fonts first: an item's bold mark is made from the tree's font at the time.
     tk::setControlFont(window, kHelpHeading, {"MS Sans Serif", 12});
     tk::setControlFont(window, kHelpText, {"MS Sans Serif", 10});
@@ -223,7 +235,9 @@ int pointer(const tk::Message& m) {
         int y = 0, w = 0, h = 0;
         tk::controlRect(window, kHelpSplitter, splitterX0, y, w, h);
     } else if (m.code == static_cast<int>(tk::WM_MOUSEMOVE) && dragging && m.x != splitterX0) {
-        const int d = m.x - splitterX0;
+        // Kept in the client area: the tree shrinks to nothing at most, and so does the text pane.
+        const int d =
+            std::clamp(m.x - splitterX0, -treeW0, std::max(-treeW0, std::min(paneW0, clientW - 5 - splitterX0)));
         tk::moveControl(window, kHelpTree, treeX0, treeY0, treeW0 + d, treeH0);
         tk::moveControl(window, kHelpHeading, paneX0 + d, treeY0, paneW0 - d - 17, 23);
         tk::moveControl(window, kHelpBand, paneX0 + d, treeY0 + 23, paneW0 - d - 17, 12);
@@ -283,9 +297,10 @@ int callback(tk::Window, const tk::Message& m) {
     }
 }
 
+// Any file but a folder: the reader says why it refuses what is not a plain file.
 bool isExistingFile(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 }  // namespace

@@ -16,9 +16,29 @@ namespace {
 
 struct RawTransaction {
     int line = 0;
-    std::string date, amount, fitid;
+    std::string date, amount, fitid, payeeName;
     bool hasDate = false, hasAmount = false;
 };
+
+// The three entities OFX texts use.
+std::string decodeEntities(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '&') {
+            bool done = false;
+            for (auto [entity, c] : {std::pair<std::string_view, char>{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}})
+                if (s.substr(i, entity.size()) == entity) {
+                    out += c;
+                    i += entity.size() - 1;
+                    done = true;
+                    break;
+                }
+            if (done) continue;
+        }
+        out += s[i];
+    }
+    return out;
+}
 
 struct ParsedTransaction {
     std::string name, memo, fitid;
@@ -54,6 +74,8 @@ std::vector<RawTransaction> rawTransactions(const std::string& text, const std::
         t.hasDate = tagValue(lower, text, at, end, "<dtposted>", t.date);
         t.hasAmount = tagValue(lower, text, at, end, "<trnamt>", t.amount);
         tagValue(lower, text, at, end, "<fitid>", t.fitid);
+        const std::size_t payee = lower.find("<payee>", at);
+        if (payee != std::string::npos && payee < end) tagValue(lower, text, payee, end, "<name>", t.payeeName);
         out.push_back(std::move(t));
         at = next;
     }
@@ -162,7 +184,8 @@ Statement readOfx(std::string_view bytes, const ReadOptions&) {
                                                       : std::string("the transaction has no TRNAMT")});
             continue;
         }
-        out.payee = asUtf8(p.name);
+        // libofx leaves the NAME of a PAYEE aggregate out.
+        out.payee = p.name.empty() ? asUtf8(decodeEntities(r.payeeName)) : asUtf8(p.name);
         out.memo = asUtf8(p.memo);
         out.fitid = p.fitid.empty() ? r.fitid : p.fitid;
         out.payment = p.card ? 3 : p.payment;

@@ -4,11 +4,9 @@
 #include <cstdint>
 #include <numeric>
 
-namespace {
-
 // A text a user typed: one that starts like a formula gets a leading apostrophe, so a spreadsheet shows
 // it instead of running it.
-void appendField(std::string& out, std::string_view ansi) {
+void appendCsvField(std::string& out, std::string_view ansi) {
     std::string text = utf8FromAnsi(ansi);
     if (!text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos) text.insert(0, 1, '\'');
     if (text.find_first_of(",\"\r\n") == std::string::npos) {
@@ -23,7 +21,7 @@ void appendField(std::string& out, std::string_view ansi) {
     out += '"';
 }
 
-std::string isoDate(std::int32_t d) {
+std::string isoDateText(std::int32_t d) {
     const int year = d / 10000, month = d / 100 % 100, day = d % 100;
     if (d < 10000101 || d > 99991231 || month < 1 || month > 12 || day < 1 || day > 31) return std::to_string(d);
     char buf[16];
@@ -35,8 +33,6 @@ std::string isoDate(std::int32_t d) {
     return y + "-" + std::string(buf, 2) + "-" + std::string(buf + 2, 2);
 }
 
-}  // namespace
-
 bool ansiFromCodePoint(char32_t cp, char& byte) {
     const int b = ansiOfUnicode(cp);
     // The unassigned bytes map to their own C1 code points, which no text should carry.
@@ -47,7 +43,6 @@ bool ansiFromCodePoint(char32_t cp, char& byte) {
 }
 
 std::string ledgerCsv(const LedgerState& st) {
-    static const char* const payments[] = {"", "Cash", "Check", "Credit card", "Debit card", "Govt assist", "None"};
     std::string out = "Date,Name,Amount,Kind,Paid by";
     for (int j = 1; j <= 4; ++j) out += ",Category " + std::to_string(j) + ",Amount " + std::to_string(j);
     out += "\r\n";
@@ -58,20 +53,20 @@ std::string ledgerCsv(const LedgerState& st) {
                      [&](int a, int b) { return st.transactions(a).date < st.transactions(b).date; });
     for (int i : order) {
         const TransactionRecord& t = st.transactions(i);
-        out += isoDate(t.date);
+        out += isoDateText(t.date);
         out += ',';
-        appendField(out, t.name.trimmed());
+        appendCsvField(out, t.name.trimmed());
         out += ',';
         out += moneyText(t.amount);
         out += ',';
         out += kindText(t.kind);
         out += ',';
-        out += t.payment <= 6 ? payments[t.payment] : "";
+        out += paymentName(t.payment);
         for (int j = 1; j <= 4; ++j) {
             out += ',';
             if (j <= t.splitCount) {
                 const CategoryRecord* c = splitCategoryRecord(st, t, j);
-                appendField(out, c ? c->name.trimmed() : std::string());
+                appendCsvField(out, c ? c->name.trimmed() : std::string());
             }
             out += ',';
             if (j <= t.splitCount) out += moneyText(t.splitAmt(j));

@@ -1,6 +1,7 @@
 // The ledger as CSV for spreadsheets: RFC 4180 quoting, UTF-8, ISO 8601 dates.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -8,5 +9,10 @@
 
 // The Windows-1252 byte of a code point; false when the code page has none (the C1 controls included).
 bool ansiFromCodePoint(char32_t codePoint, char& byte);
+// One field in UTF-8, quoted when it holds a comma, a quote or a line break; a text that starts like
+// a formula (= + - @ TAB CR) gets a leading apostrophe.
+void appendCsvField(std::string& out, std::string_view ansi);
+// A date as YYYY-MM-DD; a date that is no calendar date as its digits.
+std::string isoDateText(std::int32_t date);
 // One header line, then one line per transaction in date order (oldest first, file order within a day).
 std::string ledgerCsv(const LedgerState& state);

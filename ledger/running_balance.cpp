@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#include "base/pieces.h"
+#include "base/stable_order.h"
 
 namespace {
 
@@ -22,48 +26,29 @@ bool isAnchorRecord(const TransactionRecord& t) {
 }
 
 bool isAnchorName(std::string_view cell) {
-    const std::size_t first = cell.find_first_not_of(' ');
-    if (first == std::string_view::npos) return false;
-    const std::string_view name = cell.substr(first, cell.find_last_not_of(' ') - first + 1);
+    const std::string_view name = trimBlanksView(cell);
     return sameLetters(name, "new balance") || sameLetters(name, "beginning balance");
 }
 
+namespace {
+
+// What the text of these cents reads back as: cents / 100, rounded once.
+double centsValue(long long cents, bool negative) {
+    if (cents == 0) return 0;
+    const double v = static_cast<double>(cents) / 100.0;
+    return negative ? -v : v;
+}
+
+}  // namespace
+
 double shownMoneyValue(double value) {
-    // moneyText's usual path: whole cents from an exact or clearly rounded product; the text then reads
-    // back as cents / 100, rounded once.
-    if (std::isnan(value)) return 0;
-    const double magnitude = std::fabs(value);
-    const double cents = magnitude * 100.0;
-    if (cents < 9e15) {
-        const double below = std::floor(cents);
-        const double frac = cents - below;
-        long long c = -1;
-        if (std::fma(magnitude, 100.0, -cents) == 0.0)
-            c = static_cast<long long>(below) + (frac >= 0.5 ? 1 : 0);
-        else if (std::fabs(frac - 0.5) > 1e-6)
-            c = static_cast<long long>(below) + (frac > 0.5 ? 1 : 0);
-        if (c == 0) return 0;
-        if (c > 0) {
-            const double v = static_cast<double>(c) / 100.0;
-            return value < 0 ? -v : v;
-        }
-    }
-    return numberFromText(moneyText(value));
+    const long long c = moneyCents(value);
+    return c >= 0 ? centsValue(c, value < 0) : numberFromText(moneyText(value));
 }
 
 double shownAmountValue(float amount) {
-    // A float times 100 has at most 31 significant bits, so the product is exact in a double and the
-    // rounding needs no fused multiply-add (a slow library call on processors without one).
-    const double magnitude = std::fabs(static_cast<double>(amount));
-    const double cents = magnitude * 100.0;
-    if (std::isfinite(cents) && cents < 9e15) {
-        const double below = std::floor(cents);
-        const long long c = static_cast<long long>(below) + (cents - below >= 0.5 ? 1 : 0);
-        if (c == 0) return 0;
-        const double v = static_cast<double>(c) / 100.0;
-        return amount < 0 ? -v : v;
-    }
-    return shownMoneyValue(amount);
+    const long long c = amountCents(amount);
+    return c >= 0 ? centsValue(c, amount < 0) : numberFromText(moneyText(amount));
 }
 
 double balanceValue(const TransactionRecord& t) {
@@ -88,25 +73,75 @@ void countBalances(std::span<const double> values, int top, double below, std::s
 RunningBalance runningBalance(const LedgerState& state, std::span<const std::int32_t> rows) {
     const int known = std::min(state.transactionCount, state.transactions.size());
     const TransactionRecord* records = state.transactions.raw().data();
-    auto record = [&](std::size_t r) -> const TransactionRecord* {
-        const std::int32_t p = rows[r];
-        return p >= 1 && p <= known ? &records[p - 1] : nullptr;
-    };
+    const std::size_t n = rows.size();
+    // Each row's value and the first anchor of each piece, on several cores for a big ledger (a piece past
+    // the anchor is counted for nothing, which costs less than waiting for the pieces before it). The
+    // values go where their balances will be: the count reads each before it writes it.
     RunningBalance result;
-    result.anchor = static_cast<int>(rows.size());
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        const TransactionRecord* t = record(r);
-        if (t && isAnchorRecord(*t)) {
-            result.anchor = static_cast<int>(r + 1);
-            break;
+    std::vector<double>& values = result.balances;
+    values.assign(n, 0.0);
+    std::vector<std::size_t> firstAnchor(static_cast<std::size_t>(usableCores()) + 1, n);
+    forEachPiece(n, 1 << 16, [&](int piece, std::size_t from, std::size_t to) {
+        std::size_t anchor = n;
+        for (std::size_t r = from; r < to; ++r) {
+            // Rows newest first visit the records out of array order: fetch the ones just ahead.
+            if (r + 16 < to && rows[r + 16] >= 1 && rows[r + 16] <= known)
+                __builtin_prefetch(&records[rows[r + 16] - 1]);
+            const std::int32_t p = rows[r];
+            if (p < 1 || p > known) continue;
+            const TransactionRecord& t = records[p - 1];
+            values[r] = balanceValue(t);
+            if (anchor == n && isAnchorRecord(t)) anchor = r;
         }
-    }
-    std::vector<double> values(static_cast<std::size_t>(result.anchor));
-    for (std::size_t r = 0; r < values.size(); ++r) {
-        const TransactionRecord* t = record(r);
-        values[r] = t ? balanceValue(*t) : 0;
-    }
-    result.balances.resize(values.size());
-    countBalances(values, result.anchor, 0, result.balances);
+        firstAnchor[static_cast<std::size_t>(piece)] = anchor;
+    });
+    result.anchor = static_cast<int>(std::min(*std::min_element(firstAnchor.begin(), firstAnchor.end()) + 1, n));
+    values.resize(static_cast<std::size_t>(result.anchor));
+    countBalances(values, result.anchor, 0, values);
     return result;
+}
+
+std::uint32_t listDateKeyOf(std::int32_t date) {
+    if (date >= 10000000 && date <= 99999999) return static_cast<std::uint32_t>(date);
+    const std::string t = dateText(date);
+    auto digit = [](char c) { return c >= '0' && c <= '9' ? static_cast<std::uint32_t>(c - '0') : 0u; };
+    char b[10] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
+    std::memcpy(b, t.data(), std::min<std::size_t>(t.size(), 10));
+    std::uint32_t key = 0;
+    for (const int i : {6, 7, 8, 9, 0, 1, 3, 4}) key = key * 10 + digit(b[i]);
+    return key;
+}
+
+std::vector<std::int32_t> newestFirstOrder(const LedgerState& state) {
+    const int count = std::clamp(state.transactionCount, 0, state.transactions.size());
+    const auto n = static_cast<std::size_t>(count);
+    std::vector<std::uint32_t> keys(n);
+    const TransactionRecord* records = state.transactions.raw().data();
+    std::vector<char> ascending(static_cast<std::size_t>(usableCores()) + 1, 1);
+    forEachPiece(n, 1 << 16, [&](int piece, std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            keys[i] = listDateKeyOf(records[i].date);
+            if (i > from && keys[i] < keys[i - 1]) ascending[static_cast<std::size_t>(piece)] = 0;
+        }
+    });
+    bool sorted = std::find(ascending.begin(), ascending.end(), 0) == ascending.end();
+    for (std::size_t i = 1 << 16; sorted && i < n; i += 1 << 16) sorted = keys[i - 1] <= keys[i];
+    std::vector<std::int32_t> order;
+    if (sorted) {
+        // A ledger kept in date order, as most are: the days from the last one back, each day's
+        // transactions in array order.
+        order.reserve(n);
+        for (std::size_t end = n; end > 0;) {
+            std::size_t begin = end - 1;
+            while (begin > 0 && keys[begin - 1] == keys[end - 1]) --begin;
+            for (std::size_t i = begin; i < end; ++i) order.push_back(static_cast<std::int32_t>(i + 1));
+            end = begin;
+        }
+        return order;
+    }
+    constexpr std::uint32_t kMaxKey = 99'999'999;
+    for (std::uint32_t& k : keys) k = kMaxKey - k;
+    order = stableOrderByKey(std::move(keys));
+    for (std::int32_t& at : order) ++at;
+    return order;
 }

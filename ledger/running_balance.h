@@ -30,8 +30,14 @@ double balanceValue(const TransactionRecord& t);
 // first named one, else n); 0 with no rows.
 int balanceAnchor(std::span<const char> anchorNamed);
 // Rows top..1 counted on from `below`, the balance of row top + 1 (0 when top is the anchor): out[r - 1]
-// becomes the balance after row r. values[r - 1] is what row r adds.
+// becomes the balance after row r. values[r - 1] is what row r adds; values and out may be one array.
 void countBalances(std::span<const double> values, int top, double below, std::span<double> out);
+
+// The key by which the lists order a date: the date itself when it has eight digits, else what its
+// MM-DD-YYYY text reads as (a short text counting as if padded with zeros).
+std::uint32_t listDateKeyOf(std::int32_t date);
+// Every transaction's position, newest first by that key, equal dates in array order: the main list's order.
+std::vector<std::int32_t> newestFirstOrder(const LedgerState& state);
 
 struct RunningBalance {
     int anchor = 0;                // the row counted from; rows below it (older) have no balance

@@ -2,18 +2,9 @@
 
 LedgerState ledger;
 
-template <std::size_t N>
-std::string FixedText<N>::trimmed() const {
-    return trimBlanks(std::string_view(bytes.data(), N));
-}
-
-template struct FixedText<40>;
-template struct FixedText<29>;
-
 void fillPaymentNames(LedgerState& state) {
-    static const char* const names[] = {"Cash", "Check", "Credit card", "Debit card", "Govt assist", "None"};
     state.paymentNames.recreate(6);
-    for (int i = 1; i <= 6; ++i) state.paymentNames(i) = names[i - 1];
+    for (int i = 1; i <= 6; ++i) state.paymentNames(i) = kPaymentNames[i - 1];
 }
 
 void rebuildIndexMaps(LedgerState& state) {

@@ -62,19 +62,79 @@ SuggestedFields suggestedFields(const LedgerState& state, const TransactionRecor
     return f;
 }
 
-NewestByName::NewestByName(const LedgerState& state) {
+std::string_view recordNameView(const TransactionRecord& t) {
+    return trimBlanksView(std::string_view(t.name.bytes.data(), t.name.bytes.size()));
+}
+
+NewestByName::NewestByName(const LedgerState& state, const std::vector<std::string_view>& names) : state_(state) {
+    std::size_t cap = 64;
+    while (cap < names.size() * 2 + 2) cap <<= 1;
+    slots_.resize(cap);
+    // Most records have none of the names: a bit for each name's length and end bytes turns them away
+    // before their name is hashed.
+    std::vector<bool> maybe(1 << 14);
+    auto sketch = [](std::string_view n) {
+        return n.empty() ? 0u
+                         : (static_cast<unsigned>(n.size()) * 977u + static_cast<unsigned char>(n.front()) * 131u +
+                            static_cast<unsigned char>(n.back())) &
+                               ((1u << 14) - 1);
+    };
+    for (std::string_view n : names) {
+        slotOf(std::hash<std::string_view>()(n), n);
+        maybe[sketch(n)] = true;
+    }
     const int count = std::min(state.transactionCount, state.transactions.size());
-    newest_.reserve(static_cast<std::size_t>(count) / 4 + 16);
-    for (int i = 1; i <= count; ++i) note(state, i);
+    for (int i = 1; i <= count; ++i) {
+        const std::string_view name = recordNameView(state.transactions(i));
+        if (!maybe[sketch(name)]) continue;
+        const std::uint64_t hash = std::hash<std::string_view>()(name);
+        if (const Slot* slot = findSlot(hash, name)) update(const_cast<Slot&>(*slot), i);
+    }
 }
 
-int NewestByName::find(std::string_view trimmedName) const {
-    const auto it = newest_.find(std::string(trimmedName));
-    return it == newest_.end() ? 0 : it->second;
+const NewestByName::Slot* NewestByName::findSlot(std::uint64_t hash, std::string_view name) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.key < 0) return nullptr;
+        if (slot.hash == hash && keys_[static_cast<std::size_t>(slot.key)] == name) return &slot;
+    }
 }
 
-void NewestByName::note(const LedgerState& state, int pos) {
-    const TransactionRecord& t = state.transactions(pos);
-    int& slot = newest_[t.name.trimmed()];
-    if (slot == 0 || state.transactions(slot).date <= t.date) slot = pos;
+// The slot of the name, made when there is none.
+NewestByName::Slot& NewestByName::slotOf(std::uint64_t hash, std::string_view name) {
+    if (const Slot* found = findSlot(hash, name)) return const_cast<Slot&>(*found);
+    if ((keys_.size() + 1) * 2 > slots_.size()) grow();
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash & mask;
+    while (slots_[i].key >= 0) i = (i + 1) & mask;
+    keys_.emplace_back(name);
+    slots_[i] = {hash, static_cast<int>(keys_.size()) - 1, 0};
+    return slots_[i];
+}
+
+int NewestByName::find(std::string_view name) const {
+    const Slot* slot = findSlot(std::hash<std::string_view>()(name), name);
+    return slot ? slot->record : 0;
+}
+
+void NewestByName::update(Slot& slot, int pos) {
+    if (slot.record == 0 || state_.transactions(slot.record).date <= state_.transactions(pos).date) slot.record = pos;
+}
+
+void NewestByName::note(int pos) {
+    const std::string_view name = recordNameView(state_.transactions(pos));
+    update(slotOf(std::hash<std::string_view>()(name), name), pos);
+}
+
+void NewestByName::grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.key < 0) continue;
+        std::size_t i = slot.hash & mask;
+        while (slots_[i].key >= 0) i = (i + 1) & mask;
+        slots_[i] = slot;
+    }
 }

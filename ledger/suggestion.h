@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "ledger/ledger.h"
 
@@ -38,16 +38,34 @@ struct SuggestedFields {
 };
 SuggestedFields suggestedFields(const LedgerState& state, const TransactionRecord& t);
 
-// The newest transaction of each trimmed name (latest date; of equal dates the later one in the array,
-// the last one added), kept current as transactions are appended.
+// The newest transaction of each of some trimmed names (latest date; of equal dates the later one in the
+// array, the last one added), kept current as transactions are appended. Only the names asked for are
+// looked for in the ledger, so the table stays small however long the ledger is. It reads the names from
+// the state it was made on, which must outlive it.
 class NewestByName {
   public:
-    explicit NewestByName(const LedgerState& state);
-    // The record position, or 0 when no transaction has exactly this trimmed name.
+    NewestByName(const LedgerState& state, const std::vector<std::string_view>& names);
+    // The record position, or 0 when no transaction has exactly this trimmed name (or it was not asked for
+    // and never noted).
     int find(std::string_view trimmedName) const;
-    // Takes transaction `pos` of the state into account (call after appending it).
-    void note(const LedgerState& state, int pos);
+    // Takes transaction `pos` of the state into account (call after appending it); its name is tracked
+    // from now on.
+    void note(int pos);
 
   private:
-    std::unordered_map<std::string, int> newest_;
+    struct Slot {
+        std::uint64_t hash = 0;
+        int key = -1;  // index into keys_; -1: empty
+        int record = 0;
+    };
+    Slot& slotOf(std::uint64_t hash, std::string_view name);
+    const Slot* findSlot(std::uint64_t hash, std::string_view name) const;
+    void update(Slot& slot, int pos);
+    void grow();
+    const LedgerState& state_;
+    std::vector<std::string> keys_;
+    std::vector<Slot> slots_;
 };
+
+// A record's name without its blanks, as a view into the record.
+std::string_view recordNameView(const TransactionRecord& t);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "print/print_canvas.h"
+
 // The part of a printer's device settings the printer object looks at (the familiar field names).
 inline constexpr std::uint32_t DM_DUPLEX = 0x00001000u;
 inline constexpr short DMDUP_SIMPLEX = 1;
@@ -69,4 +71,7 @@ class PrintDevice {
     virtual DeviceSettings settings() const = 0;
     // Applies changed settings (the duplex mode); fonts stay, the selection may not.
     virtual bool reset(const DeviceSettings& settings) = 0;
+
+    // Shapes on the page in progress; nullptr for a device that draws only text.
+    virtual PrintCanvas* canvas() { return nullptr; }
 };

@@ -267,7 +267,8 @@ void cTPrint::EndPrintPage() {
 }
 
 void cTPrint::EndPrintDocument() {
-    if (printerDC) printerDC->endDoc();
+    // A document that could not be finished (its file not written) is a printer problem too.
+    if (printerDC && !printerDC->endDoc() && !documentFailed) reportPrinterError(1);
     dropDevice();
     documentFailed = false;
 }

@@ -245,6 +245,11 @@ int mainCallback(tk::Window window, const tk::Message& message) {
     case tk::WM_SYSCOMMAND:
         if (message.code == tk::SC_CLOSE) return closeCheck();
         return 0;
+    case tk::WM_DESTROY:
+        // The help window has no owner, but closing the main window ends the program: it goes too.
+        if (window == mainWindow)
+            if (const tk::Window help = helpWindow(); help != 0 && tk::isWindow(help)) tk::endDialog(help);
+        return 0;
     default: return 0;
     }
 }

@@ -44,36 +44,52 @@ struct CategoryBits {
     int bit = -1;
 };
 
-// By id (0..255), through the same lookup every other view uses.
-std::array<CategoryBits, 256> categoryBits(const LedgerState& state, bool income, int boxes, int firstBit) {
+// By id (0..255), through the same lookup every other view uses. Box k stands for the category with id
+// boxIds[k], wherever the catalog holds it now.
+std::array<CategoryBits, 256> categoryBits(const LedgerState& state, bool income, const std::vector<int>& boxIds,
+                                           int firstBit) {
+    std::array<int, 256> boxOfId;
+    boxOfId.fill(-1);
+    for (std::size_t k = 0; k < boxIds.size(); ++k)
+        if (const int id = boxIds[k]; id > 0 && id < 256 && boxOfId[static_cast<std::size_t>(id)] < 0)
+            boxOfId[static_cast<std::size_t>(id)] = static_cast<int>(k);
     std::array<CategoryBits, 256> table{};
     TransactionRecord probe;
     probe.kind = income ? Income : Expense;
     probe.splitCount = 1;
-    const Array1<CategoryRecord>& cats = income ? state.incomeCategories : state.expenseCategories;
     for (int id = 1; id < 256; ++id) {
         probe.splitCat(1) = static_cast<std::uint8_t>(id);
         const CategoryRecord* c = splitCategoryRecord(state, probe, 1);
         if (!c) continue;
-        const int position = static_cast<int>(c - &cats(1)) + 1;
-        table[static_cast<std::size_t>(id)].low =
-            (c->essential ? 1u : 0u) | (c->fixed ? 2u : 0u) | (c->automatic ? 4u : 0u);
-        if (position <= boxes) table[static_cast<std::size_t>(id)].bit = firstBit + position - 1;
+        CategoryBits& bits = table[static_cast<std::size_t>(id)];
+        bits.low = (c->essential ? 1u : 0u) | (c->fixed ? 2u : 0u) | (c->automatic ? 4u : 0u);
+        if (const int box = boxOfId[static_cast<std::size_t>(id)]; box >= 0) bits.bit = firstBit + box;
     }
     return table;
+}
+
+std::vector<int> idsOfFirst(const Array1<CategoryRecord>& catalog, int count) {
+    std::vector<int> ids;
+    for (int k = 1; k <= count && k <= catalog.size(); ++k) ids.push_back(catalog(k).id);
+    return ids;
 }
 
 }  // namespace
 
 void TransactionFlags::build(const LedgerState& state, int expenseBoxes, int incomeBoxes) {
-    expenseBoxes = std::max(expenseBoxes, 0);
-    incomeBoxes = std::max(incomeBoxes, 0);
+    build(state, idsOfFirst(state.expenseCategories, expenseBoxes), idsOfFirst(state.incomeCategories, incomeBoxes));
+}
+
+void TransactionFlags::build(const LedgerState& state, const std::vector<int>& expenseIds,
+                             const std::vector<int>& incomeIds) {
+    const int expenseBoxes = static_cast<int>(expenseIds.size());
+    const int incomeBoxes = static_cast<int>(incomeIds.size());
     bits_ = kFirstCategoryBit + expenseBoxes + incomeBoxes;
     words_ = (bits_ + 63) / 64;
     count_ = std::min(state.transactionCount, state.transactions.size());
     sets_.assign(static_cast<std::size_t>(std::max(count_, 0)) * static_cast<std::size_t>(words_), 0);
-    const auto expense = categoryBits(state, false, expenseBoxes, kFirstCategoryBit);
-    const auto income = categoryBits(state, true, incomeBoxes, kFirstCategoryBit + expenseBoxes);
+    const auto expense = categoryBits(state, false, expenseIds, kFirstCategoryBit);
+    const auto income = categoryBits(state, true, incomeIds, kFirstCategoryBit + expenseBoxes);
     for (int i = 1; i <= count_; ++i) {
         const TransactionRecord& t = state.transactions(i);
         std::uint64_t* set = &sets_[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(words_)];
@@ -128,6 +144,8 @@ constexpr int kDatesFrame = -1, kFlagsFrame = -2, kCategoryFrame = -3;
 struct FiltersState {
     int expenseBoxes = 0;
     int incomeBoxes = 0;
+    // The category each box names, by id: the catalogs may change while the window is open.
+    std::vector<int> expenseIds, incomeIds;
     TransactionFlags flags;
     int bits() const { return kFirstCategoryBit + expenseBoxes + incomeBoxes; }
 };
@@ -141,7 +159,7 @@ int chosenOption(tk::Window w) {
 void runShow(tk::Window w, FiltersState& state) {
     const std::int32_t start = filterStartDate(chosenOption(w), todayDate());
     // The ledger as it is now: the window may have stayed open across adds, edits, deletes and catalog edits.
-    state.flags.build(ledger, state.expenseBoxes, state.incomeBoxes);
+    state.flags.build(ledger, state.expenseIds, state.incomeIds);
     std::vector<std::uint64_t> mask(static_cast<std::size_t>(state.flags.words()), 0);
     for (int bit = 0; bit < state.bits(); ++bit)
         if (tk::isChecked(w, filterBoxId(bit)))
@@ -161,6 +179,8 @@ void clearBoxes(tk::Window w, const FiltersState& state) {
 void closeFilters(tk::Window w) {
     tk::endDialog(w);
     if (!tk::isWindow(mainWindow)) return;
+    // A result still on screen (a search made while the window was open) keeps its way back.
+    if (showingResultTitle()) return;
     setExitCaption(kFiltersClosedCaption);
     resetExitLook();
 }
@@ -252,6 +272,8 @@ void openFiltersWindow() {
     auto state = std::make_shared<FiltersState>();
     state->expenseBoxes = std::clamp(ledger.expenseCount, 0, ledger.expenseCategories.size());
     state->incomeBoxes = std::clamp(ledger.incomeCount, 0, ledger.incomeCategories.size());
+    state->expenseIds = idsOfFirst(ledger.expenseCategories, state->expenseBoxes);
+    state->incomeIds = idsOfFirst(ledger.incomeCategories, state->incomeBoxes);
     const tk::Window w = buildFiltersWindow(*state);
     filtersWindow = w;
     tk::showModeless(w,

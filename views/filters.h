@@ -44,6 +44,8 @@ class TransactionFlags {
   public:
     // The window's boxes: expenseBoxes and incomeBoxes categories; a category past them sets no bit.
     void build(const LedgerState& state, int expenseBoxes, int incomeBoxes);
+    // The same with a box for each category id given (box k: the category whose id is ids[k]).
+    void build(const LedgerState& state, const std::vector<int>& expenseIds, const std::vector<int>& incomeIds);
     int bits() const { return bits_; }
     int words() const { return words_; }
     bool has(int record, int bit) const;

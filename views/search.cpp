@@ -13,16 +13,6 @@
 
 namespace {
 
-// lowerAnsi as a table at hand: it runs for every byte of the ledger's names.
-const std::array<char, 256>& lowerTable() {
-    static const std::array<char, 256> table = [] {
-        std::array<char, 256> t{};
-        for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = lowerAnsi(static_cast<char>(c));
-        return t;
-    }();
-    return table;
-}
-
 // The lower-cased texts a search needs besides the names, made once per search: the payments, and each
 // split category id's name for expenses and for incomes (through the lookup every view uses).
 struct SearchTexts {
@@ -46,36 +36,13 @@ struct SearchTexts {
     }
 };
 
-void appendLower(std::string& out, const char* bytes, std::size_t n) {
-    const std::array<char, 256>& lower = lowerTable();
-    const std::size_t at = out.size();
-    out.resize(at + n);
-    char* to = out.data() + at;
-    for (std::size_t i = 0; i < n; ++i) to[i] = lower[static_cast<unsigned char>(bytes[i])];
-}
-
-// MM-DD-YYYY without a temporary for the usual eight-digit dates; dateText's own rule for the rest.
-void appendDate(std::string& out, std::int32_t date) {
-    if (date < 10000000 || date > 99999999) {
-        out += dateText(date);
-        return;
-    }
-    char d[8];
-    for (int i = 7, v = date; i >= 0; --i, v /= 10) d[i] = static_cast<char>('0' + v % 10);
-    const char text[10] = {d[4], d[5], '-', d[6], d[7], '-', d[0], d[1], d[2], d[3]};
-    out.append(text, sizeof text);
-}
-
-// moneyText of a record's amount without a string of its own. A float times 100 is exact in a double, so
-// moneyText's rounding reduces to this; anything outside it goes through moneyText itself.
+// moneyText of a record's amount without a string of its own.
 void appendMoney(std::string& out, float amount) {
-    const double cents = std::fabs(static_cast<double>(amount)) * 100.0;
-    if (!std::isfinite(cents) || cents >= 9e15) {
+    const long long c = amountCents(amount);
+    if (c < 0) {
         out += moneyText(amount);
         return;
     }
-    const double below = std::floor(cents);
-    const auto c = static_cast<unsigned long long>(below) + (cents - below >= 0.5 ? 1 : 0);
     char buf[32];
     char* p = buf;
     if (c != 0 && amount < 0) *p++ = '-';
@@ -91,14 +58,10 @@ void appendMoney(std::string& out, float amount) {
 void appendSearchText(const SearchTexts& texts, const TransactionRecord& t, bool numbers, std::string& out) {
     out.clear();
     if (numbers)
-        appendDate(out, t.date);
+        appendDateText(out, t.date);
     else
         out += '-';
-    const auto& name = t.name.bytes;
-    std::size_t first = 0, last = name.size();
-    while (first < last && name[first] == ' ') ++first;
-    while (last > first && name[last - 1] == ' ') --last;
-    appendLower(out, name.data() + first, last - first);
+    appendLowerAnsi(out, t.name.trimmedView());
     if (numbers)
         appendMoney(out, t.amount);
     else

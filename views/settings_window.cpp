@@ -73,6 +73,11 @@ void finishTwoPress(int button) {
 void addSecondPress() {
     const Window w = st.window;
     const std::string typed = comboEditText(w, kSettingsNameBox);
+    // A category without a name could not be told from the others; Add waits for one.
+    if (trimBlanks(typed).empty()) {
+        setFocus(w, kSettingsNameBox);
+        return;
+    }
     if (st.pendingAdd > 0) {
         comboInsert(w, kSettingsNameBox, st.pendingAdd, typed);
     } else {
@@ -125,6 +130,7 @@ void changePressed() {
         const std::string shown = comboEditText(w, kSettingsNameBox);
         comboSetEditText(w, kSettingsNameBox, trimTrailingBlanks(shown));
         if (comboFind(w, kSettingsNameBox, shown) == 0) st.pendingChange = 0;
+        setFocus(w, kSettingsNameBox);
         return;
     }
     const int k = st.pendingChange;
@@ -136,6 +142,7 @@ void changePressed() {
     st.pendingChange = 0;
     showCatalog(st.catalogInView);
     finishTwoPress(kSettingsChange);
+    setFocus(w, kSettingsNameBox);
 }
 
 // ---- Reset -----------------------------------------------------------------------------------------------

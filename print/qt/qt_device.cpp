@@ -9,14 +9,18 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPen>
+#include <QColor>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSizeF>
 #include <QString>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <array>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -77,7 +81,7 @@ void substituteFaces() {
     (void)done;
 }
 
-class QtPrintDevice final : public PrintDevice {
+class QtPrintDevice final : public PrintDevice, private PrintCanvas {
   public:
     QtPrintDevice(std::unique_ptr<QPrinter> printer, bool canDuplex)
         : printer_(std::move(printer)), canDuplex_(canDuplex) {
@@ -89,7 +93,7 @@ class QtPrintDevice final : public PrintDevice {
 
     ~QtPrintDevice() override {
         // A job left open prints what it has rather than leaving a half-written file behind.
-        if (painter_.isActive()) painter_.end();
+        if (painter_.isActive()) endDoc();
     }
 
     DeviceGeometry geometry() const override {
@@ -172,7 +176,20 @@ class QtPrintDevice final : public PrintDevice {
         if (painter_.isActive()) return false;
         printer_->setDocName(toQt(name));
         pages_ = 0;
-        if (!painter_.begin(printer_.get())) return false;
+        // A PDF is made in a file of our own first: Qt reports no failed write, so a file that opens but
+        // cannot take the bytes (a full disk, a device) would look printed.
+        target_.clear();
+        scratch_.reset();
+        if (printer_->outputFormat() == QPrinter::PdfFormat && !printer_->outputFileName().isEmpty()) {
+            target_ = printer_->outputFileName();
+            scratch_ = std::make_unique<QTemporaryFile>();
+            if (!scratch_->open()) return false;
+            printer_->setOutputFileName(scratch_->fileName());
+        }
+        if (!painter_.begin(printer_.get())) {
+            restoreTarget();
+            return false;
+        }
         painter_.setFont(current_);
         painter_.setPen(Qt::black);
         return true;
@@ -187,7 +204,13 @@ class QtPrintDevice final : public PrintDevice {
 
     bool endPage() override { return painter_.isActive(); }
 
-    bool endDoc() override { return painter_.isActive() && painter_.end(); }
+    bool endDoc() override {
+        if (!painter_.isActive()) return false;
+        bool ok = painter_.end();
+        if (scratch_) ok = copyInto(target_) && ok;
+        restoreTarget();
+        return ok;
+    }
 
     DeviceSettings settings() const override {
         DeviceSettings s;
@@ -202,7 +225,22 @@ class QtPrintDevice final : public PrintDevice {
         return true;
     }
 
+    PrintCanvas* canvas() override { return this; }
+
   private:
+    void fillRect(int x, int y, int width, int height, CanvasColor color) override {
+        if (!painter_.isActive() || width <= 0 || height <= 0) return;
+        painter_.fillRect(QRect(x, y, width, height), QColor(color.red, color.green, color.blue));
+    }
+
+    void line(int x1, int y1, int x2, int y2, int width, CanvasColor color) override {
+        if (!painter_.isActive()) return;
+        const QPen before = painter_.pen();
+        painter_.setPen(QPen(QColor(color.red, color.green, color.blue), std::max(1, width)));
+        painter_.drawLine(x1, y1, x2, y2);
+        painter_.setPen(before);
+    }
+
     QFontMetrics metrics() const { return QFontMetrics(current_, printer_.get()); }
 
     std::unique_ptr<QPrinter> printer_;
@@ -213,6 +251,24 @@ class QtPrintDevice final : public PrintDevice {
     FontHandle selected_ = 1;
     QFont current_;
     int pages_ = 0;
+    QString target_;  // the PDF file asked for, while the job prints into scratch_
+    std::unique_ptr<QTemporaryFile> scratch_;
+
+    bool copyInto(const QString& path) {
+        if (!scratch_->seek(0)) return false;
+        const QByteArray bytes = scratch_->readAll();
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+        const bool written = out.write(bytes) == bytes.size() && out.flush();
+        out.close();
+        return written && out.error() == QFileDevice::NoError;
+    }
+
+    void restoreTarget() {
+        if (!scratch_) return;
+        printer_->setOutputFileName(target_);
+        scratch_.reset();
+    }
 };
 
 bool canDuplex(const QPrinter& printer) {
@@ -304,6 +360,12 @@ std::unique_ptr<PrintDevice> openPdfDevice(const std::string& path, const PdfOpt
 
 std::shared_ptr<PrinterSystem> pdfPrinterSystem(const std::string& path, const PdfOptions& options) {
     return std::make_shared<PdfPrinterSystem>(path, options);
+}
+
+void startPrintingApplication(int& argc, char** argv) {
+    if (QCoreApplication::instance()) return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
 }
 
 void installQtPrinting() {

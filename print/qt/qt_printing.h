@@ -27,6 +27,10 @@ std::unique_ptr<PrintDevice> openPdfDevice(const std::string& path, const PdfOpt
 // A layer whose default printer and whose choice are that PDF file; for jobs without a dialog.
 std::shared_ptr<PrinterSystem> pdfPrinterSystem(const std::string& path, const PdfOptions& options = {});
 
+// For a program that only prints: makes the application object, drawing offscreen unless a platform was
+// asked for (QT_QPA_PLATFORM), so no display is needed. Call once, first.
+void startPrintingApplication(int& argc, char** argv);
+
 // For tests, which stay free of Qt: the system's default printer ("" when there is none), and an answer
 // to the next modal dialog that opens (accept or close it), noting in *shown that it did open.
 std::string systemDefaultPrinterName();

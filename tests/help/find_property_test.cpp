@@ -86,11 +86,13 @@ TEST(FindProperty, EveryStepEndsAndFindsTheNearestAcceptedMatch) {
             };
             Match expected;
             if (n > 0 && forward) {
-                const int from = sel.end != 0 ? sel.end : s.lastFoundPos + 1;
+                // A one-letter key resumes after the selection's last character, any other at it.
+                const bool oneLetter = s.searchText.size() == 1;
+                const int from = sel.end != 0 ? sel.end + (oneLetter ? 1 : 0) : s.lastFoundPos + 1;
                 expected = scanForward(lower, s.searchText, s.wholeWord, topic, from);
             } else if (n > 0) {
                 const long long length = static_cast<long long>(texts[static_cast<std::size_t>(topic - 1)].size());
-                long long start = length - sel.start;
+                long long start = length - sel.start + (s.searchText.size() == 1 && sel.end != 0 ? 1 : 0);
                 if (start == 0) start = length - s.lastFoundPos;
                 expected = scanBackward(lower, s.searchText, s.wholeWord, topic, length - start + 1);
             }

@@ -76,6 +76,7 @@ class HelpFindTest : public HelpFixture {
         int start = 0, end = 0;
         tk::textSelection(w, kHelpText, start, end);
         EXPECT_EQ(end - start, static_cast<int>(helpFind.searchText.size()));
+        EXPECT_EQ(lowerAnsi(tk::testing::selectedTextShown(w, kHelpText)), helpFind.searchText);
         EXPECT_TRUE(tk::treeIsBold(w, kHelpTree, topicItems(currentTopic)));
         EXPECT_EQ(tk::treeSelected(w, kHelpTree), 0);
     }
@@ -140,6 +141,16 @@ const std::vector<FindCase> kCases = {
      {"spear", "x", "sword"},
      {{"find sword", "3:1"}, {"find spear", "1:1"}}},
     {"a rejected candidate is tried again one place on", {"a---"}, {{"find --", "1:3"}}},
+    {"a key of one letter moves on in both directions",
+     {"abab", "b"},
+     {{"find~ a", "1:1"},
+      {"next", "1:3"},
+      {"next", "No more found 1:3"},
+      {"prev", "1:1"},
+      {"prev", "No more found 1:1"}}},
+    {"a lone line feed or carriage return counts as one character",
+     {"one\ntwo sword", "x\ry\r\nsword\nsword"},
+     {{"find sword", "1:9"}, {"next", "2:6"}, {"next", "2:12"}, {"prev", "2:6"}}},
     {"Prev with no match ever shows No more found and nothing else",
      {"sword", "shield"},
      {{"find spear", "None found"}, {"prev", "=No more found"}}},

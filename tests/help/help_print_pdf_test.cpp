@@ -90,3 +90,26 @@ TEST(HelpPrintPdf, EveryLineOfAThreePageTopicIsOnItsPageInOrderInsideTheMargins)
 }
 
 }  // namespace
+
+TEST(HelpPrintPdf, AFileThatCannotTakeTheTopicIsAPrinterError) {
+    std::vector<std::string> reports;
+    setPrinterErrorReport([&](const std::string& text, const std::string& caption, unsigned style) {
+        reports.push_back(caption + ": " + text);
+        EXPECT_EQ(style, kPrinterErrorStyle);
+    });
+    // One that opens but takes no bytes, one in a folder that is not there, one that takes them all.
+    const std::string written = (std::filesystem::current_path() / "written.pdf").string();
+    const struct {
+        std::string path;
+        std::size_t reportsAfter;
+    } cases[] = {{"/dev/full", 1}, {"/nonexistent-folder/topic.pdf", 2}, {written, 2}};
+    for (const auto& c : cases) {
+        setPrinterSystem(pdfPrinterSystem(c.path));
+        printHelpTopic("Printing help topics", "one line\r\n");
+        setPrinterSystem(nullptr);
+        EXPECT_EQ(reports.size(), c.reportsAfter) << c.path;
+    }
+    setPrinterErrorReport({});
+    for (const std::string& r : reports) EXPECT_EQ(r, "Printer Error: Document printing error");
+    EXPECT_FALSE(pdfWords(PDFTOTEXT, written).empty());
+}

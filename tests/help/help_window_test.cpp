@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -164,6 +166,54 @@ TEST_F(HelpWindowTest, LongTitlesAreWholeInTheTreeAndCutWhereReadBack) {
     });
 }
 
+TEST_F(HelpWindowTest, ALongTitleCanBeReadWhole) {
+    const std::string longTitle = "Adding, editing and removing the categories of a transaction, step by step";
+    writeHelp({{longTitle, "body", 0}, {"Short", "sub", 1}});
+    openHelp([&](tk::Window w) {
+        EXPECT_EQ(tk::testing::treeItemToolTip(w, kHelpTree, item(1)), longTitle);
+        // The tree scrolls sideways to it rather than cutting it at the pane's edge.
+        int column = 0, viewport = 0;
+        tk::testing::treeColumnWidth(w, kHelpTree, column, viewport);
+        EXPECT_GT(column, viewport);
+        EXPECT_GE(column, tk::textWidth(w, kHelpTree, longTitle));
+    });
+}
+
+TEST_F(HelpWindowTest, TheSplitterStaysInsideTheWindow) {
+    writeHelp(kTopics);
+    openHelp([&](tk::Window w) {
+        tk::testing::pointerPress(w, 247, 100);
+        tk::testing::pointerMove(w, -400, 100);  // far past the left edge: the tree is gone, the splitter is not
+        EXPECT_EQ(rect(w, kHelpTree), (std::vector<int>{10, 5, 0, 330}));
+        EXPECT_EQ(rect(w, kHelpSplitter), (std::vector<int>{10, 5, 5, 330}));
+        EXPECT_EQ(rect(w, kHelpText), (std::vector<int>{15, 40, 375 + 235, 330 - 35}));
+        tk::testing::pointerMove(w, 2000, 100);  // past the right edge: the text pane shrinks to nothing
+        EXPECT_EQ(rect(w, kHelpSplitter), (std::vector<int>{245 + 375, 5, 5, 330}));
+        EXPECT_EQ(rect(w, kHelpText), (std::vector<int>{250 + 375, 40, 0, 330 - 35}));
+        tk::testing::pointerMove(w, 200, 100);  // and back: both are there again
+        tk::testing::pointerRelease(w, 200, 100);
+        EXPECT_EQ(rect(w, kHelpTree), (std::vector<int>{10, 5, 190, 330}));
+        EXPECT_EQ(rect(w, kHelpSplitter), (std::vector<int>{200, 5, 5, 330}));
+    });
+}
+
+TEST_F(HelpWindowTest, ClosingTheMainWindowClosesTheHelpAndEndsTheProgram) {
+    writeHelp(kTopics);
+    bool closed = false;
+    run("", [&](tk::Window main) {
+        tk::testing::onWindowOpen(kDefaultHelpTitle, [&](tk::Window w) {
+            tk::testing::closeBox(main);
+            tk::testing::pump();
+            EXPECT_FALSE(tk::isWindow(main));
+            EXPECT_FALSE(tk::isWindow(w));
+            closed = true;
+        });
+        tk::testing::pressKey(main, kMainList, tk::VK_F1);
+        EXPECT_EQ(helpWindow(), 0);
+    });
+    EXPECT_TRUE(closed);
+}
+
 TEST_F(HelpWindowTest, EmptyTopicsAndTheFourByteFileOpen) {
     writeFile(helpFile(), std::string("\x01\x00\x00\x00", 4));
     openHelp([&](tk::Window w) {
@@ -190,6 +240,30 @@ TEST_F(HelpWindowTest, AMissingOrEmptyHelpFileIsToldAndNoWindowOpens) {
     }
     EXPECT_EQ(tk::testing::findWindow("Help for Pursely"), 0);
     EXPECT_EQ(helpWindow(), 0);
+}
+
+// A file that was refused says why in the box; one with more topics than a help file holds opens cut.
+TEST_F(HelpWindowTest, ARefusedOrCutHelpFileSaysWhy) {
+    const std::string fifo = path("fifo.ahp");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    tk::testing::queueMessageBoxAnswer(tk::IDOK);
+    openHelpWindow(fifo, "");
+    EXPECT_EQ(helpWindow(), 0);
+    std::string many(4, '\0');
+    const std::uint32_t stated = 5000000;
+    std::memcpy(many.data(), &stated, 4);
+    many += std::string(8 * 20000, '\0');
+    writeFile(helpFile(), many);
+    tk::testing::queueMessageBoxAnswer(tk::IDOK);
+    openHelp([&](tk::Window) { EXPECT_EQ(helpTopicCount, kMaxHelpTopics); });
+    const auto& boxes = tk::testing::messageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "The help file " + fifo + " is not a regular file, so it was not read.");
+    EXPECT_EQ(boxes[0].style & 0xF0, tk::MB_ICONEXCLAMATION);
+    EXPECT_EQ(boxes[1].text, "The help file " + helpFile() +
+                                 " announces 5000000 topics, more than a help file holds; only the first 10000 are "
+                                 "shown.");
+    for (const auto& b : boxes) EXPECT_EQ(b.caption, "Help File");
 }
 
 TEST_F(HelpWindowTest, RightClicksShowTheMenusOfTheirPane) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sys/stat.h>
@@ -226,6 +227,10 @@ TEST_F(SafeSave, AFileChangedSinceItWasReadIsNotOverwritten) {
 // Two programs save the same file from the same read, 200 times: one saves, the other is told, and
 // the file is always the whole ledger of the one that saved.
 TEST_F(SafeSave, OfTwoSaversTheSecondIsAlwaysTold) {
+    // In memory where there is a memory file system: the lock and the check are under test, not the disk.
+    std::string memory = "/dev/shm/pursely-savers-XXXXXX";
+    const bool inMemory = ::mkdtemp(memory.data()) != nullptr;
+    const std::string target = inMemory ? memory + "/budget.bgt" : this->target;
     writeFile(target, kLunchFile);
     int bothSaved = 0, noneSaved = 0, notWhole = 0, failed = 0;
     for (int round = 0; round < 200; ++round) {
@@ -240,6 +245,7 @@ TEST_F(SafeSave, OfTwoSaversTheSecondIsAlwaysTold) {
             pids[k] = fork();
             if (pids[k] == 0) {
                 const WriteResult r = writeBudgetFileIfUnchanged(mine, target, stamp);
+                if (!r.ok && !r.changedOnDisk) fprintf(stderr, "child: %s\n", r.reason.c_str());
                 _exit(r.ok ? 0 : r.changedOnDisk ? 1 : 2);
             }
         }
@@ -257,6 +263,7 @@ TEST_F(SafeSave, OfTwoSaversTheSecondIsAlwaysTold) {
         if (codes[0] == 0 && now != bytes[0]) ++notWhole;
         if (codes[1] == 0 && now != bytes[1]) ++notWhole;
     }
+    if (inMemory) std::filesystem::remove_all(memory);
     EXPECT_EQ(bothSaved, 0);
     EXPECT_EQ(noneSaved, 0);
     EXPECT_EQ(notWhole, 0);

@@ -241,7 +241,7 @@ TEST_F(SharedFolder, AnotherUsersFileGivesNoMoreThanItGave) {
             runAsUser(kUserA, [&](std::string& out) { return saveLunch(path, out); }, {kUserA, kFamilyGroup});
         ASSERT_TRUE(r.ran);
         EXPECT_EQ(r.code, 0) << r.text;
-        EXPECT_TRUE(contains(r.text, "was a file of the user with the number 42302; it is yours now")) << r.text;
+        EXPECT_TRUE(contains(r.text, "Saved over a file of the user with the number 42302; it is yours now")) << r.text;
         const struct stat s = statOf(path);
         EXPECT_EQ(s.st_uid, kUserA);
         EXPECT_EQ(s.st_gid, c.expectGroup);

@@ -2,6 +2,7 @@
 // newest first, Clear, Show and Back in turn, closing, and a ledger that changes while the window is open.
 #include "results_test_support.h"
 #include "tests/support/layout_check.h"
+#include "views/settings_window.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -143,7 +144,8 @@ TEST_F(FiltersTest, WindowShowsItsOptionsBoxesAndHint) {
             EXPECT_THAT(rowMap(), ElementsAre(2));
             EXPECT_TRUE(tk::isWindowVisible(f));
         });
-        EXPECT_EQ(tk::text(w, kExitButton), "Exit Program");
+        // The search's results are still on screen: the way back stays.
+        EXPECT_EQ(tk::text(w, kExitButton), "Back");
     });
 }
 
@@ -556,5 +558,44 @@ TEST_F(FiltersTest, BackListsWhatAFreshFillWould) {
         tk::testing::click(w, kExitButton);
         EXPECT_EQ(rowCount(), 3);
         EXPECT_EQ(fullList(), freshList());
+    });
+}
+
+TEST_F(FiltersTest, EachCategoryBoxKeepsTheCategoryItNamesWhenSettingsInsertsOneBeforeIt) {
+    run("", [&](tk::Window w) {
+        loadLedger(kExpenses, kIncomes, kLedger);
+        inFilters(w, [&](tk::Window f) {
+            bool edited = false;
+            tk::testing::onWindowOpen(kSettingsTitle, [&](tk::Window s) {
+                edited = true;
+                tk::testing::pump();
+                tk::testing::chooseComboItem(s, kSettingsNameBox, 1);
+                tk::testing::click(s, kSettingsAdd);
+                tk::testing::typeText(s, kSettingsNameBox, "Toys");
+                tk::testing::click(s, kSettingsAdd);
+                tk::testing::closeBox(s);
+            });
+            tk::testing::menuCommand(w, kCmdSettings);
+            ASSERT_TRUE(edited);
+            ASSERT_EQ(trimBlanks(ledger.expenseCategories(4).name.raw()), "Utilities");
+            tk::testing::click(f, filterBoxId(kFirstCategoryBit + 3));  // the box named "Fun"
+            EXPECT_THAT(showAndBack(w, f), ElementsAre(7, 4, 10));
+        });
+    });
+}
+
+TEST_F(FiltersTest, CancelWithSearchResultsShownLeavesTheWayBack) {
+    run("", [&](tk::Window w) {
+        loadLedger(kExpenses, kIncomes, kLedger);
+        search(w, "cinema");
+        ASSERT_EQ(rowCount(), 2);
+        inFilters(w, [&](tk::Window f) { tk::testing::click(f, tk::IDCANCEL); });
+        EXPECT_EQ(rowCount(), 2);
+        EXPECT_EQ(tk::text(w, kExitButton), "Back");
+        tk::testing::click(w, kExitButton);  // Back, not the end of the program
+        EXPECT_TRUE(tk::isWindow(w));
+        EXPECT_EQ(rowCount(), 10);
+        EXPECT_EQ(tk::title(w), kMainTitle);
+        EXPECT_EQ(tk::text(w, kExitButton), "Exit program");
     });
 }

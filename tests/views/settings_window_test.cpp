@@ -225,20 +225,32 @@ TEST_F(SettingsTest, ADuplicateIsRefusedWithItsKeyAsCaptionAndAddWaitsForAnother
     EXPECT_THAT(names(1), ElementsAre("Toll", "Food", "Rent", "Fuel", "Fun"));
 }
 
-TEST_F(SettingsTest, AnEmptyNameIsAddedOnceThenRefused) {
+TEST_F(SettingsTest, ARefusedNameStaysForTheRetryAndAnEmptyNameIsNeverAdded) {
+    tt::queueMessageBoxAnswer(IDOK);
     tt::queueMessageBoxAnswer(IDOK);
     settings([](Window s) {
         tt::chooseComboItem(s, kSettingsNameBox, 2);
         tt::click(s, kSettingsAdd);
+        tt::click(s, kSettingsAdd);  // nothing typed: Add still waits
+        EXPECT_EQ(listRowCount(s, kSettingsCells), 4);
+        EXPECT_EQ(defaultButton(s), kSettingsAdd);
+        EXPECT_EQ(focusedControl(s), kSettingsNameBox);
+        tt::typeText(s, kSettingsNameBox, "rent ");
         tt::click(s, kSettingsAdd);
-        tt::chooseComboItem(s, kSettingsNameBox, 1);
+        // The refused text stays in the box; pressing Add again refuses it again instead of adding "".
+        EXPECT_EQ(comboEditText(s, kSettingsNameBox), "rent ");
         tt::click(s, kSettingsAdd);
+        ASSERT_EQ(tt::messageBoxes().size(), 2u);
+        EXPECT_EQ(tt::messageBoxes()[1].caption, "rent");
+        EXPECT_EQ(listRowCount(s, kSettingsCells), 4);
+        backspaces(s, 5);
+        tt::typeText(s, kSettingsNameBox, "   ");
         tt::click(s, kSettingsAdd);
-        ASSERT_EQ(tt::messageBoxes().size(), 1u);
-        EXPECT_EQ(tt::messageBoxes()[0].caption, "");
+        EXPECT_EQ(listRowCount(s, kSettingsCells), 4);
+        tt::typeText(s, kSettingsNameBox, "Toys");
+        tt::click(s, kSettingsAdd);
     });
-    EXPECT_THAT(names(1), ElementsAre("Food", "", "Rent", "Fuel", "Fun"));
-    EXPECT_EQ(catalogOf(ledger, 1)(2).name.raw(), std::string(29, ' '));
+    EXPECT_THAT(names(1), ElementsAre("Food", "Toys", "Rent", "Fuel", "Fun"));
 }
 
 TEST_F(SettingsTest, ChgRenamesWithoutCheckingSoNamesMayRepeatOrBeEmpty) {
@@ -247,10 +259,12 @@ TEST_F(SettingsTest, ChgRenamesWithoutCheckingSoNamesMayRepeatOrBeEmpty) {
         tt::click(s, kSettingsChange);
         EXPECT_EQ(comboEditText(s, kSettingsNameBox), "Rent");  // trailing blanks gone, ready for editing
         EXPECT_EQ(defaultButton(s), kSettingsChange);
+        EXPECT_EQ(focusedControl(s), kSettingsNameBox);
         backspaces(s, 4);
         tt::typeText(s, kSettingsNameBox, "Food");
         tt::click(s, kSettingsChange);
         EXPECT_EQ(defaultButton(s), IDOK);
+        EXPECT_EQ(focusedControl(s), kSettingsNameBox);  // as after Add, not left on the button
         tt::chooseComboItem(s, kSettingsNameBox, 3);
         tt::click(s, kSettingsChange);
         backspaces(s, 4);

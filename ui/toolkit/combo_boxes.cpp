@@ -1,5 +1,7 @@
 // Combo boxes: items added, inserted, sorted, found and chosen by position (1-based; 0 for none).
 #include <QComboBox>
+#include <QLineEdit>
+#include <QSignalBlocker>
 
 #include "ui/toolkit/registry.h"
 
@@ -12,8 +14,36 @@ static QComboBox* combo(Window window, int id) {
     return c ? qobject_cast<QComboBox*>(c->widget.data()) : nullptr;
 }
 
+// Adding an item chooses nothing when nothing was chosen; an edit field keeps what the user typed there.
+class KeepChoice {
+  public:
+    explicit KeepChoice(QComboBox* cb) : cb_(cb), selected_(cb->currentIndex()) {
+        if (cb->isEditable()) {
+            typed_ = cb->lineEdit()->text();
+            caret_ = cb->lineEdit()->cursorPosition();
+        }
+    }
+    ~KeepChoice() {
+        if (selected_ >= 0) return;
+        QSignalBlocker quiet(cb_);
+        cb_->setCurrentIndex(-1);
+        if (!cb_->isEditable()) return;
+        cb_->lineEdit()->setText(typed_);
+        cb_->lineEdit()->setCursorPosition(caret_);
+    }
+
+  private:
+    QComboBox* cb_;
+    int selected_;
+    QString typed_;
+    int caret_ = 0;
+};
+
 void comboClear(Window window, int id) {
-    if (auto* cb = combo(window, id)) cb->clear();
+    auto* cb = combo(window, id);
+    if (!cb) return;
+    cb->clear();
+    if (cb->isEditable()) cb->clearEditText();  // the edit field empties with the list
 }
 
 int comboAdd(Window window, int id, std::string_view text) {
@@ -24,14 +54,14 @@ int comboAdd(Window window, int id, std::string_view text) {
     if (c->style & CBS_SORT) {
         int pos = 0;
         while (pos < cb->count() && QString::compare(cb->itemText(pos), t, Qt::CaseInsensitive) <= 0) ++pos;
-        int selected = cb->currentIndex();
+        KeepChoice keep(cb);
         cb->insertItem(pos, t);
-        if (selected < 0) cb->setCurrentIndex(-1);  // adding an item chooses nothing
         return pos + 1;
     }
-    int selected = cb->currentIndex();
-    cb->addItem(t);
-    if (selected < 0) cb->setCurrentIndex(-1);
+    {
+        KeepChoice keep(cb);
+        cb->addItem(t);
+    }
     return cb->count();
 }
 
@@ -39,9 +69,8 @@ void comboInsert(Window window, int id, int position, std::string_view text) {
     QComboBox* cb = combo(window, id);
     if (!cb) return;
     int pos = position <= 0 || position > cb->count() ? cb->count() : position - 1;
-    int selected = cb->currentIndex();
+    KeepChoice keep(cb);
     cb->insertItem(pos, toQt(text));
-    if (selected < 0) cb->setCurrentIndex(-1);
 }
 
 int comboFind(Window window, int id, std::string_view text) {

@@ -209,6 +209,10 @@ struct ControlMaker {
         auto* t = new QTreeWidget(parent);
         t->setHeaderHidden(true);
         t->setColumnCount(1);
+        // Items as wide as their text: a title wider than the tree scrolls into view instead of being cut.
+        t->header()->setStretchLastSection(false);
+        t->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+        t->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
         t->setSelectionMode(QAbstractItemView::SingleSelection);
         t->setEditTriggers(QAbstractItemView::NoEditTriggers);
         c->tree = t;

@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <vector>
 
 #include "ui/toolkit/accessibility.h"
 #include "ui/toolkit/messages.h"
@@ -176,20 +177,46 @@ void selectAllText(Window window, int id) {
 
 namespace {
 
-// A multi-line box holds its lines as blocks, a break counting one position; the program counts the
-// CR LF it set as two characters.
-int offsetOfPosition(const QTextDocument* doc, int position) {
-    return position + doc->findBlock(position).blockNumber();
+// A multi-line box holds its lines as blocks, a break counting one position; the program counts each
+// break as the bytes it set: CR LF two, a lone CR or LF one. breaks[k] is the width of the break after
+// block k.
+std::vector<int> breakWidths(const ControlData& c, const QTextDocument* doc) {
+    std::vector<int> widths;
+    const std::string& t = c.caption;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') {
+            widths.push_back(2);
+            ++i;
+        } else if (t[i] == '\r' || t[i] == '\n') {
+            widths.push_back(1);
+        }
+    }
+    // Text typed since it was set: its breaks are CR LF, as the box reports them.
+    if (static_cast<int>(widths.size()) != doc->blockCount() - 1)
+        widths.assign(static_cast<std::size_t>(std::max(doc->blockCount() - 1, 0)), 2);
+    return widths;
+}
+
+int offsetOfPosition(const QTextDocument* doc, const std::vector<int>& breaks, int position) {
+    const int block = doc->findBlock(position).blockNumber();
+    int offset = position;
+    for (int k = 0; k < block && k < static_cast<int>(breaks.size()); ++k)
+        offset += breaks[static_cast<std::size_t>(k)] - 1;
+    return offset;
 }
 
 // An offset inside a CR LF lands before the break; offsets past the end land at the end.
-int positionOfOffset(const QTextDocument* doc, int offset) {
+int positionOfOffset(const QTextDocument* doc, const std::vector<int>& breaks, int offset) {
     if (offset <= 0) return 0;
+    int extra = 0;  // what the breaks before this block count beyond one position each
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-        const int first = b.position() + b.blockNumber();
+        const int first = b.position() + extra;
         const int length = b.length() - 1;  // without its break
+        const auto k = static_cast<std::size_t>(b.blockNumber());
+        const int width = k < breaks.size() ? breaks[k] : 2;
         if (offset <= first + length) return b.position() + (offset - first);
-        if (offset == first + length + 1 || !b.next().isValid()) return b.position() + length;
+        if (offset < first + length + width || !b.next().isValid()) return b.position() + length;
+        extra += width - 1;
     }
     return 0;
 }
@@ -206,8 +233,9 @@ void setTextSelection(Window window, int id, int start, int end) {
         e->setSelection(start, end - start);
     } else if (auto* p = qobject_cast<QPlainTextEdit*>(c->widget.data())) {
         QTextCursor cur = p->textCursor();
-        cur.setPosition(positionOfOffset(p->document(), start));
-        cur.setPosition(positionOfOffset(p->document(), end), QTextCursor::KeepAnchor);
+        const std::vector<int> breaks = breakWidths(*c, p->document());
+        cur.setPosition(positionOfOffset(p->document(), breaks, start));
+        cur.setPosition(positionOfOffset(p->document(), breaks, end), QTextCursor::KeepAnchor);
         p->setTextCursor(cur);
         p->ensureCursorVisible();
     }
@@ -226,8 +254,9 @@ void textSelection(Window window, int id, int& start, int& end) {
         }
     } else if (auto* p = qobject_cast<QPlainTextEdit*>(c->widget.data())) {
         QTextCursor cur = p->textCursor();
-        start = offsetOfPosition(p->document(), cur.selectionStart());
-        end = offsetOfPosition(p->document(), cur.selectionEnd());
+        const std::vector<int> breaks = breakWidths(*c, p->document());
+        start = offsetOfPosition(p->document(), breaks, cur.selectionStart());
+        end = offsetOfPosition(p->document(), breaks, cur.selectionEnd());
     }
 }
 

@@ -259,6 +259,7 @@ TreeItem treeAdd(Window window, int id, TreeItem parent, std::string_view text, 
     auto* item = p ? new QTreeWidgetItem(p) : new QTreeWidgetItem(c->tree);
     TreeItem h = c->nextTreeItem++;
     item->setText(0, toQt(text));
+    item->setToolTip(0, item->text(0));  // a title wider than the pane is read whole here
     item->setData(0, kHandleRole, QVariant::fromValue<qlonglong>(h));
     item->setData(0, kDataRole, QVariant::fromValue<qlonglong>(data));
     c->treeItems[h] = item;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QAccessible>
 #include <QApplication>
+#include <QTreeWidget>
 #include <QClipboard>
 #include <QComboBox>
 #include <QCursor>
@@ -659,6 +660,30 @@ std::string accessibleCellName(Window window, int id, int row, int column) {
     QAccessibleTableInterface* table = a ? a->tableInterface() : nullptr;
     QAccessibleInterface* cell = table ? table->cellAt(row - 1, column - 1) : nullptr;
     return cell ? fromQt(cell->text(QAccessible::Name)) : std::string("(none)");
+}
+
+std::string selectedTextShown(Window window, int id) {
+    QWidget* w = widgetOf(window, id);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return fromQt(e->selectedText());
+    if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+        return fromQt(p->textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n'));
+    return {};
+}
+
+std::string treeItemToolTip(Window window, int id, TreeItem item) {
+    ControlData* c = findControl(window, id);
+    if (!c || !c->tree) return {};
+    auto it = c->treeItems.find(item);
+    return it == c->treeItems.end() ? std::string() : fromQt(it->second->toolTip(0));
+}
+
+void treeColumnWidth(Window window, int id, int& column, int& viewport) {
+    column = viewport = 0;
+    ControlData* c = findControl(window, id);
+    if (!c || !c->tree) return;
+    c->tree->doItemsLayout();
+    column = c->tree->header()->sectionSize(0);
+    viewport = c->tree->viewport()->width();
 }
 
 }  // namespace tk::testing

@@ -174,6 +174,12 @@ struct AccessibleLook {
     bool operator==(const AccessibleLook&) const = default;
 };
 AccessibleLook accessibleLook(Window window, int id);
+// The tooltip a tree item shows when the pointer rests on it.
+std::string treeItemToolTip(Window window, int id, TreeItem item);
+// The width of a tree's column and the room its viewport gives it, in pixels.
+void treeColumnWidth(Window window, int id, int& column, int& viewport);
+// The characters a text box shows selected, line breaks as "\n".
+std::string selectedTextShown(Window window, int id);
 // The name a list cell (1-based row and column) has for assistive technology.
 std::string accessibleCellName(Window window, int id, int row, int column);
 

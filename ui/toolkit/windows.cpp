@@ -2,6 +2,7 @@
 // title, and posting and sending messages to it.
 #include "ui/toolkit/windows.h"
 
+#include <QPointer>
 #include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
@@ -175,6 +176,8 @@ int showModal(Window dialog, Callback callback) {
     wd->resultOut = &result;
     wd->modal = true;
     if (!prepareShow(wd, std::move(callback))) return result;
+    // The control that opened the window gets the keyboard back when it closes.
+    const QPointer<QWidget> opener = QApplication::focusWidget();
     enterModal(dialog);
     wd->dialog->show();
     raiseWindow(wd->dialog);
@@ -182,12 +185,20 @@ int showModal(Window dialog, Callback callback) {
     wd->shown = true;
     queueOpenHooks(dialog);
     QEventLoop loop;
+    const QPointer<QDialog> shownDialog = wd->dialog;  // an owner deleted meanwhile may take it along
     wd->loop = &loop;
     wd->loopRunning = true;
     if (!wd->ended) loop.exec(QEventLoop::DialogExec);
     wd->loop = nullptr;
     wd->loopRunning = false;
     leaveModal(dialog);
+    if (opener && opener->isVisible() && opener->isEnabled() && !opener->window()->isHidden()) {
+        opener->window()->activateWindow();
+        opener->setFocus(Qt::OtherFocusReason);
+    }
+    // Ended while its loop ran: deleted only now that nothing of it is on the stack (a key of one of
+    // its controls may have opened the loop that ended it).
+    if (wd->ended && shownDialog) shownDialog->deleteLater();
     return result;
 }
 
@@ -221,7 +232,7 @@ void endDialog(Window dialog, int result) {
         QWidget* ownerWidget = wd->dialog->parentWidget();
         wd->dialog->hide();
         // Keep the owner's windows (it owns this one) from being deleted with it.
-        wd->dialog->deleteLater();
+        if (!wd->loopRunning) wd->dialog->deleteLater();
         if (ownerWidget) ownerWidget->activateWindow();
     }
 }

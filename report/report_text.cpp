@@ -1,0 +1,529 @@
+#include "report/report_text.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "base/pieces.h"
+#include "ledger/csv.h"
+
+namespace {
+
+std::string pad(std::string_view text, std::size_t width, bool right) {
+    std::string out;
+    if (text.size() >= width) return std::string(text.substr(0, width));
+    if (right) out.append(width - text.size(), ' ');
+    out.append(text);
+    if (!right) out.append(width - text.size(), ' ');
+    return out;
+}
+
+std::string moneyCell(const BudgetLine& line, bool goal) {
+    if (!line.hasGoal) return "";
+    return centsText(goal ? line.goal : line.goal - line.amount);
+}
+
+std::vector<std::string> budgetRow(const BudgetLine& line) {
+    const std::string share = line.hasGoal ? shareText(line.amount, line.goal) : "";
+    return {line.name,
+            moneyCell(line, true),
+            centsText(line.amount),
+            moneyCell(line, false),
+            share.empty() ? "" : share + "%",
+            line.over() ? "over" : ""};
+}
+
+void csvRow(std::string& out, const std::string& name, const std::vector<std::string>& cells) {
+    appendCsvField(out, name);
+    for (const std::string& c : cells) {
+        out += ',';
+        out += c;
+    }
+    out += "\r\n";
+}
+
+void csvBudgetLine(std::string& out, const BudgetLine& line) {
+    csvRow(out, line.name,
+           {line.hasGoal ? centsText(line.goal) : "", centsText(line.amount),
+            line.hasGoal ? centsText(line.goal - line.amount) : "",
+            line.hasGoal ? shareText(line.amount, line.goal) : ""});
+}
+
+std::vector<std::string> summaryCells(const SummaryRow& row) {
+    std::vector<std::string> cells = {row.name};
+    for (std::int64_t m : row.months) cells.push_back(centsText(m));
+    cells.push_back(centsText(row.total));
+    return cells;
+}
+
+}  // namespace
+
+std::string centsText(std::int64_t cents) {
+    char b[32];
+    char* p = b;
+    std::uint64_t magnitude = cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
+    if (cents < 0) *p++ = '-';
+    p = std::to_chars(p, b + sizeof b, magnitude / 100).ptr;
+    *p++ = '.';
+    *p++ = static_cast<char>('0' + magnitude % 100 / 10);
+    *p++ = static_cast<char>('0' + magnitude % 10);
+    return std::string(b, p);
+}
+
+std::string shareText(std::int64_t amount, std::int64_t goal) {
+    if (goal == 0) return "";
+    // Hundredths of a percent, rounded half away from zero.
+    const __int128 scaled = static_cast<__int128>(amount) * 10000;
+    __int128 q = scaled / goal, rem = scaled % goal;
+    if (rem < 0) rem = -rem;
+    const __int128 g = goal < 0 ? -static_cast<__int128>(goal) : goal;
+    if (2 * rem >= g) q += ((scaled < 0) != (goal < 0)) ? -1 : 1;
+    if (q > INT64_MAX / 2 || q < INT64_MIN / 2) return "";
+    return centsText(static_cast<std::int64_t>(q));
+}
+
+std::vector<std::string> TextTable::lines(int maxWidth) const {
+    const std::size_t columns = header.size();
+    std::vector<std::size_t> widths(columns, 0);
+    for (std::size_t c = 0; c < columns; ++c) widths[c] = header[c].size();
+    for (const auto& row : rows)
+        for (std::size_t c = 0; c < row.size() && c < columns; ++c) widths[c] = std::max(widths[c], row[c].size());
+    // The first column as wide as its texts while the widest other column still fits beside it (names
+    // are cut only then), and the others in blocks that fit beside it, each block repeating it.
+    const auto limit = static_cast<std::size_t>(maxWidth);
+    std::size_t widestOther = 0;
+    for (std::size_t c = 1; c < columns; ++c) widestOther = std::max(widestOther, 2 + widths[c]);
+    const std::size_t first =
+        std::max<std::size_t>(12, std::min(widths[0], limit > widestOther ? limit - widestOther : 0));
+    std::vector<std::pair<std::size_t, std::size_t>> blocks;
+    std::size_t rest = 0, start = 1;
+    for (std::size_t c = 1; c < columns; ++c) {
+        if (c > start && first + rest + 2 + widths[c] > limit) {
+            blocks.push_back({start, c});
+            start = c;
+            rest = 0;
+        }
+        rest += 2 + widths[c];
+    }
+    blocks.push_back({start, columns});
+    std::vector<std::string> out;
+    for (const auto& block : blocks) {
+        const std::size_t from = block.first, to = block.second;  // a lambda may not capture a binding in clang 14
+        if (!out.empty()) out.push_back("");
+        auto line = [&](const std::vector<std::string>& cells) {
+            std::string l = pad(cells.empty() ? "" : cells[0], first, false);
+            for (std::size_t c = from; c < to; ++c) {
+                l += "  ";
+                l += pad(c < cells.size() ? cells[c] : "", widths[c], true);
+            }
+            while (!l.empty() && l.back() == ' ') l.pop_back();
+            return l;
+        };
+        const std::string head = line(header);
+        out.push_back(head);
+        for (const auto& row : rows) {
+            if (row.empty()) {
+                out.push_back(std::string(head.size(), '-'));
+                continue;
+            }
+            out.push_back(line(row));
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> budgetLines(const BudgetReport& r) {
+    std::vector<std::string> out = {"Budget report: " + spanTitle(r.span),
+                                    "Goals are monthly amounts; the goal of a span is the monthly goal times " +
+                                        std::to_string(r.span.months) + (r.span.months == 1 ? " month." : " months."),
+                                    ""};
+    TextTable expenses{{"Expense category", "Goal", "Spent", "Left", "Share", ""}, {}};
+    for (const BudgetLine& l : r.expenses) expenses.rows.push_back(budgetRow(l));
+    if (r.expenseUnsplit.amount != 0) expenses.rows.push_back(budgetRow(r.expenseUnsplit));
+    expenses.rows.push_back({});
+    for (const BudgetLine* l : {&r.essential, &r.fixed, &r.automatic, &r.totalExpenses})
+        expenses.rows.push_back(budgetRow(*l));
+    for (std::string& l : expenses.lines()) out.push_back(std::move(l));
+    out.push_back("");
+    TextTable incomes{{"Income category", "Goal", "Received", "Left", "Share", ""}, {}};
+    for (const BudgetLine& l : r.incomes) {
+        std::vector<std::string> row = budgetRow(l);
+        row[5] = "";  // more income than planned is no overspending
+        incomes.rows.push_back(std::move(row));
+    }
+    if (r.incomeUnsplit.amount != 0) incomes.rows.push_back(budgetRow(r.incomeUnsplit));
+    incomes.rows.push_back({});
+    std::vector<std::string> total = budgetRow(r.totalIncome);
+    total[5] = "";
+    incomes.rows.push_back(std::move(total));
+    for (std::string& l : incomes.lines()) out.push_back(std::move(l));
+    out.push_back("");
+    TextTable fund{{"Fund", "Amount"},
+                   {{"In (to fund)", centsText(r.fundIn)},
+                    {"Out (from fund)", centsText(r.fundOut)},
+                    {"Balance at the end", centsText(r.fundBalance)}}};
+    for (std::string& l : fund.lines()) out.push_back(std::move(l));
+    return out;
+}
+
+std::vector<std::string> summaryLines(const SummaryReport& r) {
+    std::vector<std::string> out = {"Yearly summary " + std::to_string(r.year), ""};
+    std::vector<std::string> months;
+    for (int m = 0; m < 12; ++m) months.push_back(shortMonth(r.year * 12 + m));
+    auto table = [&](const char* first) {
+        TextTable t{{first}, {}};
+        t.header.insert(t.header.end(), months.begin(), months.end());
+        t.header.push_back("Total");
+        return t;
+    };
+    TextTable expenses = table("Expense category");
+    for (const SummaryRow& row : r.expenses) expenses.rows.push_back(summaryCells(row));
+    if (r.expenseUnsplit.total != 0) expenses.rows.push_back(summaryCells(r.expenseUnsplit));
+    for (std::string& l : expenses.lines()) out.push_back(std::move(l));
+    out.push_back("");
+    TextTable incomes = table("Income category");
+    for (const SummaryRow& row : r.incomes) incomes.rows.push_back(summaryCells(row));
+    if (r.incomeUnsplit.total != 0) incomes.rows.push_back(summaryCells(r.incomeUnsplit));
+    for (std::string& l : incomes.lines()) out.push_back(std::move(l));
+    out.push_back("");
+    TextTable totals = table("Month by month");
+    for (const SummaryRow* row : {&r.income, &r.spending, &r.net, &r.toFund, &r.fromFund, &r.fund})
+        totals.rows.push_back(summaryCells(*row));
+    for (std::string& l : totals.lines()) out.push_back(std::move(l));
+    out.push_back("The fund balance is the balance at the end of each month; its total, at the end of the year.");
+    return out;
+}
+
+std::string budgetCsv(const BudgetReport& r) {
+    std::string out = "Category,Goal,Spent,Left,Share\r\n";
+    for (const BudgetLine& l : r.expenses) csvBudgetLine(out, l);
+    if (r.expenseUnsplit.amount != 0) csvBudgetLine(out, r.expenseUnsplit);
+    for (const BudgetLine* l : {&r.essential, &r.fixed, &r.automatic, &r.totalExpenses}) csvBudgetLine(out, *l);
+    for (const BudgetLine& l : r.incomes) csvBudgetLine(out, l);
+    if (r.incomeUnsplit.amount != 0) csvBudgetLine(out, r.incomeUnsplit);
+    csvBudgetLine(out, r.totalIncome);
+    csvRow(out, "Fund in", {"", centsText(r.fundIn), "", ""});
+    csvRow(out, "Fund out", {"", centsText(r.fundOut), "", ""});
+    csvRow(out, "Fund balance", {"", centsText(r.fundBalance), "", ""});
+    return out;
+}
+
+std::string summaryCsv(const SummaryReport& r) {
+    std::string out = "Category";
+    for (int m = 0; m < 12; ++m) out += "," + monthKey(r.year * 12 + m);
+    out += ",Total\r\n";
+    auto row = [&](const SummaryRow& s) {
+        std::vector<std::string> cells = summaryCells(s);
+        const std::string name = cells[0];
+        cells.erase(cells.begin());
+        csvRow(out, name, cells);
+    };
+    for (const SummaryRow& s : r.expenses) row(s);
+    if (r.expenseUnsplit.total != 0) row(r.expenseUnsplit);
+    for (const SummaryRow& s : r.incomes) row(s);
+    if (r.incomeUnsplit.total != 0) row(r.incomeUnsplit);
+    for (const SummaryRow* s : {&r.income, &r.spending, &r.net, &r.toFund, &r.fromFund, &r.fund}) row(*s);
+    return out;
+}
+
+// ---- The register -----------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kDateWidth = 10, kPaidWidth = 11, kTypeWidth = 9;
+
+// Each Windows-1252 byte in UTF-8, made once.
+struct Utf8Bytes {
+    char bytes[256][3];
+    unsigned char length[256];
+    Utf8Bytes() {
+        for (int b = 0; b < 256; ++b) {
+            const char c = static_cast<char>(b);
+            const std::string u = utf8FromAnsi(std::string_view(&c, 1));
+            length[b] = static_cast<unsigned char>(u.size());
+            for (std::size_t i = 0; i < u.size() && i < 3; ++i) bytes[b][i] = u[i];
+        }
+    }
+};
+const Utf8Bytes& utf8Bytes() {
+    static const Utf8Bytes table;
+    return table;
+}
+
+// A line being made: either Windows-1252 bytes as they are, or each byte as UTF-8.
+struct LineWriter {
+    char* p;
+    bool utf8;
+    void put(std::string_view text) {
+        if (!utf8) {
+            std::memcpy(p, text.data(), text.size());
+            p += text.size();
+            return;
+        }
+        bool ascii = true;
+        for (char c : text) ascii &= static_cast<unsigned char>(c) < 0x80;
+        if (ascii) {
+            std::memcpy(p, text.data(), text.size());
+            p += text.size();
+            return;
+        }
+        const Utf8Bytes& t = utf8Bytes();
+        for (char c : text) {
+            const auto b = static_cast<unsigned char>(c);
+            if (b < 0x80) {
+                *p++ = c;
+                continue;
+            }
+            for (unsigned i = 0; i < t.length[b]; ++i) *p++ = t.bytes[b][i];
+        }
+    }
+    void blanks(std::size_t n) {
+        std::memset(p, ' ', n);
+        p += n;
+    }
+    void padded(std::string_view text, std::size_t width, bool right) {
+        if (text.size() > width) text = text.substr(0, width);
+        if (right) blanks(width - text.size());
+        put(text);
+        if (!right) blanks(width - text.size());
+    }
+};
+
+std::string_view trimmedNameOf(const TransactionRecord& t) {
+    return trimBlanksView(std::string_view(t.name.bytes.data(), t.name.bytes.size()));
+}
+
+// MM-DD-YYYY without an allocation for the usual eight-digit dates.
+std::string_view dateInto(std::int32_t date, char (&b)[16], std::string& other) {
+    if (date < 10000000 || date > 99999999) {
+        other = dateText(date);
+        return other;
+    }
+    const auto d = static_cast<unsigned>(date);
+    const char text[10] = {static_cast<char>('0' + d / 1000 % 10),
+                           static_cast<char>('0' + d / 100 % 10),
+                           '-',
+                           static_cast<char>('0' + d / 10 % 10),
+                           static_cast<char>('0' + d % 10),
+                           '-',
+                           static_cast<char>('0' + d / 10000000),
+                           static_cast<char>('0' + d / 1000000 % 10),
+                           static_cast<char>('0' + d / 100000 % 10),
+                           static_cast<char>('0' + d / 10000 % 10)};
+    std::memcpy(b, text, 10);
+    return std::string_view(b, 10);
+}
+
+// moneyText's text without making a string: whole cents the usual way, moneyText itself past them.
+std::string_view moneyInto(double value, char (&b)[32], std::string& other) {
+    const std::optional<std::int64_t> cents = centsOf(value);
+    if (!cents) {
+        other = moneyText(value);
+        return other;
+    }
+    char* p = b;
+    const std::uint64_t magnitude =
+        *cents < 0 ? 0 - static_cast<std::uint64_t>(*cents) : static_cast<std::uint64_t>(*cents);
+    if (*cents < 0) *p++ = '-';
+    p = std::to_chars(p, b + sizeof b, magnitude / 100).ptr;
+    *p++ = '.';
+    *p++ = static_cast<char>('0' + magnitude % 100 / 10);
+    *p++ = static_cast<char>('0' + magnitude % 10);
+    return std::string_view(b, static_cast<std::size_t>(p - b));
+}
+
+// The kind and payment texts of every byte, made once per register.
+struct RowNames {
+    std::array<std::string, 256> kinds, payments;
+    explicit RowNames(const LedgerState& state) {
+        for (int k = 0; k < 256; ++k) {
+            kinds[static_cast<std::size_t>(k)] = kindText(k);
+            payments[static_cast<std::size_t>(k)] = paymentText(state, k);
+        }
+    }
+};
+
+struct RowTexts {
+    char dateBuffer[16], amountBuffer[32], balanceBuffer[32];
+    std::string otherDate, otherAmount, otherBalance;
+    std::string_view date, name, amount, paid, type, balance;
+};
+
+void rowTexts(const LedgerState& state, const RowNames& names, const RegisterReport& report, std::size_t r,
+              RowTexts& x) {
+    const TransactionRecord& t = state.transactions(report.order[r]);
+    x.date = dateInto(t.date, x.dateBuffer, x.otherDate);
+    x.name = trimmedNameOf(t);
+    x.amount = moneyInto(t.amount, x.amountBuffer, x.otherAmount);
+    x.paid = names.payments[t.payment];
+    x.type = names.kinds[t.kind];
+    x.balance = r < report.balance.balances.size()
+                    ? moneyInto(report.balance.balances[r], x.balanceBuffer, x.otherBalance)
+                    : std::string_view();
+}
+
+// One register line into `out` (room for it made by the caller); the end of the line.
+char* textLine(char* out, const RowTexts& x, const RegisterLayout& layout, bool utf8) {
+    LineWriter w{out, utf8};
+    w.padded(x.date, kDateWidth, false);
+    w.blanks(1);
+    w.padded(x.name, static_cast<std::size_t>(layout.nameWidth), false);
+    w.blanks(1);
+    w.padded(x.amount, static_cast<std::size_t>(layout.amountWidth), true);
+    w.blanks(2);
+    w.padded(x.paid, kPaidWidth, false);
+    w.blanks(2);
+    w.padded(x.type, kTypeWidth, false);
+    w.blanks(2);
+    w.padded(x.balance, static_cast<std::size_t>(layout.balanceWidth), true);
+    while (w.p > out && w.p[-1] == ' ') --w.p;
+    return w.p;
+}
+
+// The rows shown, formatted on several cores a block at a time into buffers that are used again, and
+// handed to the sink in order; false as soon as the sink fails.
+template <class Line>
+bool formatRows(const LedgerState& state, const RegisterReport& report, std::size_t lineBytes, Line&& line,
+                const RegisterSink& sink) {
+    const std::size_t most = static_cast<std::size_t>(usableCores());
+    constexpr std::size_t kBlock = 1 << 17;
+    std::vector<std::string> parts(most);
+    std::vector<std::vector<char>> buffers(most, std::vector<char>(lineBytes));
+    for (std::size_t start = report.firstRow; start < report.endRow; start += kBlock) {
+        const std::size_t end = std::min(report.endRow, start + kBlock);
+        const int pieces = forEachPiece(end - start, 4096, [&](int k, std::size_t from, std::size_t to) {
+            std::string& out = parts[static_cast<std::size_t>(k)];
+            out.clear();
+            char* buffer = buffers[static_cast<std::size_t>(k)].data();
+            RowTexts x;
+            for (std::size_t r = start + from; r < start + to; ++r) {
+                if (r + 16 < end) __builtin_prefetch(&state.transactions(report.order[r + 16]));
+                const char* stop = line(buffer, r, x);
+                out.append(buffer, static_cast<std::size_t>(stop - buffer));
+            }
+        });
+        for (int k = 0; k < pieces; ++k)
+            if (!sink(parts[static_cast<std::size_t>(k)])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+RegisterLayout registerLayout(const LedgerState& state, const RegisterReport& report) {
+    RegisterLayout layout;
+    struct Widest {
+        std::size_t name = 0;
+        double amount = 0, balance = 0;
+        bool negative = false;
+    };
+    std::vector<Widest> pieces(static_cast<std::size_t>(usableCores()));
+    forEachPiece(report.endRow - report.firstRow, 1 << 16, [&](int k, std::size_t from, std::size_t to) {
+        Widest& w = pieces[static_cast<std::size_t>(k)];
+        for (std::size_t r = report.firstRow + from; r < report.firstRow + to; ++r) {
+            if (r + 16 < report.endRow) __builtin_prefetch(&state.transactions(report.order[r + 16]));
+            const TransactionRecord& t = state.transactions(report.order[r]);
+            w.amount = std::max(w.amount, std::fabs(static_cast<double>(t.amount)));
+            w.name = std::max(w.name, trimmedNameOf(t).size());
+            if (r < report.balance.balances.size()) {
+                const double b = report.balance.balances[r];
+                w.balance = std::max(w.balance, std::fabs(b));
+                w.negative |= b < 0;
+            }
+        }
+    });
+    std::size_t name = 0;
+    double maxAmount = 0, maxBalance = 0;
+    bool negativeBalance = false;
+    for (const Widest& w : pieces) {
+        name = std::max(name, w.name);
+        maxAmount = std::max(maxAmount, w.amount);
+        maxBalance = std::max(maxBalance, w.balance);
+        negativeBalance |= w.negative;
+    }
+    // The widest text belongs to the largest magnitude; amounts may carry a sign too.
+    layout.amountWidth = std::max<int>(6, static_cast<int>(moneyText(maxAmount).size() + 1));
+    layout.balanceWidth = std::max<int>(7, static_cast<int>(moneyText(maxBalance).size() + (negativeBalance ? 1 : 0)));
+    const int rest =
+        kDateWidth + 1 + 1 + layout.amountWidth + 2 + kPaidWidth + 2 + kTypeWidth + 2 + layout.balanceWidth;
+    layout.nameWidth = std::max(11, std::min(std::max(11, static_cast<int>(name)), kReportColumns - rest));
+    RowTexts heads;
+    heads.date = "Date";
+    heads.name = "Transaction";
+    heads.amount = "Amount";
+    heads.paid = "Paid by";
+    heads.type = "Type";
+    heads.balance = "Balance";
+    std::string h(kReportColumns * 2 + 64, ' ');
+    h.resize(static_cast<std::size_t>(textLine(h.data(), heads, layout, false) - h.data()));
+    layout.header = std::move(h);
+    return layout;
+}
+
+std::string registerLine(const LedgerState& state, const RegisterReport& report, const RegisterLayout& layout,
+                         std::size_t r) {
+    RowTexts x;
+    rowTexts(state, RowNames(state), report, r, x);
+    std::string l(static_cast<std::size_t>(layout.nameWidth + layout.amountWidth + layout.balanceWidth) + 64, ' ');
+    l.resize(static_cast<std::size_t>(textLine(l.data(), x, layout, false) - l.data()));
+    return l;
+}
+
+bool writeRegister(const LedgerState& state, const RegisterReport& report, bool csv, const RegisterSink& sink) {
+    const RowNames names(state);
+    if (csv) {
+        if (!sink("Date,Transaction,Amount,Paid by,Type,Balance\r\n")) return false;
+        return formatRows(
+            state, report, 40 * 6 + 96,
+            [&](char* p, std::size_t r, RowTexts& x) {
+                rowTexts(state, names, report, r, x);
+                std::string name;
+                appendCsvField(name, x.name);
+                LineWriter w{p, false};
+                w.put(isoDateText(state.transactions(report.order[r]).date));
+                for (std::string_view cell :
+                     {std::string_view(name), std::string_view(x.amount), std::string_view(x.paid),
+                      std::string_view(x.type), std::string_view(x.balance)}) {
+                    *w.p++ = ',';
+                    w.put(cell);
+                }
+                *w.p++ = '\r';
+                *w.p++ = '\n';
+                return w.p;
+            },
+            sink);
+    }
+    const RegisterLayout layout = registerLayout(state, report);
+    if (!sink("Register, newest first, with the running balance\n\n" + layout.header + "\n")) return false;
+    const std::size_t lineBytes =
+        static_cast<std::size_t>(layout.nameWidth + layout.amountWidth + layout.balanceWidth) * 3 + 96;
+    return formatRows(
+        state, report, lineBytes,
+        [&](char* p, std::size_t r, RowTexts& x) {
+            rowTexts(state, names, report, r, x);
+            p = textLine(p, x, layout, true);
+            *p++ = '\n';
+            return p;
+        },
+        sink);
+}
+
+std::string registerText(const LedgerState& state, const RegisterReport& report) {
+    std::string out;
+    writeRegister(state, report, false, [&](std::string_view piece) {
+        out += piece;
+        return true;
+    });
+    return out;
+}
+
+std::string registerCsv(const LedgerState& state, const RegisterReport& report) {
+    std::string out;
+    writeRegister(state, report, true, [&](std::string_view piece) {
+        out += piece;
+        return true;
+    });
+    return out;
+}
