@@ -61,16 +61,14 @@ struct RowReader {
 // What the numbers of the rows hold. While `valid`, rows 1..anchor carry their balance, except rows
 // 1..dirty, which a change made stale. Each row's signed value and whether it is named as an anchor are
 // kept beside the list, row by row, so a recount reads them in order instead of the records at random.
-// After a fill the values are made only at the first change, so that start-up does not hold them.
 struct BalanceState {
     bool valid = false;
     int anchor = 0;
     bool named = false;  // the anchor is a named row (else it is the last row)
     int dirty = 0;
-    long long stamp = -1;        // the list's change count the state belongs to
-    std::vector<double> values;  // empty until made, else one per row as anchorNamed
+    long long stamp = -1;  // the list's change count the state belongs to
+    std::vector<double> values;
     std::vector<char> anchorNamed;
-    bool hasValues() const { return values.size() == anchorNamed.size(); }
 };
 BalanceState g_balance;
 BalanceState g_aside;  // the full list's, while a results view shows
@@ -131,27 +129,6 @@ void fullRunningBalance() {
     g_balance.stamp = listStamp();
 }
 
-// The values of every row as the list shows them now, read from the records in pieces side by side; rows
-// with cells of their own are read on this thread, as texts.
-void makeValues(BalanceState& b) {
-    const int rows = static_cast<int>(b.anchorNamed.size());
-    const std::size_t room = static_cast<std::size_t>(rows) + static_cast<std::size_t>(rows) / 8 + 16;
-    b.values.reserve(room);
-    b.values.resize(static_cast<std::size_t>(rows));
-    const TransactionRecord* records = ledger.transactions.raw().data();
-    const std::int32_t* map = ledger.rowToRecord.raw().data();
-    const int mapped = std::min(rows, ledger.rowToRecord.size());
-    const int known = listedRecords();
-    forEachPiece(static_cast<std::size_t>(rows), 65536, [&](int, std::size_t begin, std::size_t end) {
-        for (std::size_t r = begin; r < end; ++r) {
-            const std::int32_t p = static_cast<int>(r) < mapped ? map[r] : 0;
-            b.values[r] = p >= 1 && p <= known ? balanceValue(records[p - 1]) : 0;
-        }
-    });
-    for (int r : tk::listRowsWithOwnCells(mainWindow, kMainList))
-        if (r <= rows) b.values[static_cast<std::size_t>(r - 1)] = textRowValue(r);
-}
-
 // One change of ours since the stamp, or the state no longer describes the list.
 void takeChange() {
     const long long now = listStamp();
@@ -169,12 +146,10 @@ std::vector<double> balancesOfNewFill() {
     BalanceState& b = g_balance;
     // Headroom for the rows the entry dialog adds, so the first Add does not copy them.
     const std::size_t room = static_cast<std::size_t>(rows) + static_cast<std::size_t>(rows) / 8 + 16;
+    b.values.reserve(room);
     b.anchorNamed.reserve(room);
+    b.values.resize(static_cast<std::size_t>(rows));
     b.anchorNamed.resize(static_cast<std::size_t>(rows));
-    // The numbers hold each row's value first, then, counted over in place, its balance: the values
-    // need no array of their own at start-up (they are made at the first change).
-    numbers.reserve(room);
-    numbers.resize(static_cast<std::size_t>(rows));
     const TransactionRecord* records = ledger.transactions.raw().data();
     const std::int32_t* map = ledger.rowToRecord.raw().data();
     const int known = listedRecords();
@@ -188,13 +163,14 @@ std::vector<double> balancesOfNewFill() {
             }
             const std::int32_t p = map[r];
             const TransactionRecord* t = p >= 1 && p <= known ? &records[p - 1] : nullptr;
-            numbers[r] = t ? balanceValue(*t) : 0;
+            b.values[r] = t ? balanceValue(*t) : 0;
             b.anchorNamed[r] = t && isAnchorRecord(*t);
         }
     });
     const int anchor = balanceAnchor(b.anchorNamed);
-    countBalances(numbers, anchor, 0, numbers);  // each value is read before its balance replaces it
-    std::fill(numbers.begin() + anchor, numbers.end(), std::nan(""));
+    numbers.reserve(room);
+    numbers.assign(static_cast<std::size_t>(rows), std::nan(""));
+    countBalances(b.values, anchor, 0, numbers);
     b.valid = true;
     b.anchor = anchor;
     b.named = b.anchorNamed[static_cast<std::size_t>(anchor - 1)] != 0;
@@ -212,15 +188,13 @@ void computeRunningBalance() {
 void balanceRowRemoved(int row) {
     takeChange();
     BalanceState& b = g_balance;
-    if (!b.valid || row < 1 || row > static_cast<int>(b.anchorNamed.size())) {
+    if (!b.valid || row < 1 || row > static_cast<int>(b.values.size())) {
         b.valid = false;
         return;
     }
-    const bool had = b.hasValues();
-    if (had) b.values.erase(b.values.begin() + (row - 1));
+    b.values.erase(b.values.begin() + (row - 1));
     b.anchorNamed.erase(b.anchorNamed.begin() + (row - 1));
-    if (!had) makeValues(b);  // the list and the map agree again, without the row
-    const int rows = static_cast<int>(b.anchorNamed.size());
+    const int rows = static_cast<int>(b.values.size());
     if (row > b.anchor) return;  // below the anchor: no balance depends on it
     if (row < b.anchor) {
         --b.anchor;
@@ -239,15 +213,14 @@ void balanceRowRemoved(int row) {
 void balanceRowInserted(int row, bool anchorNamed) {
     takeChange();
     BalanceState& b = g_balance;
-    if (!b.valid || row < 1 || row > static_cast<int>(b.anchorNamed.size()) + 1) {
+    if (!b.valid || row < 1 || row > static_cast<int>(b.values.size()) + 1) {
         b.valid = false;
         return;
     }
-    const bool had = b.hasValues();
-    if (had) b.values.insert(b.values.begin() + (row - 1), RowReader().value(row));
+    const RowReader reader;
+    b.values.insert(b.values.begin() + (row - 1), reader.value(row));
     b.anchorNamed.insert(b.anchorNamed.begin() + (row - 1), anchorNamed ? 1 : 0);
-    if (!had) makeValues(b);  // the list and the map agree again, with the row
-    const int rows = static_cast<int>(b.anchorNamed.size());
+    const int rows = static_cast<int>(b.values.size());
     if (anchorNamed && (!b.named || row <= b.anchor)) {
         // The newest named row is the anchor: it and every row above it count from it.
         b.named = true;
