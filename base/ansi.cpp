@@ -9,6 +9,15 @@ int ansiOfUnicode(char32_t codePoint) {
     return -1;
 }
 
+bool ansiFromCodePoint(char32_t cp, char& byte) {
+    const int b = ansiOfUnicode(cp);
+    // The unassigned bytes map to their own C1 code points, which no text should carry.
+    if (b < 0 || unicodeOfAnsi(static_cast<unsigned char>(b)) != cp || (b >= 0x80 && b < 0xA0 && cp < 0x100))
+        return false;
+    byte = static_cast<char>(b);
+    return true;
+}
+
 std::string utf8FromAnsi(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -39,13 +48,6 @@ void appendLowerAnsi(std::string& out, std::string_view text) {
     out.resize(at + text.size());
     char* to = out.data() + at;
     for (std::size_t i = 0; i < text.size(); ++i) to[i] = lowerAnsi(text[i]);
-}
-
-std::string_view trimBlanksView(std::string_view text) {
-    std::size_t b = 0, e = text.size();
-    while (b < e && text[b] == ' ') ++b;
-    while (e > b && text[e - 1] == ' ') --e;
-    return text.substr(b, e - b);
 }
 
 std::string trimBlanks(std::string_view text) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/pieces.h"
+#include "ledger/conversions.h"
 #include "base/stable_order.h"
 
 namespace {

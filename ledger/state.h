@@ -98,6 +98,10 @@ inline constexpr const char* kPaymentNames[6] = {"Cash", "Check", "Credit card",
 // Fills paymentNames with them.
 void fillPaymentNames(LedgerState& state);
 
+// The fund rule of a new transfer, kind To fund or From fund (others move nothing): To fund adds the
+// amount to fundBalance, From fund takes it out, but a fund holding no more than the amount gives what it
+// holds (nothing when overdrawn) and is left at 0, with `emptied` set. Returns the amount the transfer moves.
+float applyFundTransfer(LedgerState& state, int kind, float amount, bool& emptied);
 // Removes the transaction shown on main-list row `row`: reverses its fund effect, renumbers rowToRecord,
 // removes the row's rowToRecord entry and the transaction; transactionCount shrinks. dirty is the caller's.
 void removeTransactionAtRow(LedgerState& state, int row);

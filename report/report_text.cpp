@@ -110,7 +110,7 @@ std::vector<std::string> TextTable::lines(int maxWidth) const {
     blocks.push_back({start, columns});
     std::vector<std::string> out;
     for (const auto& block : blocks) {
-        const std::size_t from = block.first, to = block.second;  // a lambda may not capture a binding in clang 14
+        const std::size_t from = block.first, to = block.second;
         if (!out.empty()) out.push_back("");
         auto line = [&](const std::vector<std::string>& cells) {
             std::string l = pad(cells.empty() ? "" : cells[0], first, false);
@@ -257,6 +257,7 @@ struct LineWriter {
     char* p;
     bool utf8;
     void put(std::string_view text) {
+        if (text.empty()) return;
         if (!utf8) {
             std::memcpy(p, text.data(), text.size());
             p += text.size();
@@ -291,33 +292,9 @@ struct LineWriter {
     }
 };
 
-std::string_view trimmedNameOf(const TransactionRecord& t) {
-    return trimBlanksView(std::string_view(t.name.bytes.data(), t.name.bytes.size()));
-}
-
-// MM-DD-YYYY without an allocation for the usual eight-digit dates.
-std::string_view dateInto(std::int32_t date, char (&b)[16], std::string& other) {
-    if (date < 10000000 || date > 99999999) {
-        other = dateText(date);
-        return other;
-    }
-    const auto d = static_cast<unsigned>(date);
-    const char text[10] = {static_cast<char>('0' + d / 1000 % 10),
-                           static_cast<char>('0' + d / 100 % 10),
-                           '-',
-                           static_cast<char>('0' + d / 10 % 10),
-                           static_cast<char>('0' + d % 10),
-                           '-',
-                           static_cast<char>('0' + d / 10000000),
-                           static_cast<char>('0' + d / 1000000 % 10),
-                           static_cast<char>('0' + d / 100000 % 10),
-                           static_cast<char>('0' + d / 10000 % 10)};
-    std::memcpy(b, text, 10);
-    return std::string_view(b, 10);
-}
-
 // moneyText's text without making a string: whole cents the usual way, moneyText itself past them.
-std::string_view moneyInto(double value, char (&b)[32], std::string& other) {
+template <class Number>
+std::string_view moneyInto(Number value, char (&b)[32], std::string& other) {
     const std::optional<std::int64_t> cents = centsOf(value);
     if (!cents) {
         other = moneyText(value);
@@ -346,7 +323,7 @@ struct RowNames {
 };
 
 struct RowTexts {
-    char dateBuffer[16], amountBuffer[32], balanceBuffer[32];
+    char amountBuffer[32], balanceBuffer[32];
     std::string otherDate, otherAmount, otherBalance;
     std::string_view date, name, amount, paid, type, balance;
 };
@@ -354,8 +331,10 @@ struct RowTexts {
 void rowTexts(const LedgerState& state, const RowNames& names, const RegisterReport& report, std::size_t r,
               RowTexts& x) {
     const TransactionRecord& t = state.transactions(report.order[r]);
-    x.date = dateInto(t.date, x.dateBuffer, x.otherDate);
-    x.name = trimmedNameOf(t);
+    x.otherDate.clear();
+    appendDateText(x.otherDate, t.date);  // within the short-string buffer
+    x.date = x.otherDate;
+    x.name = t.name.trimmedView();
     x.amount = moneyInto(t.amount, x.amountBuffer, x.otherAmount);
     x.paid = names.payments[t.payment];
     x.type = names.kinds[t.kind];
@@ -426,7 +405,7 @@ RegisterLayout registerLayout(const LedgerState& state, const RegisterReport& re
             if (r + 16 < report.endRow) __builtin_prefetch(&state.transactions(report.order[r + 16]));
             const TransactionRecord& t = state.transactions(report.order[r]);
             w.amount = std::max(w.amount, std::fabs(static_cast<double>(t.amount)));
-            w.name = std::max(w.name, trimmedNameOf(t).size());
+            w.name = std::max(w.name, t.name.trimmedView().size());
             if (r < report.balance.balances.size()) {
                 const double b = report.balance.balances[r];
                 w.balance = std::max(w.balance, std::fabs(b));
@@ -464,8 +443,9 @@ RegisterLayout registerLayout(const LedgerState& state, const RegisterReport& re
 
 std::string registerLine(const LedgerState& state, const RegisterReport& report, const RegisterLayout& layout,
                          std::size_t r) {
+    const RowNames names(state);  // x's texts point into it
     RowTexts x;
-    rowTexts(state, RowNames(state), report, r, x);
+    rowTexts(state, names, report, r, x);
     std::string l(static_cast<std::size_t>(layout.nameWidth + layout.amountWidth + layout.balanceWidth) + 64, ' ');
     l.resize(static_cast<std::size_t>(textLine(l.data(), x, layout, false) - l.data()));
     return l;
@@ -473,19 +453,39 @@ std::string registerLine(const LedgerState& state, const RegisterReport& report,
 
 bool writeRegister(const LedgerState& state, const RegisterReport& report, bool csv, const RegisterSink& sink) {
     const RowNames names(state);
+    const RegisterLayout layout = registerLayout(state, report);
     if (csv) {
         if (!sink("Date,Transaction,Amount,Paid by,Type,Balance\r\n")) return false;
+        // A name quoted in UTF-8 takes at most six bytes a character; the numbers as wide as the widest.
+        const auto csvBytes = static_cast<std::size_t>(40 * 6 + 96 + layout.amountWidth + layout.balanceWidth);
         return formatRows(
-            state, report, 40 * 6 + 96,
+            state, report, csvBytes,
             [&](char* p, std::size_t r, RowTexts& x) {
                 rowTexts(state, names, report, r, x);
-                std::string name;
-                appendCsvField(name, x.name);
                 LineWriter w{p, false};
-                w.put(isoDateText(state.transactions(report.order[r]).date));
-                for (std::string_view cell :
-                     {std::string_view(name), std::string_view(x.amount), std::string_view(x.paid),
-                      std::string_view(x.type), std::string_view(x.balance)}) {
+                const std::int32_t date = state.transactions(report.order[r]).date;
+                if (date >= 10000000 && date <= 99999999 && date % 100 >= 1 && date % 100 <= 31 &&
+                    date / 100 % 100 >= 1 && date / 100 % 100 <= 12) {
+                    // YYYY-MM-DD from the MM-DD-YYYY text of a calendar date.
+                    const char iso[10] = {x.date[6], x.date[7], x.date[8], x.date[9], '-',
+                                          x.date[0], x.date[1], '-',       x.date[3], x.date[4]};
+                    w.put(std::string_view(iso, 10));
+                } else {
+                    w.put(isoDateText(date));
+                }
+                *w.p++ = ',';
+                // Most names need neither quotes nor the formula guard, nor more than ASCII.
+                bool plain = !x.name.empty() && std::string_view("=+-@\t\r").find(x.name[0]) == std::string_view::npos;
+                for (char c : x.name)
+                    plain &= static_cast<unsigned char>(c) < 0x80 && c != ',' && c != '"' && c != '\r' && c != '\n';
+                if (plain || x.name.empty()) {
+                    w.put(x.name);
+                } else {
+                    std::string name;
+                    appendCsvField(name, x.name);
+                    w.put(name);
+                }
+                for (std::string_view cell : {x.amount, x.paid, x.type, x.balance}) {
                     *w.p++ = ',';
                     w.put(cell);
                 }
@@ -495,7 +495,6 @@ bool writeRegister(const LedgerState& state, const RegisterReport& report, bool 
             },
             sink);
     }
-    const RegisterLayout layout = registerLayout(state, report);
     if (!sink("Register, newest first, with the running balance\n\n" + layout.header + "\n")) return false;
     const std::size_t lineBytes =
         static_cast<std::size_t>(layout.nameWidth + layout.amountWidth + layout.balanceWidth) * 3 + 96;
