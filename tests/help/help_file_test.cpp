@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <string>
@@ -107,6 +108,21 @@ TEST(HelpFile, ReadsOnlyPlainFiles) {
     const std::string fifo = dir.path("fifo.ahp");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_FALSE(readHelpFile(fifo, topics, count));  // returns at once, no writer needed
+    EXPECT_EQ(count, 0);
+}
+
+// A file up to the limit reads; one byte more is refused whole. The padding is a hole, so the files
+// cost no disk.
+TEST(HelpFile, FilesPastTheSizeLimitAreRefused) {
+    const ScratchFolder dir("pursely-helpfile");
+    const std::string file = dir.write("Pursely.ahp", kExample);
+    Array1<HelpTopic> topics;
+    std::int32_t count = 0;
+    ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(kMaxHelpFileSize)), 0);
+    EXPECT_TRUE(readHelpFile(file, topics, count));
+    EXPECT_EQ(count, 2);
+    ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(kMaxHelpFileSize + 1)), 0);
+    EXPECT_FALSE(readHelpFile(file, topics, count));
     EXPECT_EQ(count, 0);
 }
 
