@@ -50,13 +50,6 @@ void appendLowerAnsi(std::string& out, std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) to[i] = lowerAnsi(text[i]);
 }
 
-std::string_view trimBlanksView(std::string_view text) {
-    std::size_t b = 0, e = text.size();
-    while (b < e && text[b] == ' ') ++b;
-    while (e > b && text[e - 1] == ' ') --e;
-    return text.substr(b, e - b);
-}
-
 std::string trimBlanks(std::string_view text) {
     return std::string(trimBlanksView(text));
 }

@@ -52,8 +52,13 @@ std::string lowerAnsi(std::string_view text);
 // lowerAnsi(text) added to the end of out.
 void appendLowerAnsi(std::string& out, std::string_view text);
 
-// The text without its leading and trailing blanks (only ' ' counts).
-std::string_view trimBlanksView(std::string_view text);
+// The text without its leading and trailing blanks (only ' ' counts). Inline: the writer trims every name.
+inline std::string_view trimBlanksView(std::string_view text) {
+    std::size_t b = 0, e = text.size();
+    while (b < e && text[b] == ' ') ++b;
+    while (e > b && text[e - 1] == ' ') --e;
+    return text.substr(b, e - b);
+}
 std::string trimBlanks(std::string_view text);
 // Only the trailing blanks dropped.
 std::string trimTrailingBlanks(std::string_view text);

@@ -151,11 +151,22 @@ void buildMenus() {
 
 bool initialize() {
     tk::setWindowIcon(window, "pursely");
-    if (!readHelpFile(helpFilePath, helpState.topics, helpState.topicCount)) {
-        tk::messageBox(0, "No help content", kHelpFileCaption, tk::MB_OK | tk::MB_ICONINFORMATION);
+    HelpFileNotes notes;
+    if (!readHelpFile(helpFilePath, helpState.topics, helpState.topicCount, nullptr, &notes)) {
+        // A file that was refused says why; one that was read and holds nothing is "No help content".
+        if (!notes.refused.empty())
+            tk::messageBox(0, tk::pathText(notes.refused), kHelpFileCaption, tk::MB_OK | tk::MB_ICONEXCLAMATION);
+        else
+            tk::messageBox(0, "No help content", kHelpFileCaption, tk::MB_OK | tk::MB_ICONINFORMATION);
         tk::endDialog(window);
         return false;
     }
+    if (notes.cutToLimit)
+        tk::messageBox(0,
+                       "The help file " + tk::pathText(helpFilePath) + " announces " + std::to_string(notes.stated) +
+                           " topics, more than a help file holds; only the first " + std::to_string(kMaxHelpTopics) +
+                           " are shown.",
+                       kHelpFileCaption, tk::MB_OK | tk::MB_ICONINFORMATION);
     // Fonts first: an item's bold mark is made from the tree's font at the time.
     tk::setControlFont(window, kHelpHeading, {"MS Sans Serif", 12});
     tk::setControlFont(window, kHelpText, {"MS Sans Serif", 10});
@@ -281,10 +292,10 @@ int callback(tk::Window, const tk::Message& m) {
     }
 }
 
-// The help file is read as a plain file only (no folder, FIFO or device).
-bool isRegularFile(const std::string& path) {
+// Anything there but a folder: the reader says why it refuses what is not a plain file.
+bool isThereAndNoFolder(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -309,7 +320,7 @@ void openHelpWindow(const std::string& helpFile, std::string_view title, tk::Win
         return;
     }
     helpFilePath = helpFile;
-    if (!isRegularFile(helpFile)) {
+    if (!isThereAndNoFolder(helpFile)) {
         tk::messageBox(owner, "No help available", kHelpFileCaption, tk::MB_OK | tk::MB_ICONINFORMATION);
         return;
     }

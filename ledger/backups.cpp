@@ -108,11 +108,13 @@ std::vector<BackupName> backupsOf(int dirFd, const std::string& leaf) {
     return found;
 }
 
-int backupLinksOf(int dirFd, const std::string& leaf, const struct stat& old) {
+int ownLinksOf(int dirFd, const std::string& leaf, const struct stat& old) {
     int n = 0;
-    for (const BackupName& b : backupsOf(dirFd, leaf)) {
+    for (const std::string& name : namesIn(dirFd)) {
+        BackupName b;
+        if (!parseBackupName(name, leaf, b) && !isTempName(name)) continue;
         struct stat s {};
-        if (::fstatat(dirFd, b.name.c_str(), &s, AT_SYMLINK_NOFOLLOW) == 0 && s.st_dev == old.st_dev &&
+        if (::fstatat(dirFd, name.c_str(), &s, AT_SYMLINK_NOFOLLOW) == 0 && s.st_dev == old.st_dev &&
             s.st_ino == old.st_ino)
             ++n;
     }

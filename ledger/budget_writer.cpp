@@ -298,7 +298,8 @@ bool ledger_detail::formatBudgetFile(const LedgerState& st, const ByteSink& sink
     const int incomes = clampCount(st.incomeCount, st.incomeCategories.size());
     const int count = clampCount(st.transactionCount, st.transactions.size());
     const TransactionRecord* records = st.transactions.raw().data();
-    const std::size_t threads = g_settings.threads != 0 ? g_settings.threads : std::min(usableCores(), 8u);
+    const std::size_t threads =
+        g_settings.threads != 0 ? g_settings.threads : std::min<unsigned>(static_cast<unsigned>(usableCores()), 8);
     Out out(sink, 64 + static_cast<std::size_t>(expenses + incomes) * 40 + static_cast<std::size_t>(count) * 64);
     putHead(out, st, expenses, incomes, count);
     if (count >= kChunkedFrom && threads >= 2) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/pieces.h"
+#include "ledger/conversions.h"
 #include "base/stable_order.h"
 
 namespace {
@@ -74,9 +75,12 @@ RunningBalance runningBalance(const LedgerState& state, std::span<const std::int
     const int known = std::min(state.transactionCount, state.transactions.size());
     const TransactionRecord* records = state.transactions.raw().data();
     const std::size_t n = rows.size();
-    // Each row's value and the first anchor of each piece, on several cores for a big ledger; a piece past
-    // the anchor is counted for nothing, which costs less than waiting for the pieces before it.
-    std::vector<double> values(n);
+    // Each row's value and the first anchor of each piece, on several cores for a big ledger (a piece past
+    // the anchor is counted for nothing, which costs less than waiting for the pieces before it). The
+    // values go where their balances will be: the count reads each before it writes it.
+    RunningBalance result;
+    std::vector<double>& values = result.balances;
+    values.assign(n, 0.0);
     std::vector<std::size_t> firstAnchor(static_cast<std::size_t>(usableCores()) + 1, n);
     forEachPiece(n, 1 << 16, [&](int piece, std::size_t from, std::size_t to) {
         std::size_t anchor = n;
@@ -92,10 +96,9 @@ RunningBalance runningBalance(const LedgerState& state, std::span<const std::int
         }
         firstAnchor[static_cast<std::size_t>(piece)] = anchor;
     });
-    RunningBalance result;
     result.anchor = static_cast<int>(std::min(*std::min_element(firstAnchor.begin(), firstAnchor.end()) + 1, n));
-    result.balances.resize(static_cast<std::size_t>(result.anchor));
-    countBalances(values, result.anchor, 0, result.balances);
+    values.resize(static_cast<std::size_t>(result.anchor));
+    countBalances(values, result.anchor, 0, values);
     return result;
 }
 
@@ -112,11 +115,34 @@ std::uint32_t listDateKeyOf(std::int32_t date) {
 
 std::vector<std::int32_t> newestFirstOrder(const LedgerState& state) {
     const int count = std::clamp(state.transactionCount, 0, state.transactions.size());
-    constexpr std::uint32_t kMaxKey = 99'999'999;
-    std::vector<std::uint32_t> keys(static_cast<std::size_t>(count));
+    const auto n = static_cast<std::size_t>(count);
+    std::vector<std::uint32_t> keys(n);
     const TransactionRecord* records = state.transactions.raw().data();
-    for (int i = 0; i < count; ++i) keys[static_cast<std::size_t>(i)] = kMaxKey - listDateKeyOf(records[i].date);
-    std::vector<std::int32_t> order = stableOrderByKey(std::move(keys));
+    std::vector<char> ascending(static_cast<std::size_t>(usableCores()) + 1, 1);
+    forEachPiece(n, 1 << 16, [&](int piece, std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            keys[i] = listDateKeyOf(records[i].date);
+            if (i > from && keys[i] < keys[i - 1]) ascending[static_cast<std::size_t>(piece)] = 0;
+        }
+    });
+    bool sorted = std::find(ascending.begin(), ascending.end(), 0) == ascending.end();
+    for (std::size_t i = 1 << 16; sorted && i < n; i += 1 << 16) sorted = keys[i - 1] <= keys[i];
+    std::vector<std::int32_t> order;
+    if (sorted) {
+        // A ledger kept in date order, as most are: the days from the last one back, each day's
+        // transactions in array order.
+        order.reserve(n);
+        for (std::size_t end = n; end > 0;) {
+            std::size_t begin = end - 1;
+            while (begin > 0 && keys[begin - 1] == keys[end - 1]) --begin;
+            for (std::size_t i = begin; i < end; ++i) order.push_back(static_cast<std::int32_t>(i + 1));
+            end = begin;
+        }
+        return order;
+    }
+    constexpr std::uint32_t kMaxKey = 99'999'999;
+    for (std::uint32_t& k : keys) k = kMaxKey - k;
+    order = stableOrderByKey(std::move(keys));
     for (std::int32_t& at : order) ++at;
     return order;
 }

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ledger/ledger.h"
+#include "ledger/state.h"
 
 // "new balance" or "beginning balance", in any letter case, blanks at the ends aside.
 bool isAnchorName(std::string_view name);
@@ -30,7 +30,7 @@ double balanceValue(const TransactionRecord& t);
 // first named one, else n); 0 with no rows.
 int balanceAnchor(std::span<const char> anchorNamed);
 // Rows top..1 counted on from `below`, the balance of row top + 1 (0 when top is the anchor): out[r - 1]
-// becomes the balance after row r. values[r - 1] is what row r adds.
+// becomes the balance after row r. values[r - 1] is what row r adds; values and out may be one array.
 void countBalances(std::span<const double> values, int top, double below, std::span<double> out);
 
 // The key by which the lists order a date: the date itself when it has eight digits, else what its

@@ -177,8 +177,9 @@ std::string mayReplace(const SaveTarget& t, const struct stat& old) {
     if (S_ISDIR(old.st_mode)) return path + " is a folder, not a file.";
     if (S_ISLNK(old.st_mode)) return path + " became a symbolic link while it was being saved; nothing was written.";
     if (!S_ISREG(old.st_mode)) return path + " is not a plain file.";
-    // Its own backups are further names of the file too; only the names beside them count.
-    const long names = static_cast<long>(old.st_nlink) - backupLinksOf(t.dirFd, t.leaf, old);
+    // Its own backups (and a killed save's temporary name) are further names of the file too; only the
+    // names beside them count.
+    const long names = static_cast<long>(old.st_nlink) - ownLinksOf(t.dirFd, t.leaf, old);
     if (names > 1)
         return path + " has " + std::to_string(names) +
                " names (hard links); saving would part it from the others. Save it under another name.";

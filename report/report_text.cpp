@@ -1,6 +1,7 @@
 #include "report/report_text.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -109,7 +110,7 @@ std::vector<std::string> TextTable::lines(int maxWidth) const {
     blocks.push_back({start, columns});
     std::vector<std::string> out;
     for (const auto& block : blocks) {
-        const std::size_t from = block.first, to = block.second;  // a lambda may not capture a binding in clang 14
+        const std::size_t from = block.first, to = block.second;
         if (!out.empty()) out.push_back("");
         auto line = [&](const std::vector<std::string>& cells) {
             std::string l = pad(cells.empty() ? "" : cells[0], first, false);
@@ -256,7 +257,15 @@ struct LineWriter {
     char* p;
     bool utf8;
     void put(std::string_view text) {
+        if (text.empty()) return;
         if (!utf8) {
+            std::memcpy(p, text.data(), text.size());
+            p += text.size();
+            return;
+        }
+        bool ascii = true;
+        for (char c : text) ascii &= static_cast<unsigned char>(c) < 0x80;
+        if (ascii) {
             std::memcpy(p, text.data(), text.size());
             p += text.size();
             return;
@@ -283,25 +292,55 @@ struct LineWriter {
     }
 };
 
-struct RowTexts {
-    std::string dateShown;  // short enough to need no allocation
-    std::string_view date, name;
-    std::string amount, paid, type, balance;
+// moneyText's text without making a string: whole cents the usual way, moneyText itself past them.
+template <class Number>
+std::string_view moneyInto(Number value, char (&b)[32], std::string& other) {
+    const std::optional<std::int64_t> cents = centsOf(value);
+    if (!cents) {
+        other = moneyText(value);
+        return other;
+    }
+    char* p = b;
+    const std::uint64_t magnitude =
+        *cents < 0 ? 0 - static_cast<std::uint64_t>(*cents) : static_cast<std::uint64_t>(*cents);
+    if (*cents < 0) *p++ = '-';
+    p = std::to_chars(p, b + sizeof b, magnitude / 100).ptr;
+    *p++ = '.';
+    *p++ = static_cast<char>('0' + magnitude % 100 / 10);
+    *p++ = static_cast<char>('0' + magnitude % 10);
+    return std::string_view(b, static_cast<std::size_t>(p - b));
+}
+
+// The kind and payment texts of every byte, made once per register.
+struct RowNames {
+    std::array<std::string, 256> kinds, payments;
+    explicit RowNames(const LedgerState& state) {
+        for (int k = 0; k < 256; ++k) {
+            kinds[static_cast<std::size_t>(k)] = kindText(k);
+            payments[static_cast<std::size_t>(k)] = paymentText(state, k);
+        }
+    }
 };
 
-void rowTexts(const LedgerState& state, const RegisterReport& report, std::size_t r, RowTexts& x) {
+struct RowTexts {
+    char amountBuffer[32], balanceBuffer[32];
+    std::string otherDate, otherAmount, otherBalance;
+    std::string_view date, name, amount, paid, type, balance;
+};
+
+void rowTexts(const LedgerState& state, const RowNames& names, const RegisterReport& report, std::size_t r,
+              RowTexts& x) {
     const TransactionRecord& t = state.transactions(report.order[r]);
-    x.dateShown.clear();
-    appendDateText(x.dateShown, t.date);
-    x.date = x.dateShown;
+    x.otherDate.clear();
+    appendDateText(x.otherDate, t.date);  // within the short-string buffer
+    x.date = x.otherDate;
     x.name = t.name.trimmedView();
-    x.amount = moneyText(t.amount);
-    x.paid = paymentText(state, t.payment);
-    x.type = kindText(t.kind);
-    if (r < report.balance.balances.size())
-        x.balance = moneyText(report.balance.balances[r]);
-    else
-        x.balance.clear();
+    x.amount = moneyInto(t.amount, x.amountBuffer, x.otherAmount);
+    x.paid = names.payments[t.payment];
+    x.type = names.kinds[t.kind];
+    x.balance = r < report.balance.balances.size()
+                    ? moneyInto(report.balance.balances[r], x.balanceBuffer, x.otherBalance)
+                    : std::string_view();
 }
 
 // One register line into `out` (room for it made by the caller); the end of the line.
@@ -314,9 +353,9 @@ char* textLine(char* out, const RowTexts& x, const RegisterLayout& layout, bool 
     w.padded(x.amount, static_cast<std::size_t>(layout.amountWidth), true);
     w.blanks(2);
     w.padded(x.paid, kPaidWidth, false);
-    w.blanks(1);
+    w.blanks(2);
     w.padded(x.type, kTypeWidth, false);
-    w.blanks(1);
+    w.blanks(2);
     w.padded(x.balance, static_cast<std::size_t>(layout.balanceWidth), true);
     while (w.p > out && w.p[-1] == ' ') --w.p;
     return w.p;
@@ -328,7 +367,7 @@ template <class Line>
 bool formatRows(const LedgerState& state, const RegisterReport& report, std::size_t lineBytes, Line&& line,
                 const RegisterSink& sink) {
     const std::size_t most = static_cast<std::size_t>(usableCores());
-    constexpr std::size_t kBlock = 1 << 16;
+    constexpr std::size_t kBlock = 1 << 17;
     std::vector<std::string> parts(most);
     std::vector<std::vector<char>> buffers(most, std::vector<char>(lineBytes));
     for (std::size_t start = report.firstRow; start < report.endRow; start += kBlock) {
@@ -387,7 +426,7 @@ RegisterLayout registerLayout(const LedgerState& state, const RegisterReport& re
     layout.amountWidth = std::max<int>(6, static_cast<int>(moneyText(maxAmount).size() + 1));
     layout.balanceWidth = std::max<int>(7, static_cast<int>(moneyText(maxBalance).size() + (negativeBalance ? 1 : 0)));
     const int rest =
-        kDateWidth + 1 + 1 + layout.amountWidth + 2 + kPaidWidth + 1 + kTypeWidth + 1 + layout.balanceWidth;
+        kDateWidth + 1 + 1 + layout.amountWidth + 2 + kPaidWidth + 2 + kTypeWidth + 2 + layout.balanceWidth;
     layout.nameWidth = std::max(11, std::min(std::max(11, static_cast<int>(name)), kReportColumns - rest));
     RowTexts heads;
     heads.date = "Date";
@@ -404,27 +443,49 @@ RegisterLayout registerLayout(const LedgerState& state, const RegisterReport& re
 
 std::string registerLine(const LedgerState& state, const RegisterReport& report, const RegisterLayout& layout,
                          std::size_t r) {
+    const RowNames names(state);  // x's texts point into it
     RowTexts x;
-    rowTexts(state, report, r, x);
+    rowTexts(state, names, report, r, x);
     std::string l(static_cast<std::size_t>(layout.nameWidth + layout.amountWidth + layout.balanceWidth) + 64, ' ');
     l.resize(static_cast<std::size_t>(textLine(l.data(), x, layout, false) - l.data()));
     return l;
 }
 
 bool writeRegister(const LedgerState& state, const RegisterReport& report, bool csv, const RegisterSink& sink) {
+    const RowNames names(state);
+    const RegisterLayout layout = registerLayout(state, report);
     if (csv) {
         if (!sink("Date,Transaction,Amount,Paid by,Type,Balance\r\n")) return false;
+        // A name quoted in UTF-8 takes at most six bytes a character; the numbers as wide as the widest.
+        const auto csvBytes = static_cast<std::size_t>(40 * 6 + 96 + layout.amountWidth + layout.balanceWidth);
         return formatRows(
-            state, report, 40 * 6 + 96,
+            state, report, csvBytes,
             [&](char* p, std::size_t r, RowTexts& x) {
-                rowTexts(state, report, r, x);
-                std::string name;
-                appendCsvField(name, x.name);
+                rowTexts(state, names, report, r, x);
                 LineWriter w{p, false};
-                w.put(isoDateText(state.transactions(report.order[r]).date));
-                for (std::string_view cell :
-                     {std::string_view(name), std::string_view(x.amount), std::string_view(x.paid),
-                      std::string_view(x.type), std::string_view(x.balance)}) {
+                const std::int32_t date = state.transactions(report.order[r]).date;
+                if (date >= 10000000 && date <= 99999999 && date % 100 >= 1 && date % 100 <= 31 &&
+                    date / 100 % 100 >= 1 && date / 100 % 100 <= 12) {
+                    // YYYY-MM-DD from the MM-DD-YYYY text of a calendar date.
+                    const char iso[10] = {x.date[6], x.date[7], x.date[8], x.date[9], '-',
+                                          x.date[0], x.date[1], '-',       x.date[3], x.date[4]};
+                    w.put(std::string_view(iso, 10));
+                } else {
+                    w.put(isoDateText(date));
+                }
+                *w.p++ = ',';
+                // Most names need neither quotes nor the formula guard, nor more than ASCII.
+                bool plain = !x.name.empty() && std::string_view("=+-@\t\r").find(x.name[0]) == std::string_view::npos;
+                for (char c : x.name)
+                    plain &= static_cast<unsigned char>(c) < 0x80 && c != ',' && c != '"' && c != '\r' && c != '\n';
+                if (plain || x.name.empty()) {
+                    w.put(x.name);
+                } else {
+                    std::string name;
+                    appendCsvField(name, x.name);
+                    w.put(name);
+                }
+                for (std::string_view cell : {x.amount, x.paid, x.type, x.balance}) {
                     *w.p++ = ',';
                     w.put(cell);
                 }
@@ -434,14 +495,13 @@ bool writeRegister(const LedgerState& state, const RegisterReport& report, bool 
             },
             sink);
     }
-    const RegisterLayout layout = registerLayout(state, report);
     if (!sink("Register, newest first, with the running balance\n\n" + layout.header + "\n")) return false;
     const std::size_t lineBytes =
         static_cast<std::size_t>(layout.nameWidth + layout.amountWidth + layout.balanceWidth) * 3 + 96;
     return formatRows(
         state, report, lineBytes,
         [&](char* p, std::size_t r, RowTexts& x) {
-            rowTexts(state, report, r, x);
+            rowTexts(state, names, report, r, x);
             p = textLine(p, x, layout, true);
             *p++ = '\n';
             return p;

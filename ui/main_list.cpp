@@ -35,7 +35,8 @@ struct KeptFullList {
     long long resultsStamp = -1;  // the list's change count while it shows the results
 };
 KeptFullList g_full;
-bool g_showingResults = false;  // since showResultRows, until the full list is listed again
+std::vector<std::int32_t> g_spareMap;  // the storage of the last result's row map, reused by the next
+bool g_showingResults = false;         // since showResultRows, until the full list is listed again
 
 void dropKeptFullList() {
     if (g_full.kept) dropRunningBalanceAside();
@@ -184,33 +185,36 @@ void fillMainList() {
 
 void showResultRows(const std::vector<std::int32_t>& records, bool sortNewestFirst) {
     const int count = static_cast<int>(records.size());
-    std::vector<std::int32_t> order;
+    // Reused from one result to the next, so a Show or a search writes to pages it has already.
+    static std::vector<std::int32_t> sorted;
+    static std::vector<char> found;
+    const std::vector<std::int32_t>* shown = &records;
     if (sortNewestFirst) {
+        shown = &sorted;
+        sorted.clear();
         if (const std::vector<std::int32_t>* full = knownFullOrder()) {
             // The full list's order holds every transaction newest first already: keep the found ones.
             const int known = listedCount();
-            std::vector<char> found(static_cast<std::size_t>(known) + 1, 0);
+            found.assign(static_cast<std::size_t>(known) + 1, 0);
             for (std::int32_t p : records)
                 if (p >= 1 && p <= known) found[static_cast<std::size_t>(p)] = 1;
-            order.reserve(records.size());
             for (int r = 0; r < known; ++r) {
                 const std::int32_t p = (*full)[static_cast<std::size_t>(r)];
                 if (p >= 1 && p <= known && found[static_cast<std::size_t>(p)]) {
-                    order.push_back(p);
+                    sorted.push_back(p);
                     found[static_cast<std::size_t>(p)] = 0;
                 }
             }
-            if (static_cast<int>(order.size()) != count) order = newestFirst(records);  // positions out of range
-        } else {
-            order = newestFirst(records);
         }
-    } else {
-        order = records;
+        if (static_cast<int>(sorted.size()) != count) sorted = newestFirst(records);  // positions out of range
     }
     if (!g_full.kept && fullListShown()) {
+        // The full map goes aside whole (with its room to grow); the list's map becomes a copy of it, in a
+        // buffer kept from the last result.
         g_full.kept = true;
-        g_full.order = ledger.rowToRecord.raw();
+        g_spareMap.assign(ledger.rowToRecord.raw().begin(), ledger.rowToRecord.raw().end());
         g_full.order.swap(ledger.rowToRecord.raw());
+        ledger.rowToRecord.raw().swap(g_spareMap);
         g_full.numbers = tk::listTakeRowNumbers(mainWindow, kMainList);
         g_full.count = listedCount();
         g_full.records = ledger.transactions.raw().data();
@@ -221,7 +225,7 @@ void showResultRows(const std::vector<std::int32_t>& records, bool sortNewestFir
     prepareLook(kResultNamePad, kResultAmountPad);
     // Entries past the results keep what they held.
     if (ledger.rowToRecord.size() < count) ledger.rowToRecord.resize(count);
-    std::copy(order.begin(), order.end(), ledger.rowToRecord.raw().begin());
+    std::copy(shown->begin(), shown->end(), ledger.rowToRecord.raw().begin());
     tk::listSetOnDemandRows(mainWindow, kMainList, count, mainCell, {}, sortNewestFirst ? 1 : 0);
     fitMainListWidth();
     g_showingResults = true;
@@ -232,6 +236,7 @@ void showFullList() {
     if (g_full.kept && knownFullOrder() != nullptr) {
         const int count = g_full.count;
         ledger.rowToRecord.raw().swap(g_full.order);
+        g_spareMap.swap(g_full.order);  // the results' map, for the next result to write into
         std::vector<double> numbers = std::move(g_full.numbers);
         g_full = KeptFullList{};
         g_showingResults = false;
@@ -297,12 +302,4 @@ void removeTransactionRow(int row) {
 void addTransactionRow(const TransactionRecord& record, const std::string& dateShown, const std::string& paidBy) {
     appendTransaction(ledger, record);
     addNewMainRow(dateShown, record.name.trimmed(), record.amount, paidBy, record.kind);
-}
-
-void reportFirstFilledPaint(int fd) {
-    tk::whenListPaintedWithRows(mainWindow, kMainList, [fd] {
-        const char done = '1';
-        [[maybe_unused]] const ssize_t n = ::write(fd, &done, 1);
-        ::_exit(0);
-    });
 }

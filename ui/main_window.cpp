@@ -113,6 +113,10 @@ bool showingPartOfList() {
     return tk::text(mainWindow, kExitButton) == kBackCaption;
 }
 
+bool showingResultTitle() {
+    return tk::title(mainWindow) != kMainTitle;
+}
+
 void restoreFullList() {
     tk::setTitle(mainWindow, kMainTitle);
     tk::setText(mainWindow, kExitButton, kExitCaption);

@@ -92,7 +92,9 @@ int namedRowFrom(int from) {
 // Rows top..1 from the balance of row top + 1 (or from nothing at the anchor); own rows also get the text.
 void writeBalances(int top, int anchor) {
     const double below = top < anchor ? tk::listRowNumber(mainWindow, kMainList, top + 1) : 0;
-    std::vector<double> numbers(static_cast<std::size_t>(top));
+    // Kept from one count to the next: a count of a million rows then writes to pages it has already.
+    static std::vector<double> numbers;
+    numbers.resize(static_cast<std::size_t>(top));
     countBalances(g_balance.values, top, below, numbers);
     tk::listSetRowNumbers(mainWindow, kMainList, 1, numbers);
     // Rows with cells of their own show the balance through their own Balance cell.

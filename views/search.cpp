@@ -55,17 +55,22 @@ void appendMoney(std::string& out, float amount) {
 
 // The search text of a transaction. Without numbers, each date and amount stands as one "-": a key that
 // holds no digit, point or minus can only match inside the texts between them, and finds the same.
-void appendSearchText(const SearchTexts& texts, const TransactionRecord& t, bool numbers, std::string& out) {
+// found(out) is asked after each part is added; a true answer ends the text there.
+template <typename Found>
+bool appendSearchText(const SearchTexts& texts, const TransactionRecord& t, bool numbers, std::string& out,
+                      Found found) {
     out.clear();
     if (numbers)
         appendDateText(out, t.date);
     else
         out += '-';
     appendLowerAnsi(out, t.name.trimmedView());
+    if (found(out)) return true;
     if (numbers)
         appendMoney(out, t.amount);
     else
         out += '-';
+    if (found(out)) return true;
     out += texts.payment[t.payment];
     const int splits = t.splitCount < 4 ? t.splitCount : 4;
     const int income = t.kind == Income ? 1 : 0;
@@ -73,12 +78,31 @@ void appendSearchText(const SearchTexts& texts, const TransactionRecord& t, bool
         // A split whose category has no map entry still contributes its amount.
         const int id = t.splitCat(j);
         if (texts.hasCategory[income][id]) out += texts.category[income][id];
+        if (found(out)) return true;
         if (numbers)
             appendMoney(out, t.splitAmt(j));
         else
             out += '-';
+        if (found(out)) return true;
     }
+    return found(out);
 }
+
+// Whether the text so far holds key, looking only where the last parts added could have made it.
+class KeyFinder {
+  public:
+    explicit KeyFinder(std::string_view key) : key_(key) {}
+    void reset() { searched_ = 0; }
+    bool operator()(const std::string& text) {
+        const std::size_t from = searched_ + 1 > key_.size() ? searched_ + 1 - key_.size() : 0;
+        searched_ = text.size();
+        return std::string_view(text).substr(from).find(key_) != std::string_view::npos;
+    }
+
+  private:
+    std::string_view key_;
+    std::size_t searched_ = 0;
+};
 
 void runSearch(tk::Window window) {
     const std::string typed = tk::text(window, kSearchTextBox);
@@ -101,7 +125,7 @@ int searchCallback(tk::Window window, const tk::Message& message) {
 }  // namespace
 
 void buildTransactionSearchText(const LedgerState& state, const TransactionRecord& t, std::string& out) {
-    appendSearchText(SearchTexts(state), t, true, out);
+    appendSearchText(SearchTexts(state), t, true, out, [](const std::string&) { return false; });
 }
 
 std::vector<std::int32_t> findMatchingTransactions(const LedgerState& state, std::string_view key) {
@@ -114,17 +138,23 @@ std::vector<std::int32_t> findMatchingTransactions(const LedgerState& state, std
     const TransactionRecord* records = state.transactions.raw().data();
     // Pieces of the ledger scanned side by side, their finds joined in array order.
     std::vector<std::vector<std::int32_t>> pieces(static_cast<std::size_t>(usableCores()));
-    const int used = forEachPiece(static_cast<std::size_t>(std::max(count, 0)), 8192,
-                                  [&](int piece, std::size_t begin, std::size_t end) {
-                                      std::vector<std::int32_t>& mine = pieces[static_cast<std::size_t>(piece)];
-                                      std::string text;
-                                      text.reserve(512);
-                                      for (std::size_t i = begin; i < end; ++i) {
-                                          appendSearchText(texts, records[i], numbers, text);
-                                          if (std::string_view(text).find(key) != std::string_view::npos)
-                                              mine.push_back(static_cast<std::int32_t>(i + 1));
-                                      }
-                                  });
+    const int used = forEachPiece(
+        static_cast<std::size_t>(std::max(count, 0)), 8192, [&](int piece, std::size_t begin, std::size_t end) {
+            std::vector<std::int32_t>& mine = pieces[static_cast<std::size_t>(piece)];
+            std::string text;
+            text.reserve(512);
+            KeyFinder finder(key);
+            const auto never = [](const std::string&) { return false; };
+            for (std::size_t i = begin; i < end; ++i) {
+                // With numbers the text is long and most keys match early in
+                // it; without, one look at the short text is cheaper.
+                finder.reset();
+                const bool found = numbers ? appendSearchText(texts, records[i], true, text, finder)
+                                           : (appendSearchText(texts, records[i], false, text, never),
+                                              std::string_view(text).find(key) != std::string_view::npos);
+                if (found) mine.push_back(static_cast<std::int32_t>(i + 1));
+            }
+        });
     std::size_t total = 0;
     for (int p = 0; p < used; ++p) total += pieces[static_cast<std::size_t>(p)].size();
     found.reserve(total);

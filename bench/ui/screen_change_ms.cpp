@@ -1,6 +1,7 @@
 // Times from starting a command (xdotool sending a key or a click) to the last change of a screen region,
 // the region counted as settled once it stayed the same for settle_ms.
 // Usage: screen_change_ms X Y W H SETTLE_MS COMMAND [ARG...]
+// With SCREEN_CHANGE_EACH set in the environment it also tells each change as it sees it.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <spawn.h>
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
         const Clock::time_point t = Clock::now();
         if (now != last) {
             changed = t;
+            if (std::getenv("SCREEN_CHANGE_EACH"))
+                std::fprintf(stderr, "change at %.1f\n", std::chrono::duration<double, std::milli>(t - start).count());
             any = true;
             last.swap(now);
         } else if (std::chrono::duration<double, std::milli>(t - (any ? changed : start)).count() >

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstring>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -246,6 +248,30 @@ TEST_F(HelpWindowTest, AMissingOrEmptyHelpFileIsToldAndNoWindowOpens) {
     }
     EXPECT_EQ(tk::testing::findWindow("Help for Pursely"), 0);
     EXPECT_EQ(helpWindow(), 0);
+}
+
+// A file that was refused says why in the box; one with more topics than a help file holds opens cut.
+TEST_F(HelpWindowTest, ARefusedOrCutHelpFileSaysWhy) {
+    const std::string fifo = path("fifo.ahp");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    tk::testing::queueMessageBoxAnswer(tk::IDOK);
+    openHelpWindow(fifo, "");
+    EXPECT_EQ(helpWindow(), 0);
+    std::string many(4, '\0');
+    const std::uint32_t stated = 5000000;
+    std::memcpy(many.data(), &stated, 4);
+    many += std::string(8 * 20000, '\0');
+    writeFile(helpFile(), many);
+    tk::testing::queueMessageBoxAnswer(tk::IDOK);
+    openHelp([&](tk::Window) { EXPECT_EQ(helpState.topicCount, kMaxHelpTopics); });
+    const auto& boxes = tk::testing::messageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "The help file " + fifo + " is not a regular file, so it was not read.");
+    EXPECT_EQ(boxes[0].style & 0xF0, tk::MB_ICONEXCLAMATION);
+    EXPECT_EQ(boxes[1].text, "The help file " + helpFile() +
+                                 " announces 5000000 topics, more than a help file holds; only the first 10000 are "
+                                 "shown.");
+    for (const auto& b : boxes) EXPECT_EQ(b.caption, "Help File");
 }
 
 TEST_F(HelpWindowTest, RightClicksShowTheMenusOfTheirPane) {

@@ -18,6 +18,9 @@ TEST(CommandLine, VersionAndHelpAnswerWithoutAWindow) {
     const CommandResult version = runCommand(kNoDisplay + shellQuoted(PURSELY_EXE) + " --version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.output, "Pursely 1.11\n");
+    const CommandResult cliVersion = runCommand(kNoDisplay + shellQuoted(PURSELY_CLI) + " --version");
+    EXPECT_EQ(cliVersion.status, 0);
+    EXPECT_EQ(cliVersion.output, version.output);
 
     const CommandResult help = runCommand(kNoDisplay + shellQuoted(PURSELY_EXE) + " --help extra.bgt");
     EXPECT_EQ(help.status, 0);
@@ -33,6 +36,19 @@ TEST(CommandLine, AnyOtherFirstArgumentIsTheBudgetFile) {
         EXPECT_THAT(r.output, HasSubstr("needs a display")) << argument;
         EXPECT_THAT(r.output, Not(HasSubstr("usage:"))) << argument;
     }
+}
+
+// The test seam and the start-up benchmark's hook live in builds only tests and benchmarks link: the
+// shipped program holds no tk::testing code, and PURSELY_SYSTEM_ROOT is the one variable of its own.
+TEST(CommandLine, TheProgramHoldsNoTestHooks) {
+    if (!haveTool("nm") || !haveTool("strings")) GTEST_SKIP() << "binutils is not installed";
+    const CommandResult symbols = runCommand("nm -C " + shellQuoted(PURSELY_EXE));
+    ASSERT_EQ(symbols.status, 0);
+    ASSERT_THAT(symbols.output, HasSubstr("tk::"));
+    EXPECT_THAT(symbols.output, Not(HasSubstr("tk::testing::")));
+    EXPECT_THAT(symbols.output, Not(HasSubstr("enableScripting")));
+    const CommandResult texts = runCommand("strings " + shellQuoted(PURSELY_EXE) + " | grep PURSELY_ | sort -u");
+    EXPECT_EQ(texts.output, "PURSELY_SYSTEM_ROOT\n");
 }
 
 }  // namespace

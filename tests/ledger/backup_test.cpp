@@ -130,6 +130,8 @@ TEST_F(Backups, ItsOwnBackupsDoNotCountAsOtherNames) {
     ASSERT_TRUE(writeBudgetFile(st, target).ok);
     const std::string left = folder + "/" + backupName("budget.bgt", noonPlus(-1));
     ASSERT_EQ(::link(target.c_str(), left.c_str()), 0);
+    // And one killed between putting a new file in place and dropping its temporary name.
+    ASSERT_EQ(::link(target.c_str(), (folder + "/.pursely-0123456789abcdefgh.tmp").c_str()), 0);
     st = version(2);
     const WriteResult r = writeBudgetFile(st, target);
     ASSERT_TRUE(r.ok) << r.reason;

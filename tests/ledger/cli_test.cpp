@@ -132,7 +132,7 @@ TEST_F(Cli, ExportAndVersion) {
         << csv.out;
     const CliRun v = run("--version");
     EXPECT_EQ(v.status, 0);
-    EXPECT_EQ(v.out, "1.11\n");
+    EXPECT_EQ(v.out, "Pursely 1.11\n");  // as pursely --version answers
     EXPECT_EQ(run("--help").status, 0);
 }
 

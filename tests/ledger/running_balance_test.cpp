@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+#include <random>
+
 #include "tests/support/ledger_builders.h"
 
 namespace {
@@ -56,6 +60,32 @@ TEST(RunningBalance, RowsOutsideTheLedgerAddNothing) {
     ASSERT_EQ(b.balances.size(), 4u);
     EXPECT_EQ(moneyText(b.balances[0]), "7.00");
     EXPECT_EQ(moneyText(b.balances[1]), "-3.00");
+}
+
+// Newest first, equal dates in array order, whether the array is kept in date order (most ledgers) or not;
+// a malformed date orders by its text as the list does.
+TEST(RunningBalance, NewestFirstOrderIsAStableSortByDate) {
+    std::mt19937 random(11);
+    for (const bool dateOrder : {true, false}) {
+        for (int round = 0; round < 20; ++round) {
+            std::vector<Tx> txs;
+            const int n = static_cast<int>(random() % 200);
+            for (int i = 0; i < n; ++i) txs.push_back({20240101 + static_cast<int>(random() % 40), "T", 1, Expense});
+            if (!dateOrder && n > 0) txs[random() % txs.size()].date = 2020102;  // a three-digit year
+            if (dateOrder)
+                std::stable_sort(txs.begin(), txs.end(), [](const Tx& a, const Tx& b) { return a.date < b.date; });
+            const LedgerState s = ledgerOf({}, {}, txs);
+            std::vector<std::int32_t> expected(static_cast<std::size_t>(n));
+            std::iota(expected.begin(), expected.end(), 1);
+            std::stable_sort(expected.begin(), expected.end(), [&](std::int32_t a, std::int32_t b) {
+                return listDateKeyOf(s.transactions(a).date) > listDateKeyOf(s.transactions(b).date);
+            });
+            EXPECT_EQ(newestFirstOrder(s), expected) << (dateOrder ? "in date order" : "in any order");
+        }
+    }
+    // 2020102 (a three-digit year typed) shows as 10-02-2020 and orders so.
+    EXPECT_EQ(listDateKeyOf(2020102), 20201002u);
+    EXPECT_EQ(listDateKeyOf(20240315), 20240315u);
 }
 
 }  // namespace

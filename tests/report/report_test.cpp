@@ -168,15 +168,57 @@ TEST(Report, RegisterTextAndCsv) {
     }
     ASSERT_EQ(got.size(), 3u + 8u);
     // From the anchor -1000.00: -120.40, +2100.00, -200.00, +80.00, -45.55, -999.00.
-    EXPECT_EQ(got[3], "03-01-2025 Later               999.00  Cash        Expense    -184.95");
-    EXPECT_EQ(got[9], "01-01-2025 Beginning balance  1000.00  Check       Expense   -1000.00");
-    EXPECT_EQ(got[10], "12-20-2024 Savings              50.00  Cash        To fund");
+    EXPECT_EQ(got[3], "03-01-2025 Later               999.00  Cash         Expense     -184.95");
+    EXPECT_EQ(got[9], "01-01-2025 Beginning balance  1000.00  Check        Expense    -1000.00");
+    EXPECT_EQ(got[10], "12-20-2024 Savings              50.00  Cash         To fund");
     // A span: the rows of February, the balances still those of the whole register.
     const RegisterReport feb = registerReport(s, 20250201, 20250228);
     EXPECT_EQ(registerCsv(s, feb),
               "Date,Transaction,Amount,Paid by,Type,Balance\r\n"
               "2025-02-12,Market,45.55,Cash,Expense,814.05\r\n"
               "2025-02-10,Concert,80.00,Cash,From fund,859.60\r\n");
+}
+
+// The register writes amounts and balances from whole cents; the texts must be moneyText's, halves,
+// signs, zeros and what is past the cents included.
+// Names that need quotes, the formula guard or UTF-8, and a date that is no calendar date.
+TEST(Report, RegisterCsvFields) {
+    const LedgerState s = ledgerOf({}, {},
+                                   {{20250103, "=SUM(A1)", 1, Income},
+                                    {20250102, "Smith, \"J\"", 2, Income},
+                                    {20250101, "Caf\xE9", 3, Income},
+                                    {20251300, "Odd", 4, Income},
+                                    {2020102, "Short", 5, Income}});
+    const RegisterReport r = registerReport(s);
+    EXPECT_EQ(registerCsv(s, r),
+              "Date,Transaction,Amount,Paid by,Type,Balance\r\n"
+              "20251300,Odd,4.00,Cash,Income,15.00\r\n"
+              "2025-01-03,'=SUM(A1),1.00,Cash,Income,11.00\r\n"
+              "2025-01-02,\"Smith, \"\"J\"\"\",2.00,Cash,Income,10.00\r\n"
+              "2025-01-01,Caf\xC3\xA9,3.00,Cash,Income,8.00\r\n"
+              "2020102,Short,5.00,Cash,Income,5.00\r\n");
+}
+
+TEST(Report, RegisterMoneyTextsAreMoneyTexts) {
+    std::vector<double> values = {0,       -0.0,   0.005, -0.004, 0.015,  2.675, 1234.565,
+                                  -12.345, 99.995, 1e13,  2e14,   9.5e15, 1e30,  std::nan("")};
+    std::mt19937 random(5);
+    for (int i = 0; i < 3000; ++i) {
+        values.push_back(static_cast<float>(static_cast<int>(random() % 2000000) - 1000000) / 100.0f);
+        values.push_back(static_cast<double>(static_cast<long long>(random() % 200000000) - 100000000) / 100.0 +
+                         (random() % 2 ? 0.005 : 0.0));
+    }
+    for (double v : values) {
+        LedgerState s = ledgerOf({}, {}, {{20250101, "A", static_cast<float>(v), Income}});
+        const RegisterReport r = registerReport(s);
+        const std::string line = registerLine(s, r, registerLayout(s, r), 0);
+        const std::string amount = moneyText(static_cast<float>(v));
+        ASSERT_NE(line.find(" " + amount + "  "), std::string::npos) << v << ": " << line;
+        const std::string balance = moneyText(r.balance.balances[0]);
+        ASSERT_EQ(line.substr(line.size() - balance.size()), balance) << v << ": " << line;
+        ASSERT_EQ(registerCsv(s, r), "Date,Transaction,Amount,Paid by,Type,Balance\r\n2025-01-01,A," + amount +
+                                         ",Cash,Income," + balance + "\r\n");
+    }
 }
 
 TEST(Report, CommandLine) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <random>
 
+#include "report/report.h"
+#include "report/report_text.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -97,6 +99,40 @@ TEST_F(UiTest, BalanceKeptRowByRowMatchesTheWholeListRule) {
                 ASSERT_EQ(trimBlanks(rawCell(r, 2)), model[static_cast<std::size_t>(r - 1)].name) << "row " << r;
                 ASSERT_EQ(rawCell(r, 6), model[static_cast<std::size_t>(r - 1)].balance) << "row " << r;
             }
+        }
+    });
+}
+
+// The register of pursely-cli report counts as the window does: over random ledgers, every row's
+// Balance cell and the register's balance for that row (the newest above all) read the same.
+TEST_F(UiTest, TheRegisterReportShowsTheBalancesOfTheWindow) {
+    run("", [&](tk::Window) {
+        std::mt19937 random(7);
+        for (int round = 0; round < 25; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            std::vector<Tx> txs;
+            const int n = 1 + static_cast<int>(random() % 60);
+            for (int i = 0; i < n; ++i)
+                txs.push_back({20240101 + static_cast<int>(random() % 6) * 100 + static_cast<int>(random() % 5),
+                               random() % 10 == 0 ? "  New Balance" : "Item " + std::to_string(i),
+                               static_cast<float>(random() % 1000000) / 100.0f + (random() % 3 == 0 ? 0.005f : 0.0f),
+                               1 + static_cast<int>(random() % 4)});
+            const LedgerState s = ledgerOf(txs);
+            ledger.transactions = s.transactions;
+            ledger.transactionCount = s.transactionCount;
+            fillMainList();
+            const RegisterReport reg = registerReport(ledger);
+            ASSERT_EQ(static_cast<int>(reg.order.size()), rowCount());
+            for (int r = 1; r <= rowCount(); ++r) {
+                const auto i = static_cast<std::size_t>(r - 1);
+                ASSERT_EQ(reg.order[i], ledger.rowToRecord(r)) << "row " << r;
+                const std::string expected = i < reg.balance.balances.size() ? moneyText(reg.balance.balances[i]) : "";
+                ASSERT_EQ(trimBlanks(rawCell(r, 6)), expected) << "row " << r;
+            }
+            // The register's own line for the newest row ends with the balance the window shows.
+            const std::string first = registerLine(ledger, reg, registerLayout(ledger, reg), 0);
+            const std::string shown = trimBlanks(rawCell(1, 6));
+            EXPECT_EQ(first.substr(first.size() - std::min(first.size(), shown.size())), shown);
         }
     });
 }

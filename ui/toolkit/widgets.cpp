@@ -24,6 +24,19 @@ QPixmap resourcePixmap(std::string_view name) {
     return QPixmap(":/" + toQt(name));
 }
 
+QIcon sharpIcon(const QPixmap& pm) {
+    QIcon icon(pm);
+    if (pm.isNull()) return icon;
+    // Pixel images grown to whole multiples pixel by pixel, for screens that draw two or three device
+    // pixels per pixel: Qt would blur them when it scales them itself.
+    for (int scale = 2; scale <= 4; ++scale) {
+        QPixmap big = pm.scaled(pm.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        big.setDevicePixelRatio(scale);
+        icon.addPixmap(big);
+    }
+    return icon;
+}
+
 static QPoint listClientOrigin(QTableView* table) {
     // A list's client area holds its header; the rows start below it.
     return table->viewport()->mapTo(table, QPoint(0, 0)) - table->contentsRect().topLeft();
@@ -42,7 +55,7 @@ void ClientArea::paintEvent(QPaintEvent*) {
     if (!wd) return;
     QPainter p(this);
     if (wd->background >= 0) p.fillRect(rect(), QColor::fromRgb(static_cast<QRgb>(wd->background)));
-    wd->lastPaint = testing::PaintRecord{};
+    wd->lastPaint = PaintRecord{};
     wd->painter = &p;
     dispatch(wd, plainMessage(WM_PAINT));
     if (auto again = findData(handle_)) again->painter = nullptr;
@@ -162,6 +175,14 @@ void CompactStyle::drawControl(ControlElement element, const QStyleOption* optio
         }
     }
     QProxyStyle::drawControl(element, option, painter, widget);
+    // The focused button is marked clearly, not only by a tint of its border.
+    if (element == CE_PushButton && (option->state & State_HasFocus)) {
+        painter->save();
+        painter->setPen(QPen(option->palette.color(QPalette::Active, QPalette::Highlight), 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRectF(option->rect).adjusted(1, 1, -1, -1));
+        painter->restore();
+    }
 }
 
 QString StatusBarWidget::shownText() const {
@@ -309,6 +330,13 @@ QModelIndex ListTable::moveCursor(CursorAction action, Qt::KeyboardModifiers mod
 
 void ListTable::paintEvent(QPaintEvent* event) {
     QTableView::paintEvent(event);
+    if (hasFocus()) {
+        // The list with the keyboard says so: a frame in the selection colour inside its border.
+        QPainter p(viewport());
+        p.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(viewport()->rect().adjusted(1, 1, -1, -1));
+    }
     if (paintedWithRows && model() && model()->rowCount() > 0 && !paintedRows_) {
         // Reported once the painted picture has gone out to the screen.
         paintedRows_ = true;

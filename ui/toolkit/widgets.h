@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -27,6 +28,8 @@ namespace tk::detail {
 
 // A bitmap or pointer of the program's resources by its base name.
 QPixmap resourcePixmap(std::string_view name);
+// An icon of a pixel image that stays sharp at any device pixel ratio.
+QIcon sharpIcon(const QPixmap& pm);
 // A list cell's text as the list draws it: padding dropped to fit, an ellipsis when the text does not fit.
 std::string drawnCellText(ControlData* control, int row, int column);
 
@@ -212,6 +215,19 @@ class ListTable : public QTableView {
     // End and Home go to the last and first row, as in a list, not to the last and first column.
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void paintEvent(QPaintEvent* event) override;
+    // The focus frame comes and goes with the keyboard.
+    void focusInEvent(QFocusEvent* e) override {
+        QTableView::focusInEvent(e);
+        // Tab makes the first row current without selecting it, and the first Down would then go to
+        // row 2; with nothing selected nothing is current, so that Down selects row 1.
+        if (selectionModel() && !selectionModel()->hasSelection() && currentIndex().isValid())
+            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        viewport()->update();
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        QTableView::focusOutEvent(e);
+        viewport()->update();
+    }
 
   public:
     std::function<void()> paintedWithRows;  // once, after the first paint that showed rows
