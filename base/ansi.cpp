@@ -9,6 +9,15 @@ int ansiOfUnicode(char32_t codePoint) {
     return -1;
 }
 
+bool ansiFromCodePoint(char32_t cp, char& byte) {
+    const int b = ansiOfUnicode(cp);
+    // The unassigned bytes map to their own C1 code points, which no text should carry.
+    if (b < 0 || unicodeOfAnsi(static_cast<unsigned char>(b)) != cp || (b >= 0x80 && b < 0xA0 && cp < 0x100))
+        return false;
+    byte = static_cast<char>(b);
+    return true;
+}
+
 std::string utf8FromAnsi(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -28,39 +37,17 @@ std::string utf8FromAnsi(std::string_view text) {
     return out;
 }
 
-namespace {
-
-constexpr std::array<unsigned char, 256> makeLowerTable() {
-    std::array<unsigned char, 256> t{};
-    for (int i = 0; i < 256; ++i) t[i] = static_cast<unsigned char>(i);
-    for (int c = 'A'; c <= 'Z'; ++c) t[c] = static_cast<unsigned char>(c + 32);
-    for (int c = 0xC0; c <= 0xDE; ++c)
-        if (c != 0xD7) t[c] = static_cast<unsigned char>(c + 32);  // 0xD7 is the multiplication sign
-    t[0x8A] = 0x9A;
-    t[0x8C] = 0x9C;
-    t[0x8E] = 0x9E;
-    t[0x9F] = 0xFF;
-    return t;
-}
-constexpr std::array<unsigned char, 256> kLower = makeLowerTable();
-
-}  // namespace
-
-char lowerAnsi(char c) {
-    return static_cast<char>(kLower[static_cast<unsigned char>(c)]);
-}
-
 std::string lowerAnsi(std::string_view text) {
-    std::string out(text.size(), '\0');
-    for (std::size_t i = 0; i < text.size(); ++i) out[i] = lowerAnsi(text[i]);
+    std::string out;
+    appendLowerAnsi(out, text);
     return out;
 }
 
-std::string_view trimBlanksView(std::string_view text) {
-    std::size_t b = 0, e = text.size();
-    while (b < e && text[b] == ' ') ++b;
-    while (e > b && text[e - 1] == ' ') --e;
-    return text.substr(b, e - b);
+void appendLowerAnsi(std::string& out, std::string_view text) {
+    const std::size_t at = out.size();
+    out.resize(at + text.size());
+    char* to = out.data() + at;
+    for (std::size_t i = 0; i < text.size(); ++i) to[i] = lowerAnsi(text[i]);
 }
 
 std::string trimBlanks(std::string_view text) {

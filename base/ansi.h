@@ -23,14 +23,42 @@ int ansiOfUnicode(char32_t codePoint);
 
 // Windows-1252 bytes as UTF-8.
 std::string utf8FromAnsi(std::string_view text);
+// The Windows-1252 byte of a code point; false when the code page has none (the C1 controls included).
+bool ansiFromCodePoint(char32_t codePoint, char& byte);
+
+namespace ansi_detail {
+constexpr std::array<unsigned char, 256> makeLowerTable() {
+    std::array<unsigned char, 256> t{};
+    for (int i = 0; i < 256; ++i) t[i] = static_cast<unsigned char>(i);
+    for (int c = 'A'; c <= 'Z'; ++c) t[c] = static_cast<unsigned char>(c + 32);
+    for (int c = 0xC0; c <= 0xDE; ++c)
+        if (c != 0xD7) t[c] = static_cast<unsigned char>(c + 32);  // 0xD7 is the multiplication sign
+    t[0x8A] = 0x9A;
+    t[0x8C] = 0x9C;
+    t[0x8E] = 0x9E;
+    t[0x9F] = 0xFF;
+    return t;
+}
+inline constexpr std::array<unsigned char, 256> kLower = makeLowerTable();
+}  // namespace ansi_detail
 
 // Lower case in the code page: ASCII letters as usual, plus the accented capitals and the four odd ones
-// (S, OE, Z and Y with their marks).
-char lowerAnsi(char c);
+// (S, OE, Z and Y with their marks). A table lookup, inline: a search or Find passes every byte of the
+// ledger or the help file.
+inline char lowerAnsi(char c) {
+    return static_cast<char>(ansi_detail::kLower[static_cast<unsigned char>(c)]);
+}
 std::string lowerAnsi(std::string_view text);
+// lowerAnsi(text) added to the end of out.
+void appendLowerAnsi(std::string& out, std::string_view text);
 
-// The text without its leading and trailing blanks (only ' ' counts).
-std::string_view trimBlanksView(std::string_view text);
+// The text without its leading and trailing blanks (only ' ' counts). Inline: the writer trims every name.
+inline std::string_view trimBlanksView(std::string_view text) {
+    std::size_t b = 0, e = text.size();
+    while (b < e && text[b] == ' ') ++b;
+    while (e > b && text[e - 1] == ' ') --e;
+    return text.substr(b, e - b);
+}
 std::string trimBlanks(std::string_view text);
 // Only the trailing blanks dropped.
 std::string trimTrailingBlanks(std::string_view text);

@@ -12,7 +12,11 @@ inline constexpr std::array<double, 40> kPowersOfTen = {1e0,  1e1,  1e2,  1e3,  
 // The largest power whose double is exact.
 inline constexpr int kExactPowersOfTen = 22;
 
-// Nearest integer, halves to even (the program never leaves the default rounding mode).
+// Nearest integer, halves to even (the program never leaves the default rounding mode). Below 2^51 the
+// sum with 1.5 * 2^52 has no fraction left, so the addition itself rounds, with no library call.
 inline double roundHalfEven(double value) {
+    constexpr double kNoFraction = 6755399441055744.0;
+    const double magnitude = std::fabs(value);
+    if (magnitude < 2251799813685248.0) return std::copysign((magnitude + kNoFraction) - kNoFraction, value);
     return std::nearbyint(value);
 }

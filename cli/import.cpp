@@ -31,7 +31,8 @@ const char* kImportHelp =
     "  --dry-run            print what would be added; change nothing\n"
     "  --out OUT            save into OUT instead of FILE\n"
     "  --format F           ofx, qif or csv, whatever the content looks like\n"
-    "  --credit-card        the statement writes purchases as positive amounts: flip the signs\n"
+    "  --credit-card        a card's statement with purchases as positive amounts: flip the\n"
+    "                       signs; lines name Credit card (OFX card statements need no flag)\n"
     "  --rules RULES        lines of TEXT -> CATEGORY: a name holding TEXT (any case) gets CATEGORY\n"
     "  --date-order mdy|dmy how to read 01/02/2025 (by default told from the dates themselves)\n"
     "  --date-format FMT    dates as %Y %y %m %d %b, as in --date-format %d.%m.%Y\n"
@@ -249,6 +250,7 @@ int runImport(int argc, char** argv) {
     const std::string target = absolute(a.out.empty() ? a.budget : a.out);
     if (outcome.added.empty() && a.out.empty()) return 0;
     const WriteResult w = writeBudgetFile(st, target);
+    for (const std::string& notice : w.notices) std::fprintf(stderr, "pursely-cli: %s\n", notice.c_str());
     if (!w.ok) {
         std::fprintf(stderr, "pursely-cli: could not save %s: %s\n", target.c_str(), w.reason.c_str());
         return 2;

@@ -73,7 +73,7 @@ int run(int argc, char** argv) {
         return 0;
     }
     if (command == "--version") {
-        std::printf("%s\n", kVersion);
+        std::printf("Pursely %s\n", kVersion);  // as the window program answers
         return 0;
     }
     if (command == "import") return runImport(argc - 1, argv + 1);

@@ -259,50 +259,23 @@ void splitListKey(int key) {
 
 // ---- Continue -------------------------------------------------------------------------------------------
 
-void continuePressed() {
-    Window w = dlg.window;
-    const int kind = checkedKind();
-    const std::string name = trimBlanks(text(w, kNameBox));
+// A name the list does not know yet is added to it when the user agrees; false when they do not.
+bool nameKnownOrAdded(Window w, const std::string& name) {
     const int found = findTransactionName(ledger, name);
-    if (found <= 0) {
-        const int answer =
-            messageBox(w, "It appears that this is a new transaction name\r\n... add it to the transaction name list?",
-                       name, MB_YESNO | MB_ICONQUESTION);
-        if (answer != IDYES) {
-            setFocus(w, kNameBox);
-            return;
-        }
-        insertTransactionName(ledger, found == 0 ? 1 : -found, name);
+    if (found > 0) return true;
+    const int answer =
+        messageBox(w, "It appears that this is a new transaction name\r\n... add it to the transaction name list?",
+                   name, MB_YESNO | MB_ICONQUESTION);
+    if (answer != IDYES) {
+        setFocus(w, kNameBox);
+        return false;
     }
+    insertTransactionName(ledger, found == 0 ? 1 : -found, name);
+    return true;
+}
 
-    const int editRow = showFullListKeeping(dlg.editRow);
-    if (editRow > 0) removeTransactionRow(editRow);
-
-    TransactionRecord t;
-    const EntryDate date = readEntryDate(text(w, kDateBox), todayText());
-    t.date = date.value;
-    t.name.set(name);
-
-    float a = std::fabs(singleAmount(numberFromText(text(w, kAmountBox))));
-    if (kind == ToFund) {
-        ledger.fundBalance += a;
-    } else if (kind == FromFund) {
-        if (ledger.fundBalance > a) {
-            ledger.fundBalance -= a;
-        } else {
-            messageBox(w, "Fund is empty", "fundBalance = 0", MB_OK | MB_ICONINFORMATION);
-            // An overdrawn fund has nothing to give; a negative amount would turn the transfer around.
-            a = ledger.fundBalance > 0 ? ledger.fundBalance : 0.0f;
-            ledger.fundBalance = 0;
-        }
-    }
-    t.amount = a;
-
-    const int payment = comboSelected(w, kPaidBy);
-    t.payment = static_cast<std::uint8_t>(payment >= 1 && payment <= 6 ? payment : 0);
-    const std::string paidBy = payment > 0 ? comboItem(w, kPaidBy, payment) : std::string();
-    t.kind = static_cast<std::uint8_t>(kind);
-
+// The split list's rows into the record: a kept id as it came, a category name by its catalog id.
+void readSplits(Window w, int kind, TransactionRecord& t) {
     const bool income = kind == Income;
     const Array1<CategoryRecord>& catalog = income ? ledger.incomeCategories : ledger.expenseCategories;
     const int catalogCount = std::min(income ? ledger.incomeCount : ledger.expenseCount, catalog.size());
@@ -323,9 +296,34 @@ void continuePressed() {
             t.splitAmt(i) = amount;
         }
     }
+}
+
+void continuePressed() {
+    Window w = dlg.window;
+    const int kind = checkedKind();
+    const std::string name = trimBlanks(text(w, kNameBox));
+    if (!nameKnownOrAdded(w, name)) return;
+
+    // An edit is the old transaction taken out (its fund effect with it) and the new one added.
+    const int editRow = showFullListKeeping(dlg.editRow);
+    if (editRow > 0) removeTransactionRow(editRow);
+
+    TransactionRecord t;
+    const EntryDate date = readEntryDate(text(w, kDateBox), todayText());
+    t.date = date.value;
+    t.name.set(name);
+    bool fundEmptied = false;
+    t.amount =
+        applyFundTransfer(ledger, kind, std::fabs(singleAmount(numberFromText(text(w, kAmountBox)))), fundEmptied);
+    if (fundEmptied) messageBox(w, "Fund is empty", "fundBalance = 0", MB_OK | MB_ICONINFORMATION);
+
+    const int payment = comboSelected(w, kPaidBy);
+    t.payment = static_cast<std::uint8_t>(payment >= 1 && payment <= 6 ? payment : 0);
+    const std::string paidBy = payment > 0 ? comboItem(w, kPaidBy, payment) : std::string();
+    t.kind = static_cast<std::uint8_t>(kind);
+    readSplits(w, kind, t);
 
     addTransactionRow(t, date.shown, paidBy);
-
     ledger.dirty = 1;
     endDialog(w, 1);
 }

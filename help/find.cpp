@@ -37,25 +37,26 @@ int topicOfItem(tk::Window w, tk::TreeItem item) {
 // The topic texts in tree order, each read through its item's topic index.
 std::vector<std::string_view> textsInTreeOrder(tk::Window w) {
     std::vector<std::string_view> texts;
-    texts.reserve(static_cast<std::size_t>(topicItems.size()));
-    for (int i = 1; i <= topicItems.size(); ++i) {
-        const int topic = topicOfItem(w, topicItems(i));
-        texts.push_back(topic >= 1 && topic <= helpTopics.size() ? std::string_view(helpTopics(topic).text)
-                                                                 : std::string_view());
+    texts.reserve(static_cast<std::size_t>(helpState.topicItems.size()));
+    for (int i = 1; i <= helpState.topicItems.size(); ++i) {
+        const int topic = topicOfItem(w, helpState.topicItems(i));
+        texts.push_back(topic >= 1 && topic <= helpState.topics.size() ? std::string_view(helpState.topics(topic).text)
+                                                                       : std::string_view());
     }
     return texts;
 }
 
-// topicItems again from the tree itself: each chapter followed by its sub-topics.
+// helpState.topicItems again from the tree itself: each chapter followed by its sub-topics.
 void rebuildTopicItems(tk::Window w) {
     std::vector<tk::TreeItem> order;
     for (tk::TreeItem top : tk::treeChildren(w, kHelpTree, 0)) {
         order.push_back(top);
         for (tk::TreeItem child : tk::treeChildren(w, kHelpTree, top)) order.push_back(child);
     }
-    topicItems.recreate(static_cast<int>(order.size()));
-    for (int i = 1; i <= topicItems.size(); ++i) topicItems(i) = order[static_cast<std::size_t>(i - 1)];
-    helpTopicCount = topicItems.size();
+    helpState.topicItems.recreate(static_cast<int>(order.size()));
+    for (int i = 1; i <= helpState.topicItems.size(); ++i)
+        helpState.topicItems(i) = order[static_cast<std::size_t>(i - 1)];
+    helpState.topicCount = helpState.topicItems.size();
 }
 
 PaneSelection paneSelection(tk::Window w) {
@@ -71,15 +72,15 @@ void selectInPane(tk::Window w, std::int32_t position) {
 
 // The tree shows the match's topic by the bold mark only; the pane holds the selected match.
 void showMatch(tk::Window w, const FindStepResult& found) {
-    const tk::TreeItem item = topicItems(found.topic);
+    const tk::TreeItem item = helpState.topicItems(found.topic);
     tk::treeSelect(w, kHelpTree, item);
     tk::treeSelect(w, kHelpTree, 0);
     tk::treeSetBold(w, kHelpTree, item, true);
     tk::setFocus(w, kHelpText);
     selectInPane(w, found.position);
-    markedItem = item;
+    helpState.markedItem = item;
     helpFind.lastMatchItem = item;
-    textHasFocus = true;
+    helpState.textHasFocus = true;
 }
 
 void nothingMore(tk::Window w, bool forward) {
@@ -87,8 +88,8 @@ void nothingMore(tk::Window w, bool forward) {
     if (forward && !anyMatch) {
         tk::messageBox(w, "None found", helpFind.searchText, kFindBoxStyle);
         tk::setFocus(w, kHelpTree);
-        if (currentTopic >= 1 && currentTopic <= topicItems.size())
-            tk::treeSelect(w, kHelpTree, topicItems(currentTopic));
+        if (helpState.currentTopic >= 1 && helpState.currentTopic <= helpState.topicItems.size())
+            tk::treeSelect(w, kHelpTree, helpState.topicItems(helpState.currentTopic));
         return;
     }
     tk::messageBox(w, "No more found", helpFind.searchText, kFindBoxStyle);
@@ -104,7 +105,7 @@ void step(bool forward) {
     const tk::Window w = helpWindow();
     if (w == 0 || helpFind.searchText.empty()) return;
     const std::vector<std::string_view> texts = textsInTreeOrder(w);
-    const TopicPassed unmark = [w](std::int32_t i) { tk::treeSetBold(w, kHelpTree, topicItems(i), false); };
+    const TopicPassed unmark = [w](std::int32_t i) { tk::treeSetBold(w, kHelpTree, helpState.topicItems(i), false); };
     const FindStepResult found = forward ? findNextStep(helpFind, texts, paneSelection(w), unmark)
                                          : findPrevStep(helpFind, texts, paneSelection(w), unmark);
     if (found.found)
@@ -168,5 +169,5 @@ bool findCancel() {
 
 void findWindowOpened() {
     helpFind.lastMatchItem = 0;
-    helpFind.searchTopic = std::clamp(helpFind.searchTopic, 1, std::max(helpTopicCount, 1));
+    helpFind.searchTopic = std::clamp(helpFind.searchTopic, 1, std::max(helpState.topicCount, 1));
 }

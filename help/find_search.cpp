@@ -13,18 +13,10 @@ bool isWordByte(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// One buffer for the lower-cased topic, reused from topic to topic: a step may pass every topic, so
-// the code page's mapping is looked up in a table of its own.
+// One buffer for the lower-cased topic, reused from topic to topic.
 std::string_view lowered(std::string_view text, std::string& buffer) {
-    static const std::array<char, 256> table = [] {
-        std::array<char, 256> t{};
-        for (int b = 0; b < 256; ++b) t[static_cast<std::size_t>(b)] = lowerAnsi(static_cast<char>(b));
-        return t;
-    }();
-    buffer.resize(text.size());
-    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
-    char* out = buffer.data();
-    for (std::size_t i = 0; i < text.size(); ++i) out[i] = table[in[i]];
+    buffer.clear();
+    appendLowerAnsi(buffer, text);
     return buffer;
 }
 

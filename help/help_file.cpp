@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/shared_folder.h"
+
 namespace {
 
 // Little-endian fields from one buffer; bytes past its end read as 0.
@@ -52,14 +54,29 @@ void putString(std::string& out, std::string_view s) {
     out.append(s.substr(0, n));
 }
 
-// A plain file's bytes, at most what its size was at open; false for anything else.
-bool loadPlainFile(const std::string& path, std::string& out) {
+// A plain file's bytes, at most what its size was at open; false, with the reason, for anything else.
+bool loadPlainFile(const std::string& path, std::string& out, std::string& refused) {
     out.clear();
+    CheckedFile checked;
+    refused = plantedFileReason(path, "The help file", checked);
+    if (!refused.empty()) return false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        refused = "The help file " + path + " cannot be read: " + std::strerror(errno) + ".";
+        return false;
+    }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
-        static_cast<unsigned long long>(st.st_size) > kMaxHelpFileSize) {
+    if (::fstat(fd, &st) != 0) {
+        refused = "The help file " + path + " cannot be read: " + std::strerror(errno) + ".";
+    } else if (!S_ISREG(st.st_mode)) {
+        refused = "The help file " + path + " is not a regular file, so it was not read.";
+    } else if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > kMaxHelpFileSize) {
+        refused = "The help file " + path + " is larger than " + std::to_string(kMaxHelpFileSize >> 20) +
+                  " MB, more than any help file holds, so it was not read.";
+    } else if (checked.exists && (st.st_dev != checked.device || st.st_ino != checked.inode)) {
+        refused = "The help file " + path + " was replaced while it was opened, so it was not read.";
+    }
+    if (!refused.empty()) {
         ::close(fd);
         return false;
     }
@@ -68,7 +85,13 @@ bool loadPlainFile(const std::string& path, std::string& out) {
     while (have < out.size()) {
         const ssize_t n = ::read(fd, out.data() + have, out.size() - have);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;  // an error, or the file shrank: keep what was read
+        if (n < 0) {
+            refused = "The help file " + path + " cannot be read: " + std::strerror(errno) + ".";
+            ::close(fd);
+            out.clear();
+            return false;
+        }
+        if (n == 0) break;  // the file shrank: keep what was read
         have += static_cast<std::size_t>(n);
     }
     ::close(fd);
@@ -78,9 +101,11 @@ bool loadPlainFile(const std::string& path, std::string& out) {
 
 }  // namespace
 
-bool readHelpBuffer(std::string_view bytes, Array1<HelpTopic>& topics, std::int32_t& count, bool* complete) {
+bool readHelpBuffer(std::string_view bytes, Array1<HelpTopic>& topics, std::int32_t& count, bool* complete,
+                    HelpFileNotes* notes) {
     Cursor in(bytes);
     const auto stated = static_cast<std::int32_t>(in.number(4));
+    if (notes) *notes = HelpFileNotes{{}, stated, false};
     if (complete) *complete = !in.ranShort();
     if (stated <= 0) {
         topics.recreate(0);
@@ -88,7 +113,9 @@ bool readHelpBuffer(std::string_view bytes, Array1<HelpTopic>& topics, std::int3
         return false;
     }
     const std::size_t room = in.remaining() / 8 + 1;
-    count = static_cast<std::int32_t>(std::min<std::size_t>(static_cast<std::size_t>(stated), room));
+    count = static_cast<std::int32_t>(
+        std::min({static_cast<std::size_t>(stated), room, static_cast<std::size_t>(kMaxHelpTopics)}));
+    if (notes) notes->cutToLimit = count == kMaxHelpTopics && stated > kMaxHelpTopics;
     topics.recreate(count);
     for (int i = 1; i <= count; ++i) topics(i).text = in.text(in.number(2));
     for (int i = 1; i <= count; ++i) topics(i).title = in.text(in.number(2));
@@ -97,15 +124,18 @@ bool readHelpBuffer(std::string_view bytes, Array1<HelpTopic>& topics, std::int3
     return true;
 }
 
-bool readHelpFile(const std::string& path, Array1<HelpTopic>& topics, std::int32_t& count, bool* complete) {
+bool readHelpFile(const std::string& path, Array1<HelpTopic>& topics, std::int32_t& count, bool* complete,
+                  HelpFileNotes* notes) {
     std::string bytes;
-    if (!loadPlainFile(path, bytes)) {
+    std::string refused;
+    if (!loadPlainFile(path, bytes, refused)) {
         topics.recreate(0);
         count = 0;
         if (complete) *complete = false;
+        if (notes) *notes = HelpFileNotes{refused, 0, false};
         return false;
     }
-    return readHelpBuffer(bytes, topics, count, complete);
+    return readHelpBuffer(bytes, topics, count, complete, notes);
 }
 
 Array1<std::int32_t> topicTreeParents(const Array1<HelpTopic>& topics, std::int32_t count) {

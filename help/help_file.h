@@ -15,18 +15,29 @@ struct HelpTopic {
 };
 
 inline constexpr std::size_t kMaxHelpString = 65535;
-// Bigger files are not read (as if empty): no help text comes near it.
-inline constexpr std::size_t kMaxHelpFileSize = 64u << 20;
+// Bigger files are not read: no help text comes near it, and opening one stays within about a second
+// and a few hundred MB.
+inline constexpr std::size_t kMaxHelpFileSize = 16u << 20;
+// More topics than this are cut: a tree of them is no help, and each costs the window.
+inline constexpr std::int32_t kMaxHelpTopics = 10000;
 
 // Reads the whole help file into topics 1..count. False when there is no content: a count of 0 or below,
 // or a file that cannot be read as a plain file (missing, a folder, a FIFO, a device, past the limit).
 // A file shorter than its blocks reads missing bytes as 0, so texts past the end come out blank or empty
 // and levels 0. A count above what the bytes could hold is cut to one topic per 8 bytes after the count,
 // plus one, so a huge count in a small file allocates nothing large.
+// A count past kMaxHelpTopics is cut to it.
 // `complete`, when given, tells whether every byte the blocks promise was there (the window takes a short
 // file as it is; the listing tool reports it).
-bool readHelpFile(const std::string& path, Array1<HelpTopic>& topics, std::int32_t& count, bool* complete = nullptr);
-bool readHelpBuffer(std::string_view bytes, Array1<HelpTopic>& topics, std::int32_t& count, bool* complete = nullptr);
+struct HelpFileNotes {
+    std::string refused;      // why the file was not read, in a user's words; empty when it was
+    std::int32_t stated = 0;  // the count the file announces
+    bool cutToLimit = false;  // the count was cut to kMaxHelpTopics
+};
+bool readHelpFile(const std::string& path, Array1<HelpTopic>& topics, std::int32_t& count, bool* complete = nullptr,
+                  HelpFileNotes* notes = nullptr);
+bool readHelpBuffer(std::string_view bytes, Array1<HelpTopic>& topics, std::int32_t& count, bool* complete = nullptr,
+                    HelpFileNotes* notes = nullptr);
 
 // The tree's shape: for each topic its chapter (0 for a top-level item). A level-0 topic is a chapter;
 // any other level nests under the last chapter, or stands at the top before the first chapter.

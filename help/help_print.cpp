@@ -151,10 +151,11 @@ void printHelpTopic(std::string_view title, std::string_view body) {
 
 void printCurrentTopic() {
     const tk::Window w = helpWindow();
-    if (w == 0 || currentTopic < 1 || currentTopic > helpTopics.size()) return;
-    const std::string& body = helpTopics(currentTopic).text;
+    if (w == 0 || helpState.currentTopic < 1 || helpState.currentTopic > helpState.topics.size()) return;
+    const std::string& body = helpState.topics(helpState.currentTopic).text;
     if (body.empty()) return;
-    const std::string title = currentTopic <= topicItems.size() ? tk::treeText(w, kHelpTree, topicItems(currentTopic))
-                                                                : helpTopics(currentTopic).title;
+    const std::string title = helpState.currentTopic <= helpState.topicItems.size()
+                                  ? tk::treeText(w, kHelpTree, helpState.topicItems(helpState.currentTopic))
+                                  : helpState.topics(helpState.currentTopic).title;
     printHelpTopic(title, body);
 }

@@ -8,13 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-Array1<HelpTopic> helpTopics;
-std::int32_t helpTopicCount = 0;
-Array1<tk::TreeItem> topicItems;
-std::int32_t currentTopic = 0;
-tk::TreeItem selectedItem = 0;
-tk::TreeItem markedItem = 0;
-bool textHasFocus = false;
+HelpState helpState;
 
 namespace {
 
@@ -49,9 +43,9 @@ void setBold(tk::TreeItem item, bool bold) {
 }
 
 void showTopicText(int topic) {
-    currentTopic = topic;
-    const bool known = topic >= 1 && topic <= helpTopics.size();
-    tk::setText(window, kHelpText, known ? helpTopics(topic).text : std::string());
+    helpState.currentTopic = topic;
+    const bool known = topic >= 1 && topic <= helpState.topics.size();
+    tk::setText(window, kHelpText, known ? helpState.topics(topic).text : std::string());
 }
 
 void setStatusParts(int width) {
@@ -60,15 +54,15 @@ void setStatusParts(int width) {
 }
 
 void selectionChanged() {
-    setBold(markedItem, false);
-    selectedItem = tk::treeSelected(window, kHelpTree);
-    markedItem = selectedItem;
-    if (selectedItem == 0) return;
-    setBold(selectedItem, false);
-    showTopicText(topicOf(selectedItem));
-    const std::string title = itemText(selectedItem);
+    setBold(helpState.markedItem, false);
+    helpState.selectedItem = tk::treeSelected(window, kHelpTree);
+    helpState.markedItem = helpState.selectedItem;
+    if (helpState.selectedItem == 0) return;
+    setBold(helpState.selectedItem, false);
+    showTopicText(topicOf(helpState.selectedItem));
+    const std::string title = itemText(helpState.selectedItem);
     tk::setText(window, kHelpHeading, "     " + title);
-    const tk::TreeItem parent = tk::treeParent(window, kHelpTree, selectedItem);
+    const tk::TreeItem parent = tk::treeParent(window, kHelpTree, helpState.selectedItem);
     tk::statusSetText(window, kHelpStatus, 2, parent != 0 ? itemText(parent) + " : " + title : title);
 }
 
@@ -79,24 +73,24 @@ void clearTextSelection() {
 }
 
 void textFocusGained() {
-    textHasFocus = true;
+    helpState.textHasFocus = true;
     clearTextSelection();
-    setBold(selectedItem, true);
+    setBold(helpState.selectedItem, true);
 }
 
 void textFocusLost() {
-    textHasFocus = false;
-    setBold(selectedItem, false);
-    if (selectedItem != 0) tk::treeSelect(window, kHelpTree, selectedItem);
+    helpState.textHasFocus = false;
+    setBold(helpState.selectedItem, false);
+    if (helpState.selectedItem != 0) tk::treeSelect(window, kHelpTree, helpState.selectedItem);
 }
 
 void switchPane() {
-    if (textHasFocus) {
+    if (helpState.textHasFocus) {
         clearTextSelection();
-        if (markedItem != 0) tk::treeSelect(window, kHelpTree, markedItem);
-        setBold(markedItem, false);
+        if (helpState.markedItem != 0) tk::treeSelect(window, kHelpTree, helpState.markedItem);
+        setBold(helpState.markedItem, false);
         tk::setFocus(window, kHelpTree);
-        textHasFocus = false;
+        helpState.textHasFocus = false;
     } else {
         tk::setFocus(window, kHelpText);
     }
@@ -110,9 +104,9 @@ void showMenu(tk::Menu menu, int x, int y) {
 
 void menuForFocusedPane() {
     int x = 0, y = 0, w = 0, h = 0, wx = 0, wy = 0;
-    tk::controlRect(window, textHasFocus ? kHelpText : kHelpTree, x, y, w, h);
+    tk::controlRect(window, helpState.textHasFocus ? kHelpText : kHelpTree, x, y, w, h);
     tk::windowPosition(window, wx, wy);
-    showMenu(textHasFocus ? textMenu : treeMenu, x + wx + 40, y + wy + 50);
+    showMenu(helpState.textHasFocus ? textMenu : treeMenu, x + wx + 40, y + wy + 50);
 }
 
 void treeContextMenu(int screenX, int screenY) {
@@ -122,12 +116,13 @@ void treeContextMenu(int screenX, int screenY) {
     const tk::TreeItem item = tk::treeHitTest(window, kHelpTree, x, y);
     if (item == 0) return;
     tk::treeSelect(window, kHelpTree, item);
-    currentTopic = topicOf(item);
+    helpState.currentTopic = topicOf(item);
     showMenu(treeMenu, menuX, menuY);
 }
 
 void expandAll(bool expanded) {
-    for (int i = 1; i <= topicItems.size(); ++i) tk::treeExpand(window, kHelpTree, topicItems(i), expanded);
+    for (int i = 1; i <= helpState.topicItems.size(); ++i)
+        tk::treeExpand(window, kHelpTree, helpState.topicItems(i), expanded);
 }
 
 void buildMenus() {
@@ -156,11 +151,22 @@ void buildMenus() {
 
 bool initialize() {
     tk::setWindowIcon(window, "pursely");
-    if (!readHelpFile(helpFilePath, helpTopics, helpTopicCount)) {
-        tk::messageBox(0, "No help content", kHelpFileCaption, tk::MB_OK | tk::MB_ICONINFORMATION);
+    HelpFileNotes notes;
+    if (!readHelpFile(helpFilePath, helpState.topics, helpState.topicCount, nullptr, &notes)) {
+        // A file that was refused says why; one that was read and holds nothing is "No help content".
+        if (!notes.refused.empty())
+            tk::messageBox(0, tk::pathText(notes.refused), kHelpFileCaption, tk::MB_OK | tk::MB_ICONEXCLAMATION);
+        else
+            tk::messageBox(0, "No help content", kHelpFileCaption, tk::MB_OK | tk::MB_ICONINFORMATION);
         tk::endDialog(window);
         return false;
     }
+    if (notes.cutToLimit)
+        tk::messageBox(0,
+                       "The help file " + tk::pathText(helpFilePath) + " announces " + std::to_string(notes.stated) +
+                           " topics, more than a help file holds; only the first " + std::to_string(kMaxHelpTopics) +
+                           " are shown.",
+                       kHelpFileCaption, tk::MB_OK | tk::MB_ICONINFORMATION);
     // Fonts first: an item's bold mark is made from the tree's font at the time.
     tk::setControlFont(window, kHelpHeading, {"MS Sans Serif", 12});
     tk::setControlFont(window, kHelpText, {"MS Sans Serif", 10});
@@ -170,8 +176,8 @@ bool initialize() {
     tk::setColors(window, kHelpBand, kPaper, kPaper);
     tk::setColors(window, kHelpText, 0x000000, kPaper);
     tk::setTextPane(window, kHelpText, 12, 12);
-    selectedItem = markedItem = 0;
-    textHasFocus = false;
+    helpState.selectedItem = helpState.markedItem = 0;
+    helpState.textHasFocus = false;
     dragging = false;
     buildTopicTree(window, kHelpTree);
     expandAll(true);
@@ -286,9 +292,10 @@ int callback(tk::Window, const tk::Message& m) {
     }
 }
 
-bool isExistingFile(const std::string& path) {
+// Anything there but a folder: the reader says why it refuses what is not a plain file.
+bool isThereAndNoFolder(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -299,11 +306,11 @@ tk::Window helpWindow() {
 
 void buildTopicTree(tk::Window w, int treeId) {
     tk::treeClear(w, treeId);
-    const Array1<std::int32_t> parents = topicTreeParents(helpTopics, helpTopicCount);
-    topicItems.recreate(parents.size());
+    const Array1<std::int32_t> parents = topicTreeParents(helpState.topics, helpState.topicCount);
+    helpState.topicItems.recreate(parents.size());
     for (int i = 1; i <= parents.size(); ++i) {
-        const tk::TreeItem parent = parents(i) != 0 ? topicItems(parents(i)) : 0;
-        topicItems(i) = tk::treeAdd(w, treeId, parent, helpTopics(i).title, i);
+        const tk::TreeItem parent = parents(i) != 0 ? helpState.topicItems(parents(i)) : 0;
+        helpState.topicItems(i) = tk::treeAdd(w, treeId, parent, helpState.topics(i).title, i);
     }
 }
 
@@ -313,7 +320,7 @@ void openHelpWindow(const std::string& helpFile, std::string_view title, tk::Win
         return;
     }
     helpFilePath = helpFile;
-    if (!isExistingFile(helpFile)) {
+    if (!isThereAndNoFolder(helpFile)) {
         tk::messageBox(owner, "No help available", kHelpFileCaption, tk::MB_OK | tk::MB_ICONINFORMATION);
         return;
     }

@@ -43,15 +43,18 @@ void openHelpWindow(const std::string& helpFile, std::string_view title, tk::Win
 // The open help window, 0 when there is none.
 tk::Window helpWindow();
 
-// Fills the tree from helpTopics: chapters at the top, other levels under the chapter before them. Item
-// data is the topic's index; topicItems(i) is the item of topic i.
+// Fills the tree from helpState.topics: chapters at the top, other levels under the chapter before them. Item
+// data is the topic's index; helpState.topicItems(i) is the item of topic i.
 void buildTopicTree(tk::Window window, int treeId);
 
 // The help window's state, kept after it closes; find and printing work on it.
-extern Array1<HelpTopic> helpTopics;
-extern std::int32_t helpTopicCount;
-extern Array1<tk::TreeItem> topicItems;
-extern std::int32_t currentTopic;
-extern tk::TreeItem selectedItem;
-extern tk::TreeItem markedItem;
-extern bool textHasFocus;
+struct HelpState {
+    Array1<HelpTopic> topics;
+    std::int32_t topicCount = 0;
+    Array1<tk::TreeItem> topicItems;  // the tree item of each topic
+    std::int32_t currentTopic = 0;    // the topic shown
+    tk::TreeItem selectedItem = 0;
+    tk::TreeItem markedItem = 0;  // the item shown in bold
+    bool textHasFocus = false;
+};
+extern HelpState helpState;

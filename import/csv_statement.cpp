@@ -13,7 +13,11 @@ struct Row {
     int line = 0;
     std::vector<std::string> fields;
     bool unterminated = false;
+    bool tooWide = false;  // more fields than kMaxFields: the rest were not kept
 };
+
+// No statement has lines this wide; a line of nothing but delimiters must not make millions of fields.
+constexpr std::size_t kMaxFields = 256;
 
 char detectDelimiter(std::string_view text) {
     int counts[3] = {0, 0, 0};
@@ -71,7 +75,10 @@ std::vector<Row> splitRows(std::string_view text, char delim) {
             } else {
                 while (i < text.size() && text[i] != delim && text[i] != '\n') field += text[i++];
             }
-            row.fields.push_back(std::string(trimSpace(field)));
+            if (row.fields.size() < kMaxFields)
+                row.fields.push_back(std::string(trimSpace(field)));
+            else
+                row.tooWide = true;
             if (i >= text.size()) {
                 ended = true;
             } else if (text[i] == delim) {
@@ -141,9 +148,10 @@ Statement readCsvStatement(std::string_view raw, const ReadOptions& options) {
             c.date =
                 headerColumn(h, {"date", "posted", "posting date", "transaction date", "booking date", "value date",
                                  "trans. date", "post date", "datum", "buchungstag", "buchungsdatum", "fecha", "data"});
-            c.name = headerColumn(
-                h, {"payee", "name", "description", "merchant", "details", "transaction", "beneficiary", "counterparty",
-                    "beschreibung", "empf\xC3\xA4nger", "auftraggeber", "omschrijving", "concepto", "libell\xC3\xA9"});
+            c.name =
+                headerColumn(h, {"payee", "name", "description", "merchant", "details", "transaction", "beneficiary",
+                                 "counterparty", "text", "narrative", "particulars", "payee name", "beschreibung",
+                                 "empf\xC3\xA4nger", "auftraggeber", "omschrijving", "concepto", "libell\xC3\xA9"});
             c.amount = headerColumn(h, {"amount", "value", "sum", "amount (eur)", "amount (usd)", "betrag", "umsatz",
                                         "bedrag", "importe", "montant"});
             c.debit = headerColumn(h, {"debit", "withdrawal", "withdrawals", "paid out", "money out", "out"});
@@ -154,21 +162,31 @@ Statement readCsvStatement(std::string_view raw, const ReadOptions& options) {
             if (c.debit || c.credit) c.amount = 0;
         }
         // Without a header, or names it does not know: the first field of the first line that is a date,
-        // the first amount after it, the longest other text.
+        // the first amount after it that no other column took; then the name below.
         if (!header || c.date == 0 || (c.amount == 0 && c.debit == 0 && c.credit == 0)) {
             guessed = true;
-            c = CsvColumns();
             const auto& f = rows[header && rows.size() > 1 ? 1 : 0].fields;
+            if (c.date == 0)
+                for (std::size_t k = 0; k < f.size() && c.date == 0; ++k)
+                    if (parseDate(f[k], DateOrder::Mdy) || parseDate(f[k], DateOrder::Dmy))
+                        c.date = static_cast<int>(k) + 1;
+            if (c.amount == 0 && c.debit == 0 && c.credit == 0)
+                for (std::size_t k = static_cast<std::size_t>(c.date); k < f.size() && c.amount == 0; ++k) {
+                    const int col = static_cast<int>(k) + 1;
+                    if (col != c.name && col != c.memo && col != c.category && looksLikeAmount(f[k])) c.amount = col;
+                }
+        }
+        // A header without a name column: the longest text of the first line that no other column took.
+        if (c.name == 0 && rows.size() > (header ? 1u : 0u)) {
+            const auto& f = rows[header ? 1 : 0].fields;
             for (std::size_t k = 0; k < f.size(); ++k) {
                 const int col = static_cast<int>(k) + 1;
-                if (c.date == 0 && (parseDate(f[k], DateOrder::Mdy) || parseDate(f[k], DateOrder::Dmy)))
-                    c.date = col;
-                else if (c.date != 0 && c.amount == 0 && looksLikeAmount(f[k]))
-                    c.amount = col;
-                else if (!f[k].empty() && !looksLikeAmount(f[k]) &&
-                         (c.name == 0 || f[k].size() > f[static_cast<std::size_t>(c.name) - 1].size()))
-                    c.name = col;
+                if (col == c.date || col == c.amount || col == c.debit || col == c.credit || col == c.memo ||
+                    col == c.category || f[k].empty() || looksLikeAmount(f[k]))
+                    continue;
+                if (c.name == 0 || f[k].size() > f[static_cast<std::size_t>(c.name) - 1].size()) c.name = col;
             }
+            if (c.name != 0) guessed = true;
         }
         if (given.debit) c.debit = given.debit;
         if (given.credit) c.credit = given.credit;
@@ -209,6 +227,10 @@ Statement readCsvStatement(std::string_view raw, const ReadOptions& options) {
     const int needed = std::max({c.date, c.name, c.amount, c.debit, c.credit, c.memo, c.category});
     for (std::size_t k = first; k < rows.size(); ++k) {
         const Row& r = rows[k];
+        if (r.tooWide) {
+            st.refused.push_back({r.line, "the line has more than " + std::to_string(kMaxFields) + " fields"});
+            continue;
+        }
         if (r.unterminated) {
             st.refused.push_back({r.line, "a quoted field is not closed (the statement is cut short)"});
             continue;
@@ -218,6 +240,16 @@ Statement readCsvStatement(std::string_view raw, const ReadOptions& options) {
                                               (r.fields.size() == 1 ? "" : "s") + "; " + std::to_string(needed) +
                                               " are needed"});
             continue;
+        }
+        // More filled fields than the header names: a comma inside an unquoted field has moved the rest.
+        if (header && r.fields.size() > rows[0].fields.size()) {
+            bool extra = false;
+            for (std::size_t k = rows[0].fields.size(); k < r.fields.size(); ++k) extra = extra || !r.fields[k].empty();
+            if (extra) {
+                st.refused.push_back({r.line, "the line has " + std::to_string(r.fields.size()) +
+                                                  " fields; the header has " + std::to_string(rows[0].fields.size())});
+                continue;
+            }
         }
         StatementLine out;
         out.line = r.line;

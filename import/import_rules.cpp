@@ -283,6 +283,8 @@ ImportOutcome importStatements(LedgerState& state, const std::vector<Statement>&
     }
     NewestByName newest(state, suggested);
     RunNames names(state);
+    state.transactions.reserve(state.transactions.size() + static_cast<int>(prepared.size()));
+    state.rowToRecord.reserve(state.rowToRecord.size() + static_cast<int>(prepared.size()));
     std::unordered_set<std::string> fitids;
 
     for (const Prepared& p : prepared) {
@@ -323,7 +325,11 @@ ImportOutcome importStatements(LedgerState& state, const std::vector<Statement>&
                     suggestedCat = f.category;
                 }
             }
-        t.payment = line.payment != 0       ? line.payment
+        // A statement given as a card's says so for every line that says nothing itself.
+        const std::uint8_t statedPayment = line.payment != 0    ? line.payment
+                                           : options.creditCard ? std::uint8_t{CreditCard}
+                                                                : std::uint8_t{0};
+        t.payment = statedPayment != 0      ? statedPayment
                     : suggestedPayment != 0 ? suggestedPayment
                                             : std::uint8_t{NoPayment};
 

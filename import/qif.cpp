@@ -30,11 +30,15 @@ std::uint8_t paymentOfNumber(std::string_view n, Section section) {
     return 0;
 }
 
+// Far more than any statement splits one payment into; the rest of such a record is not kept.
+constexpr std::size_t kMaxSplits = 100;
+
 struct Record {
     int line = 0;
     bool any = false;
     std::string date, amount, payee, memo, category, number;
     bool hasDate = false, hasAmount = false;
+    bool tooManySplits = false;
     std::vector<StatementSplit> splits;
     std::vector<std::string> splitAmounts;
     std::vector<int> splitLines;
@@ -98,10 +102,15 @@ Statement readQif(std::string_view raw, const ReadOptions& options) {
         case 'L': r.category = value; break;
         case 'N': r.number = value; break;
         case 'S':
+            if (r.splits.size() >= kMaxSplits) {
+                r.tooManySplits = true;
+                break;
+            }
             r.splits.push_back({std::string(trimSpace(value)), 0, lineNo});
             r.splitAmounts.emplace_back();
             break;
         case '$':
+            if (r.tooManySplits) break;
             if (r.splits.empty()) {
                 r.splits.push_back({"", 0, lineNo});
                 r.splitAmounts.emplace_back();
@@ -137,6 +146,10 @@ Statement readQif(std::string_view raw, const ReadOptions& options) {
     }
     for (std::size_t k = 0; k < records.size(); ++k) {
         Record& rec = records[k];
+        if (rec.tooManySplits) {
+            st.refused.push_back({rec.line, "the record has more than " + std::to_string(kMaxSplits) + " splits"});
+            continue;
+        }
         if (!rec.hasDate) {
             st.refused.push_back({rec.line, "the record has no date (D line)"});
             continue;

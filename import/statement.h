@@ -57,8 +57,8 @@ struct ReadOptions {
     CsvColumns columns;
 };
 
-// Statements are regular files of at most this size.
-inline constexpr long long kMaxStatementBytes = 64ll << 20;
+// Statements are regular files of at most this size (a year of a busy account is well under 1 MB).
+inline constexpr long long kMaxStatementBytes = 8ll << 20;
 
 StatementFormat detectStatementFormat(std::string_view bytes);
 const char* formatName(StatementFormat format);

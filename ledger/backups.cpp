@@ -62,6 +62,12 @@ bool parseBackupName(const std::string& name, const std::string& leaf, BackupNam
     return true;
 }
 
+BackupName parsedName(const std::string& name, const std::string& leaf) {
+    BackupName b;
+    parseBackupName(name, leaf, b);
+    return b;
+}
+
 std::string backupNameFor(const std::string& leaf, std::time_t when, int counter) {
     std::tm local{};
     localtime_r(&when, &local);
@@ -102,11 +108,13 @@ std::vector<BackupName> backupsOf(int dirFd, const std::string& leaf) {
     return found;
 }
 
-int backupLinksOf(int dirFd, const std::string& leaf, const struct stat& old) {
+int ownLinksOf(int dirFd, const std::string& leaf, const struct stat& old) {
     int n = 0;
-    for (const BackupName& b : backupsOf(dirFd, leaf)) {
+    for (const std::string& name : namesIn(dirFd)) {
+        BackupName b;
+        if (!parseBackupName(name, leaf, b) && !isTempName(name)) continue;
         struct stat s {};
-        if (::fstatat(dirFd, b.name.c_str(), &s, AT_SYMLINK_NOFOLLOW) == 0 && s.st_dev == old.st_dev &&
+        if (::fstatat(dirFd, name.c_str(), &s, AT_SYMLINK_NOFOLLOW) == 0 && s.st_dev == old.st_dev &&
             s.st_ino == old.st_ino)
             ++n;
     }
@@ -115,8 +123,13 @@ int backupLinksOf(int dirFd, const std::string& leaf, const struct stat& old) {
 
 std::string makeBackup(int dirFd, const std::string& leaf, const struct stat& old, std::string& made) {
     const std::time_t now = nowTime();
+    // Past the newest of this second, so the order of the names stays the order of the saves.
+    const BackupName first = parsedName(backupNameFor(leaf, now, 1), leaf);
+    int counter = 1;
+    for (const BackupName& b : backupsOf(dirFd, leaf))
+        if (b.stamp == first.stamp && b.counter >= counter) counter = b.counter + 1;
     int err = EEXIST;
-    for (int counter = 1; counter <= 99 && err == EEXIST; ++counter) {
+    for (; counter <= 9999 && err == EEXIST; ++counter) {
         const std::string name = backupNameFor(leaf, now, counter);
         if (name.size() > NAME_MAX) return "the name of the backup would be too long";
         // A new name only: linkat never replaces a name or follows a link there, whoever put it there.

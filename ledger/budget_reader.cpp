@@ -33,7 +33,8 @@ bool anotherRecordFits(const FieldReader& in) {
 
 // A number field; one that holds no number reads as 0, and says so.
 template <class Where>
-double numberField(FieldReader& in, RepairLog& log, const Where& where, const char* what) {
+[[gnu::always_inline]] inline double numberField(FieldReader& in, RepairLog& log, const Where& where,
+                                                 const char* what) {
     const double v = in.number();
     if (in.noNumber()) [[unlikely]]
         log.add(where() + ": the " + what + " holds no number; read as 0.");

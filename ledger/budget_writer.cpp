@@ -1,10 +1,18 @@
 // The budget file's writer: the exact bytes of a ledger, formatted a buffer at a time.
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <climits>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "ledger/budget_writer.h"
 #include "ledger/file_fields.h"
+#include "ledger/threads.h"
 
 using namespace ledger_detail;
 
@@ -80,13 +88,49 @@ int clampCount(int count, int size) {
     return count < 0 ? 0 : count > size ? size : count;
 }
 
-}  // namespace
+// The longest a transaction's lines can be: its header and four splits.
+constexpr std::size_t kMaxTransactionBytes = 12 + 42 + kMaxAmountChars + 3 * 4 + 2 + 4 * (4 + kMaxAmountChars + 2) + 8;
 
-bool ledger_detail::formatBudgetFile(const LedgerState& st, const ByteSink& sink) {
-    const int expenses = clampCount(st.expenseCount, st.expenseCategories.size());
-    const int incomes = clampCount(st.incomeCount, st.incomeCategories.size());
-    const int count = clampCount(st.transactionCount, st.transactions.size());
-    Out out(sink, 64 + static_cast<std::size_t>(expenses + incomes) * 40 + static_cast<std::size_t>(count) * 64);
+char* putTransaction(char* p, const TransactionRecord& t) {
+    const int splits = t.splitCount > 4 ? 4 : t.splitCount;
+    p = putInt(p, t.date);
+    *p++ = ',';
+    p = putName(p, trimBlanksView(std::string_view(t.name.bytes.data(), t.name.bytes.size())));
+    *p++ = ',';
+    p = writeAmount(p, t.amount);
+    *p++ = ',';
+    p = putInt(p, t.payment);
+    *p++ = ',';
+    p = putInt(p, t.kind);
+    *p++ = ',';
+    p = putInt(p, splits);
+    p = putCrLf(p);
+    for (int j = 0; j < splits; ++j) {
+        p = putInt(p, t.splitCategory[static_cast<std::size_t>(j)]);
+        *p++ = ',';
+        p = writeAmount(p, t.splitAmount[static_cast<std::size_t>(j)]);
+        p = putCrLf(p);
+    }
+    return p;
+}
+
+char* putCategory(char* p, const CategoryRecord& c) {
+    p = putName(p, trimBlanksView(std::string_view(c.name.bytes.data(), c.name.bytes.size())));
+    *p++ = ',';
+    p = putInt(p, c.id);
+    *p++ = ',';
+    p = putInt(p, c.goal);
+    *p++ = ',';
+    p = putInt(p, c.essential);
+    *p++ = ',';
+    p = putInt(p, c.fixed);
+    *p++ = ',';
+    p = putInt(p, c.automatic);
+    return putCrLf(p);
+}
+
+// The lines before the transactions: the version, the counts, both catalogs and the transaction count.
+void putHead(Out& out, const LedgerState& st, int expenses, int incomes, int count) {
     out.need(64);
     char* p = out.at();
     p = putText(p, "\"");
@@ -95,57 +139,179 @@ bool ledger_detail::formatBudgetFile(const LedgerState& st, const ByteSink& sink
     p = putInt(p, expenses);
     *p++ = ',';
     p = putInt(p, incomes);
-    p = putCrLf(p);
-    out.advance(p);
-    auto category = [&](const CategoryRecord& c) {
+    out.advance(putCrLf(p));
+    for (int i = 1; i <= expenses + incomes; ++i) {
         out.need(29 + 2 + 5 * 13 + 8);
-        char* q = out.at();
-        q = putName(q, trimBlanksView(std::string_view(c.name.bytes.data(), c.name.bytes.size())));
-        *q++ = ',';
-        q = putInt(q, c.id);
-        *q++ = ',';
-        q = putInt(q, c.goal);
-        *q++ = ',';
-        q = putInt(q, c.essential);
-        *q++ = ',';
-        q = putInt(q, c.fixed);
-        *q++ = ',';
-        q = putInt(q, c.automatic);
-        q = putCrLf(q);
-        out.advance(q);
-    };
-    for (int i = 1; i <= expenses; ++i) category(st.expenseCategories(i));
-    for (int i = 1; i <= incomes; ++i) category(st.incomeCategories(i));
+        out.advance(putCategory(out.at(), i <= expenses ? st.expenseCategories(i) : st.incomeCategories(i - expenses)));
+    }
     out.need(16);
-    p = out.at();
-    p = putInt(p, count);
-    p = putCrLf(p);
-    out.advance(p);
-    const TransactionRecord* records = st.transactions.raw().data();
-    for (int i = 0; i < count; ++i) {
-        const TransactionRecord& t = records[i];
-        const int splits = t.splitCount > 4 ? 4 : t.splitCount;
-        out.need(12 + 42 + kMaxAmountChars + 3 * 4 + 2 + 4 * (4 + kMaxAmountChars + 2) + 8);
-        p = out.at();
-        p = putInt(p, t.date);
-        *p++ = ',';
-        p = putName(p, trimBlanksView(std::string_view(t.name.bytes.data(), t.name.bytes.size())));
-        *p++ = ',';
-        p = writeAmount(p, t.amount);
-        *p++ = ',';
-        p = putInt(p, t.payment);
-        *p++ = ',';
-        p = putInt(p, t.kind);
-        *p++ = ',';
-        p = putInt(p, splits);
-        p = putCrLf(p);
-        for (int j = 0; j < splits; ++j) {
-            p = putInt(p, t.splitCategory[static_cast<std::size_t>(j)]);
-            *p++ = ',';
-            p = writeAmount(p, t.splitAmount[static_cast<std::size_t>(j)]);
-            p = putCrLf(p);
+    out.advance(putCrLf(putInt(out.at(), count)));
+}
+
+// The transactions formatted a chunk at a time on this thread and its helpers. Whoever finishes the chunk
+// that is next in the file hands the ready ones to the sink in order, so no thread waits to write and a
+// thread that is held up holds up only the chunks after it. A few chunks a thread ahead at most are held.
+class ChunkedFormat {
+  public:
+    ChunkedFormat(const TransactionRecord* records, int count, const ByteSink& sink, std::size_t threads)
+        : records_(records),
+          count_(count),
+          sink_(sink),
+          threads_(threads),
+          chunks_((static_cast<std::size_t>(count) + kChunk - 1) / kChunk),
+          slots_(4 * threads) {}
+    ~ChunkedFormat() { abandon(); }
+    // False when a helper could not be started; then nothing was handed to the sink.
+    bool start();
+    // Stops the helpers without handing on anything more.
+    void abandon();
+    // Formats and hands on every chunk; false when the sink refused one.
+    bool finish();
+
+  private:
+    static constexpr std::size_t kChunk = 8192;
+    struct Slot {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size = 0;
+        std::size_t chunk = SIZE_MAX;  // the chunk it holds, ready to write
+    };
+    void work();
+    void format(std::size_t k, Slot& slot);
+    void writeReady(std::unique_lock<std::mutex>& hold);
+
+    const TransactionRecord* records_;
+    const int count_;
+    const ByteSink& sink_;
+    const std::size_t threads_, chunks_;
+    std::vector<Slot> slots_;
+    std::atomic<std::size_t> next_{0};
+    std::mutex lock_;
+    std::condition_variable changed_;
+    int go_ = 0;               // 1: every helper started; 2: stop
+    std::size_t written_ = 0;  // chunks handed to the sink
+    bool writing_ = false;
+    bool failed_ = false;
+    std::exception_ptr error_;  // thrown on a helper (no memory), thrown again by finish
+    HelperThreads helpers_;
+};
+
+bool ChunkedFormat::start() {
+    const bool started = helpers_.start(threads_ - 1, [this](std::size_t) { work(); });
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        go_ = started ? 1 : 2;
+    }
+    changed_.notify_all();
+    if (!started) helpers_.join();
+    return started;
+}
+
+void ChunkedFormat::format(std::size_t k, Slot& slot) {
+    const std::size_t from = k * kChunk;
+    const std::size_t to = std::min(from + kChunk, static_cast<std::size_t>(count_));
+    if (!slot.bytes) slot.bytes = std::make_unique_for_overwrite<char[]>(kChunk * kMaxTransactionBytes);
+    char* p = slot.bytes.get();
+    for (std::size_t i = from; i < to; ++i) p = putTransaction(p, records_[i]);
+    slot.size = static_cast<std::size_t>(p - slot.bytes.get());
+}
+
+// Called with the lock held; hands on the ready chunks in order unless another thread already does.
+void ChunkedFormat::writeReady(std::unique_lock<std::mutex>& hold) {
+    if (writing_) return;
+    writing_ = true;
+    while (!failed_ && written_ < chunks_ && slots_[written_ % slots_.size()].chunk == written_) {
+        const Slot& slot = slots_[written_ % slots_.size()];
+        hold.unlock();
+        bool ok = false;
+        try {
+            ok = sink_(slot.bytes.get(), slot.size);
+        } catch (...) {
+            hold.lock();
+            error_ = std::current_exception();
+            hold.unlock();
         }
-        out.advance(p);
+        hold.lock();
+        if (ok)
+            ++written_;
+        else
+            failed_ = true;
+        changed_.notify_all();
+    }
+    writing_ = false;
+}
+
+void ChunkedFormat::work() {
+    std::unique_lock<std::mutex> hold(lock_);
+    changed_.wait(hold, [&] { return go_ != 0; });
+    if (go_ != 1) return;
+    hold.unlock();
+    for (std::size_t k; (k = next_.fetch_add(1)) < chunks_;) {
+        Slot& slot = slots_[k % slots_.size()];
+        hold.lock();
+        changed_.wait(hold, [&] { return failed_ || k < written_ + slots_.size(); });
+        if (failed_) return;
+        hold.unlock();
+        try {
+            format(k, slot);
+        } catch (...) {
+            hold.lock();
+            error_ = std::current_exception();
+            failed_ = true;
+            changed_.notify_all();
+            return;
+        }
+        hold.lock();
+        slot.chunk = k;
+        writeReady(hold);
+        hold.unlock();
+    }
+}
+
+void ChunkedFormat::abandon() {
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        failed_ = true;
+        if (go_ == 0) go_ = 2;
+    }
+    changed_.notify_all();
+    helpers_.join();
+}
+
+bool ChunkedFormat::finish() {
+    work();
+    {
+        std::unique_lock<std::mutex> hold(lock_);
+        changed_.wait(hold, [&] { return failed_ || written_ == chunks_; });
+    }
+    helpers_.join();
+    if (error_) std::rethrow_exception(error_);
+    return !failed_;
+}
+
+// Below this many transactions one thread formats them faster than several start.
+constexpr int kChunkedFrom = 50000;
+
+}  // namespace
+
+bool ledger_detail::formatBudgetFile(const LedgerState& st, const ByteSink& sink) {
+    const int expenses = clampCount(st.expenseCount, st.expenseCategories.size());
+    const int incomes = clampCount(st.incomeCount, st.incomeCategories.size());
+    const int count = clampCount(st.transactionCount, st.transactions.size());
+    const TransactionRecord* records = st.transactions.raw().data();
+    const std::size_t threads =
+        g_settings.threads != 0 ? g_settings.threads : std::min<unsigned>(static_cast<unsigned>(usableCores()), 8);
+    Out out(sink, 64 + static_cast<std::size_t>(expenses + incomes) * 40 + static_cast<std::size_t>(count) * 64);
+    putHead(out, st, expenses, incomes, count);
+    if (count >= kChunkedFrom && threads >= 2) {
+        // The head goes first: the helpers hand on chunks as soon as they are ready. A thread that cannot
+        // be started leaves the formatting to this one.
+        if (!out.flush()) return false;
+        ChunkedFormat chunked(records, count, sink, threads);
+        if (chunked.start()) return chunked.finish();
+    }
+    for (int i = 0; i < count; ++i) {
+        out.need(kMaxTransactionBytes);
+        out.advance(putTransaction(out.at(), records[i]));
     }
     return out.flush();
 }

@@ -187,42 +187,54 @@ double numberFromText(std::string_view s) {
     return numberFromText(s, found);
 }
 
-std::string dateText(std::int32_t date) {
+void appendDateText(std::string& out, std::int32_t date) {
+    if (date >= 10000000 && date <= 99999999) {
+        // The usual eight digits, without a temporary.
+        char d[8];
+        for (int i = 7, v = date; i >= 0; --i, v /= 10) d[i] = static_cast<char>('0' + v % 10);
+        const char text[10] = {d[4], d[5], '-', d[6], d[7], '-', d[0], d[1], d[2], d[3]};
+        out.append(text, sizeof text);
+        return;
+    }
     long long v = date;
     if (v < 0) v = -v;
     const std::string d = std::to_string(v);
     auto mid = [&](std::size_t from, std::size_t len) { return from < d.size() ? d.substr(from, len) : std::string(); };
     const std::string right2 = d.size() >= 2 ? d.substr(d.size() - 2) : d;
-    return mid(4, 2) + "-" + right2 + "-" + d.substr(0, 4);
+    out += mid(4, 2) + "-" + right2 + "-" + d.substr(0, 4);
+}
+
+std::string dateText(std::int32_t date) {
+    std::string out;
+    appendDateText(out, date);
+    return out;
+}
+
+long long moneyCents(double value) {
+    if (std::isnan(value)) return 0;
+    const double magnitude = std::fabs(value);
+    const double cents = magnitude * 100.0;
+    if (!(cents < 9e15)) return -1;
+    const double below = std::floor(cents);
+    const double frac = cents - below;
+    // Exact product: round to nearest, and an exact half cent away from zero, as by hand.
+    if (std::fma(magnitude, 100.0, -cents) == 0.0) return static_cast<long long>(below) + (frac >= 0.5 ? 1 : 0);
+    if (std::fabs(frac - 0.5) > 1e-6) return static_cast<long long>(below) + (frac > 0.5 ? 1 : 0);
+    return -1;
 }
 
 std::string moneyText(double value) {
-    if (std::isnan(value)) return "0.00";
-    const double magnitude = std::fabs(value);
     char buf[400];
     char* p = buf + 1;  // room for the sign
-    const double cents = magnitude * 100.0;
-    bool done = false;
-    if (cents < 9e15) {
-        const double below = std::floor(cents);
-        const double frac = cents - below;
-        long long c = -1;
-        if (std::fma(magnitude, 100.0, -cents) == 0.0) {
-            // Exact product: round to nearest, and an exact half cent away from zero, as by hand.
-            c = static_cast<long long>(below) + (frac >= 0.5 ? 1 : 0);
-        } else if (std::fabs(frac - 0.5) > 1e-6) {
-            c = static_cast<long long>(below) + (frac > 0.5 ? 1 : 0);
-        }
-        if (c >= 0) {
-            p = std::to_chars(p, buf + sizeof buf, c / 100).ptr;
-            *p++ = '.';
-            *p++ = static_cast<char>('0' + (c % 100) / 10);
-            *p++ = static_cast<char>('0' + c % 10);
-            done = true;
-            if (c == 0) return std::string(buf + 1, p);
-        }
-    }
-    if (!done) {
+    const long long c = moneyCents(value);
+    if (c >= 0) {
+        p = std::to_chars(p, buf + sizeof buf, c / 100).ptr;
+        *p++ = '.';
+        *p++ = static_cast<char>('0' + (c % 100) / 10);
+        *p++ = static_cast<char>('0' + c % 10);
+        if (c == 0) return std::string(buf + 1, p);
+    } else {
+        const double magnitude = std::fabs(value);
         p = std::to_chars(p, buf + sizeof buf, magnitude, std::chars_format::fixed, 2).ptr;
         if (std::string_view(buf + 1, static_cast<std::size_t>(p - buf - 1)).find_first_not_of("0.") ==
             std::string_view::npos)
@@ -245,11 +257,14 @@ std::string kindText(int kind) {
     }
 }
 
+std::string_view paymentName(int payment) {
+    return payment >= 1 && payment <= 6 ? kPaymentNames[payment - 1] : "";
+}
+
 std::string paymentText(const LedgerState& state, int payment) {
-    static const char* const fixedNames[] = {"Cash", "Check", "Credit card", "Debit card", "Govt assist"};
     if (payment < 1 || payment > 5) return "";
     if (payment <= state.paymentNames.size()) return state.paymentNames(payment);
-    return fixedNames[payment - 1];
+    return std::string(paymentName(payment));
 }
 
 const CategoryRecord* splitCategoryRecord(const LedgerState& state, const TransactionRecord& t, int j) {

@@ -2,6 +2,7 @@
 // payments, one implementation each.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -21,10 +22,24 @@ double numberFromText(std::string_view text);
 // The same, telling whether the text held a number at all ("abc", "" and "&H" hold none and read as 0).
 double numberFromText(std::string_view text, bool& found);
 
-std::string dateText(std::int32_t date);                         // 20240315 -> "03-15-2024"
-std::string moneyText(double value);                             // picture "0.00"
+std::string dateText(std::int32_t date);                   // 20240315 -> "03-15-2024"
+void appendDateText(std::string& out, std::int32_t date);  // dateText(date) added to out
+std::string moneyText(double value);                       // picture "0.00"
+// The whole cents moneyText shows for a value (its magnitude), or -1 where it shows the value's own
+// digits instead (a product it cannot round with confidence, or past 9e15 cents). NaN shows 0.
+long long moneyCents(double value);
+// The same for a record's amount, without the fused multiply-add: a float times 100 is exact in a double.
+// Inline: the running balance takes it for every row.
+inline long long amountCents(float amount) {
+    const double cents = std::fabs(static_cast<double>(amount)) * 100.0;
+    if (!std::isfinite(cents) || cents >= 9e15) return moneyCents(amount);
+    const double below = std::floor(cents);
+    return static_cast<long long>(below) + (cents - below >= 0.5 ? 1 : 0);
+}
 std::string kindText(int kind);                                  // "Expense", "Income", "To fund", "From fund", or ""
 std::string paymentText(const LedgerState& state, int payment);  // names 1..5, "" otherwise
+// The name of payment method 1..6 ("None" included, which the list leaves blank), "" otherwise.
+std::string_view paymentName(int payment);
 // The category of split j (1-based) of a transaction, or nullptr when its id has no map entry.
 const CategoryRecord* splitCategoryRecord(const LedgerState& state, const TransactionRecord& t, int j);
 // The budget file's amount field: seven significant digits, shortest plain form or exponent form.

@@ -33,17 +33,7 @@ std::string isoDateText(std::int32_t d) {
     return y + "-" + std::string(buf, 2) + "-" + std::string(buf + 2, 2);
 }
 
-bool ansiFromCodePoint(char32_t cp, char& byte) {
-    const int b = ansiOfUnicode(cp);
-    // The unassigned bytes map to their own C1 code points, which no text should carry.
-    if (b < 0 || unicodeOfAnsi(static_cast<unsigned char>(b)) != cp || (b >= 0x80 && b < 0xA0 && cp < 0x100))
-        return false;
-    byte = static_cast<char>(b);
-    return true;
-}
-
 std::string ledgerCsv(const LedgerState& st) {
-    static const char* const payments[] = {"", "Cash", "Check", "Credit card", "Debit card", "Govt assist", "None"};
     std::string out = "Date,Name,Amount,Kind,Paid by";
     for (int j = 1; j <= 4; ++j) out += ",Category " + std::to_string(j) + ",Amount " + std::to_string(j);
     out += "\r\n";
@@ -62,7 +52,7 @@ std::string ledgerCsv(const LedgerState& st) {
         out += ',';
         out += kindText(t.kind);
         out += ',';
-        out += t.payment <= 6 ? payments[t.payment] : "";
+        out += paymentName(t.payment);
         for (int j = 1; j <= 4; ++j) {
             out += ',';
             if (j <= t.splitCount) {

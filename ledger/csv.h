@@ -7,8 +7,6 @@
 
 #include "ledger/ledger.h"
 
-// The Windows-1252 byte of a code point; false when the code page has none (the C1 controls included).
-bool ansiFromCodePoint(char32_t codePoint, char& byte);
 // One field in UTF-8, quoted when it holds a comma, a quote or a line break; a text that starts like
 // a formula (= + - @ TAB CR) gets a leading apostrophe.
 void appendCsvField(std::string& out, std::string_view ansi);

@@ -60,6 +60,8 @@ class FieldReader {
   private:
     void skipBlanks();
     void endOfField();
+    // A number field that is not plain digits (an exponent, "&H", TABs, no number at all), from p_.
+    double numberSlow();
 
     const char* p_;
     const char* end_;
@@ -70,6 +72,12 @@ class FieldReader {
     bool noNumber_ = false;
     std::string scratch_;
 };
+
+// How many bytes of x have their top bit set, x holding nothing else: without a popcount instruction the
+// builtin would be a library call.
+inline std::size_t bytesSet(std::uint64_t x) {
+    return static_cast<std::size_t>(((x >> 7) * 0x0101010101010101ull) >> 56);
+}
 
 // Repair lines, kept to a readable number.
 class RepairLog {
@@ -214,14 +222,13 @@ inline void FieldReader::endOfField() {
     }
 }
 
-inline double FieldReader::number() {
+[[gnu::always_inline]] inline double FieldReader::number() {
     skipBlanks();
     noNumber_ = false;
     if (p_ >= end_) {
         hitEnd_ = true;
         return 0;
     }
-    const char* start = p_;
     {
         // Most fields are plain: digits with an optional sign and point. Read those in one pass; the
         // result is the same as the general conversion's (an exact mantissa over an exact power of ten).
@@ -249,25 +256,7 @@ inline double FieldReader::number() {
             return negative ? -v : v;
         }
     }
-    bool tabs = false;
-    while (p_ < end_) {
-        const char c = *p_;
-        if (c == ',' || c == ' ' || c == '\r' || c == '\n') break;
-        if (c == '\t') tabs = true;
-        ++p_;
-    }
-    std::string_view collected(start, static_cast<std::size_t>(p_ - start));
-    if (tabs || collected.size() > 255) {
-        scratch_.clear();
-        for (char c : collected)
-            if (c != '\t' && scratch_.size() < 255) scratch_.push_back(c);
-        collected = scratch_;
-    }
-    endOfField();
-    bool found = false;
-    const double v = numberFromText(collected, found);
-    noNumber_ = !found;
-    return v;
+    return numberSlow();
 }
 
 inline std::string_view FieldReader::text() {

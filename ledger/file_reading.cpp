@@ -22,6 +22,29 @@ RepairLog::~RepairLog() {
     if (dropped_ > 0) lines_.push_back("... and " + std::to_string(dropped_) + " more repairs of the same kinds.");
 }
 
+double FieldReader::numberSlow() {
+    const char* start = p_;
+    bool tabs = false;
+    while (p_ < end_) {
+        const char c = *p_;
+        if (c == ',' || c == ' ' || c == '\r' || c == '\n') break;
+        if (c == '\t') tabs = true;
+        ++p_;
+    }
+    std::string_view collected(start, static_cast<std::size_t>(p_ - start));
+    if (tabs || collected.size() > 255) {
+        scratch_.clear();
+        for (char c : collected)
+            if (c != '\t' && scratch_.size() < 255) scratch_.push_back(c);
+        collected = scratch_;
+    }
+    endOfField();
+    bool found = false;
+    const double v = numberFromText(collected, found);
+    noNumber_ = !found;
+    return v;
+}
+
 bool FieldReader::holdsSolidBytes(std::size_t want) const {
     const char* p = p_;
     if (want > remaining()) return false;
@@ -34,7 +57,7 @@ bool FieldReader::holdsSolidBytes(std::size_t want) const {
         std::uint64_t x;
         std::memcpy(&x, p, 8);
         const std::uint64_t solid = (x | ((x & kLow7) + kAboveBlank)) & kHigh;
-        n += static_cast<std::size_t>(__builtin_popcountll(solid));
+        n += static_cast<std::size_t>(bytesSet(solid));
     }
     if (n >= want) return true;
     n = 0;

@@ -140,6 +140,94 @@ bool startsWith(std::string_view s, std::string_view prefix) {
 
 }  // namespace
 
+namespace {
+
+// Every distinct lower-cased name among transactions 1..count into `seen`, and for each the transaction
+// that first had it. Names are lower-cased and hashed kAhead transactions early, so their slots can be
+// fetched.
+void collectDistinctNames(const LedgerState& state, int count, SeenNames& seen, std::vector<int>& firstMet) {
+    constexpr int kAhead = 16;
+    struct Pending {
+        std::uint64_t words[5];  // the lower-cased name, zero-padded
+        const char* original;
+        std::uint8_t size;
+        std::uint64_t hash;
+    };
+    Pending ring[kAhead];
+    auto prepare = [&](int i) {
+        Pending& p = ring[i % kAhead];
+        const std::string_view name = state.transactions(i).name.trimmedView();
+        std::memset(p.words, 0, sizeof p.words);
+        std::memcpy(p.words, name.data(), name.size());
+        for (std::uint64_t& w : p.words) {
+            if ((w & 0x8080808080808080ull) == 0) {
+                // All ASCII: set the 0x20 bit of every byte in A..Z at once.
+                const std::uint64_t atLeastA = w + 0x3F3F3F3F3F3F3F3Full;
+                const std::uint64_t aboveZ = w + 0x2525252525252525ull;
+                w |= ((atLeastA & ~aboveZ) & 0x8080808080808080ull) >> 2;
+            } else {
+                char* c = reinterpret_cast<char*>(&w);
+                for (int k = 0; k < 8; ++k) c[k] = lowerAnsi(c[k]);
+            }
+        }
+        p.size = static_cast<std::uint8_t>(name.size());
+        p.original = name.data();
+        p.hash = SeenNames::hash(p.words, p.size);
+        seen.prefetchSlot(p.hash);
+    };
+    for (int i = 1; i <= count && i <= kAhead; ++i) prepare(i);
+    for (int i = 1; i <= count; ++i) {
+        if (i + kAhead / 2 <= count) seen.prefetchName(ring[(i + kAhead / 2) % kAhead].hash);
+        const Pending& p = ring[i % kAhead];
+        if (seen.insert(std::string_view(reinterpret_cast<const char*>(p.words), p.size),
+                        std::string_view(p.original, p.size), p.hash))
+            firstMet.push_back(i);
+        if (i + kAhead <= count) prepare(i + kAhead);
+    }
+}
+
+// Which names (in sorted `order`) the insertion loop keeps: those that no earlier-met name starts with.
+// Walking the sorted names with a stack of prefixes gives each name the earliest time met below it.
+std::vector<char> namesToKeep(const std::vector<std::string_view>& names, const std::vector<std::uint32_t>& order,
+                              const std::vector<int>& firstMet) {
+    const std::size_t n = names.size();
+    constexpr int kNever = INT32_MAX;
+    std::vector<int> earliestBelow(n, kNever);  // earliest first-met time of a longer name starting with it
+    std::vector<char> keep(n, 0);
+    std::vector<std::uint32_t> stack;
+    auto finish = [&](std::uint32_t k) {
+        keep[k] = earliestBelow[k] > firstMet[k];
+        const int subtree = std::min(firstMet[k], earliestBelow[k]);
+        if (!stack.empty()) earliestBelow[stack.back()] = std::min(earliestBelow[stack.back()], subtree);
+    };
+    for (std::uint32_t k : order) {
+        while (!stack.empty() && !startsWith(names[k], names[stack.back()])) {
+            const std::uint32_t top = stack.back();
+            stack.pop_back();
+            finish(top);
+        }
+        stack.push_back(k);
+    }
+    while (!stack.empty()) {
+        const std::uint32_t top = stack.back();
+        stack.pop_back();
+        finish(top);
+    }
+    return keep;
+}
+
+float fundBalanceOf(const LedgerState& state, int count) {
+    float fund = 0;
+    for (int i = 1; i <= count; ++i) {
+        const TransactionRecord& t = state.transactions(i);
+        if (t.kind == ToFund) fund = fund + t.amount;
+        if (t.kind == FromFund) fund = fund - t.amount;
+    }
+    return fund;
+}
+
+}  // namespace
+
 // Gives the list of the insertion loop (halving search with prefix matching, insert where not found)
 // without its quadratic cost. That loop keeps the list strictly ordered by lower-cased name, and a key
 // is "found" exactly when some entry starts with it (entries cut to the key's length are ordered too,
@@ -156,46 +244,7 @@ DerivedNames deriveNamesAndFundOf(const LedgerState& state) {
     if (count > 0) {
         SeenNames seen(static_cast<std::size_t>(count) / 8);
         std::vector<int> firstMet;  // per distinct name: the transaction that first had it
-        // Names are lower-cased and hashed kAhead transactions early, so their slots can be fetched.
-        constexpr int kAhead = 16;
-        struct Pending {
-            std::uint64_t words[5];  // the lower-cased name, zero-padded
-            const char* original;
-            std::uint8_t size;
-            std::uint64_t hash;
-        };
-        Pending ring[kAhead];
-        auto prepare = [&](int i) {
-            Pending& p = ring[i % kAhead];
-            const auto& bytes = state.transactions(i).name.bytes;
-            const std::string_view name = trimBlanksView(std::string_view(bytes.data(), bytes.size()));
-            std::memset(p.words, 0, sizeof p.words);
-            std::memcpy(p.words, name.data(), name.size());
-            for (std::uint64_t& w : p.words) {
-                if ((w & 0x8080808080808080ull) == 0) {
-                    // All ASCII: set the 0x20 bit of every byte in A..Z at once.
-                    const std::uint64_t atLeastA = w + 0x3F3F3F3F3F3F3F3Full;
-                    const std::uint64_t aboveZ = w + 0x2525252525252525ull;
-                    w |= ((atLeastA & ~aboveZ) & 0x8080808080808080ull) >> 2;
-                } else {
-                    char* c = reinterpret_cast<char*>(&w);
-                    for (int k = 0; k < 8; ++k) c[k] = lowerAnsi(c[k]);
-                }
-            }
-            p.size = static_cast<std::uint8_t>(name.size());
-            p.original = name.data();
-            p.hash = SeenNames::hash(p.words, p.size);
-            seen.prefetchSlot(p.hash);
-        };
-        for (int i = 1; i <= count && i <= kAhead; ++i) prepare(i);
-        for (int i = 1; i <= count; ++i) {
-            if (i + kAhead / 2 <= count) seen.prefetchName(ring[(i + kAhead / 2) % kAhead].hash);
-            const Pending& p = ring[i % kAhead];
-            if (seen.insert(std::string_view(reinterpret_cast<const char*>(p.words), p.size),
-                            std::string_view(p.original, p.size), p.hash))
-                firstMet.push_back(i);
-            if (i + kAhead <= count) prepare(i + kAhead);
-        }
+        collectDistinctNames(state, count, seen, firstMet);
         const std::size_t n = seen.size();
         std::vector<std::string_view> names(n);
         for (std::size_t k = 0; k < n; ++k) names[k] = seen.name(k);
@@ -203,29 +252,7 @@ DerivedNames deriveNamesAndFundOf(const LedgerState& state) {
         for (std::size_t k = 0; k < n; ++k) order[k] = static_cast<std::uint32_t>(k);
         // string_view compares bytes as unsigned, shorter first: the list's own order.
         std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return names[a] < names[b]; });
-
-        constexpr int kNever = INT32_MAX;
-        std::vector<int> earliestBelow(n, kNever);  // earliest first-met time of a longer name starting with it
-        std::vector<char> keep(n, 0);
-        std::vector<std::uint32_t> stack;
-        auto finish = [&](std::uint32_t k) {
-            keep[k] = earliestBelow[k] > firstMet[k];
-            const int subtree = std::min(firstMet[k], earliestBelow[k]);
-            if (!stack.empty()) earliestBelow[stack.back()] = std::min(earliestBelow[stack.back()], subtree);
-        };
-        for (std::uint32_t k : order) {
-            while (!stack.empty() && !startsWith(names[k], names[stack.back()])) {
-                const std::uint32_t top = stack.back();
-                stack.pop_back();
-                finish(top);
-            }
-            stack.push_back(k);
-        }
-        while (!stack.empty()) {
-            const std::uint32_t top = stack.back();
-            stack.pop_back();
-            finish(top);
-        }
+        const std::vector<char> keep = namesToKeep(names, order, firstMet);
 
         int kept = 0;
         for (std::uint32_t k : order) kept += keep[k];
@@ -236,13 +263,7 @@ DerivedNames deriveNamesAndFundOf(const LedgerState& state) {
             if (keep[k]) out.names(++pos) = std::string(seen.original(k));
         out.nameCount = pos;
     }
-    float fund = 0;
-    for (int i = 1; i <= count; ++i) {
-        const TransactionRecord& t = state.transactions(i);
-        if (t.kind == ToFund) fund = fund + t.amount;
-        if (t.kind == FromFund) fund = fund - t.amount;
-    }
-    out.fundBalance = fund;
+    out.fundBalance = fundBalanceOf(state, count);
     return out;
 }
 

@@ -70,7 +70,7 @@ std::size_t quotesIn(const char* p, const char* end) {
         std::memcpy(&x, p, 8);
         x ^= kOnes * '"';  // a quote becomes a zero byte
         const std::uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
-        n += static_cast<std::size_t>(__builtin_popcountll(zero));
+        n += static_cast<std::size_t>(bytesSet(zero));
     }
     for (; p < end; ++p) n += *p == '"';
     return n;
@@ -298,7 +298,7 @@ int readTransactionsInParallel(FieldReader& in, std::vector<TransactionRecord>& 
     const ParallelReading settings = g_settings;
     if (!settings.enabled || count < settings.minTransactions || list.capacity() < static_cast<std::size_t>(count))
         return 0;
-    const unsigned cores = settings.threads != 0 ? settings.threads : usableCores();
+    const unsigned cores = settings.threads != 0 ? settings.threads : static_cast<unsigned>(usableCores());
     const std::size_t bytes = static_cast<std::size_t>(in.dataEnd() - in.position());
     const std::size_t threads =
         std::min<std::size_t>({cores, settings.maxPieces, bytes / std::max<std::size_t>(settings.minPieceBytes, 1)});

@@ -27,48 +27,29 @@ bool isAnchorRecord(const TransactionRecord& t) {
 }
 
 bool isAnchorName(std::string_view cell) {
-    const std::size_t first = cell.find_first_not_of(' ');
-    if (first == std::string_view::npos) return false;
-    const std::string_view name = cell.substr(first, cell.find_last_not_of(' ') - first + 1);
+    const std::string_view name = trimBlanksView(cell);
     return sameLetters(name, "new balance") || sameLetters(name, "beginning balance");
 }
 
+namespace {
+
+// What the text of these cents reads back as: cents / 100, rounded once.
+double centsValue(long long cents, bool negative) {
+    if (cents == 0) return 0;
+    const double v = static_cast<double>(cents) / 100.0;
+    return negative ? -v : v;
+}
+
+}  // namespace
+
 double shownMoneyValue(double value) {
-    // moneyText's usual path: whole cents from an exact or clearly rounded product; the text then reads
-    // back as cents / 100, rounded once.
-    if (std::isnan(value)) return 0;
-    const double magnitude = std::fabs(value);
-    const double cents = magnitude * 100.0;
-    if (cents < 9e15) {
-        const double below = std::floor(cents);
-        const double frac = cents - below;
-        long long c = -1;
-        if (std::fma(magnitude, 100.0, -cents) == 0.0)
-            c = static_cast<long long>(below) + (frac >= 0.5 ? 1 : 0);
-        else if (std::fabs(frac - 0.5) > 1e-6)
-            c = static_cast<long long>(below) + (frac > 0.5 ? 1 : 0);
-        if (c == 0) return 0;
-        if (c > 0) {
-            const double v = static_cast<double>(c) / 100.0;
-            return value < 0 ? -v : v;
-        }
-    }
-    return numberFromText(moneyText(value));
+    const long long c = moneyCents(value);
+    return c >= 0 ? centsValue(c, value < 0) : numberFromText(moneyText(value));
 }
 
 double shownAmountValue(float amount) {
-    // A float times 100 has at most 31 significant bits, so the product is exact in a double and the
-    // rounding needs no fused multiply-add (a slow library call on processors without one).
-    const double magnitude = std::fabs(static_cast<double>(amount));
-    const double cents = magnitude * 100.0;
-    if (std::isfinite(cents) && cents < 9e15) {
-        const double below = std::floor(cents);
-        const long long c = static_cast<long long>(below) + (cents - below >= 0.5 ? 1 : 0);
-        if (c == 0) return 0;
-        const double v = static_cast<double>(c) / 100.0;
-        return amount < 0 ? -v : v;
-    }
-    return shownMoneyValue(amount);
+    const long long c = amountCents(amount);
+    return c >= 0 ? centsValue(c, amount < 0) : numberFromText(moneyText(amount));
 }
 
 double balanceValue(const TransactionRecord& t) {

@@ -89,6 +89,9 @@ struct TempFile {
     int dirFd = -1;
     int fd = -1;
     std::string name;  // set once the file has a name in the folder
+    bool attributesDone = false;
+    ino_t attributesFrom = 0;  // the old file they were taken from (0: none)
+    struct stat finished {};   // the file as it was flushed
     ~TempFile() {
         if (fd >= 0) ::close(fd);
         if (!name.empty()) ::unlinkat(dirFd, name.c_str(), 0);
@@ -174,8 +177,9 @@ std::string mayReplace(const SaveTarget& t, const struct stat& old) {
     if (S_ISDIR(old.st_mode)) return path + " is a folder, not a file.";
     if (S_ISLNK(old.st_mode)) return path + " became a symbolic link while it was being saved; nothing was written.";
     if (!S_ISREG(old.st_mode)) return path + " is not a plain file.";
-    // Its own backups are further names of the file too; only the names beside them count.
-    const long names = static_cast<long>(old.st_nlink) - backupLinksOf(t.dirFd, t.leaf, old);
+    // Its own backups (and a killed save's temporary name) are further names of the file too; only the
+    // names beside them count.
+    const long names = static_cast<long>(old.st_nlink) - ownLinksOf(t.dirFd, t.leaf, old);
     if (names > 1)
         return path + " has " + std::to_string(names) +
                " names (hard links); saving would part it from the others. Save it under another name.";
@@ -264,7 +268,7 @@ int writeContents(const LedgerState& st, int fd, ContentDigest& digest) {
             digest.add(data, n);
             return writeAll(fd, data, n, written, err);
         });
-        if (done) return ::fsync(fd) == 0 ? 0 : errno;
+        if (done) return 0;
     } catch (const std::bad_alloc&) {
         err = ENOMEM;
     }
@@ -286,7 +290,7 @@ std::string renameRefused(const SaveTarget& t, int err) {
 std::string replaceOld(const SaveTarget& t, const OldFile& old, TempFile& temp, WriteResult& result) {
     std::string backup;
     if (std::string why = makeBackup(t.dirFd, t.leaf, old.st, backup); !why.empty())
-        result.notices.push_back("No backup of the old " + t.path + " was made (" + why + "); the save went on.");
+        result.notices.push_back("No backup was made (" + why + "); the save of " + t.path + " went on.");
     auto dropBackup = [&] {
         if (!backup.empty()) ::unlinkat(t.dirFd, backup.c_str(), 0);
     };
@@ -303,6 +307,21 @@ std::string replaceOld(const SaveTarget& t, const OldFile& old, TempFile& temp, 
     }
     temp.name.clear();
     if (!backup.empty()) result.backup = t.folder + (t.folder == "/" ? "" : "/") + backup;
+    return {};
+}
+
+// The permissions the file it replaces asks for, once per old file, then the file flushed to the disk.
+std::string fitAttributes(const SaveTarget& t, const OldFile& old, TempFile& temp, WriteResult& result) {
+    const ino_t from = old.present ? old.st.st_ino : 0;
+    if (temp.attributesDone && temp.attributesFrom == from) return {};
+    result.notices.clear();
+    if (std::string why = applyAttributes(old.fd, old.present ? &old.st : nullptr, temp.fd, t.path, result.notices);
+        !why.empty())
+        return why;
+    if (::fsync(temp.fd) != 0 || ::fstat(temp.fd, &temp.finished) != 0)
+        return describeSaveError(errno, t.path, t.folder);
+    temp.attributesDone = true;
+    temp.attributesFrom = from;
     return {};
 }
 
@@ -328,10 +347,7 @@ std::string placeFile(const SaveTarget& t, OldFile& old, TempFile& temp, const F
             result = changedResult(t.path);
             return result.reason;
         }
-        if (std::string why = applyAttributes(old.fd, old.present ? &old.st : nullptr, temp.fd, t.path, result.notices);
-            !why.empty())
-            return why;
-        if (::fsync(temp.fd) != 0) return describeSaveError(errno, t.path, t.folder);
+        if (std::string why = fitAttributes(t, old, temp, result); !why.empty()) return why;
         if (old.present) return replaceOld(t, old, temp, result);
         const int e = linkAsNew(temp, t.leaf);
         if (e == 0) return {};
@@ -361,6 +377,8 @@ WriteResult save(LedgerState& st, const std::string& givenPath, const FileStamp*
     if (err == EFBIG) return failure(tooLarge());
     if (err != 0) return failure(describeSaveError(err, t.path, t.folder));
     WriteResult result;
+    // The long flush before the lock: under it only what changed since is done again.
+    if (std::string why = fitAttributes(t, old, temp, result); !why.empty()) return failure(std::move(why));
     if (std::string why = placeFile(t, old, temp, expected, result); !why.empty()) {
         if (!result.changedOnDisk) result = failure(std::move(why));
         return result;
@@ -370,10 +388,13 @@ WriteResult save(LedgerState& st, const std::string& givenPath, const FileStamp*
     if (::fsync(t.dirFd) != 0 && errno != EINVAL && errno != EROFS && errno != EBADF)
         return failure(describeSaveError(errno, t.path, t.folder));
     if (!result.backup.empty()) pruneBackups(t.dirFd, t.leaf);
+    // The stamp of the file in place (its change time moved with the rename), if it is still ours.
     struct stat now {};
+    const bool ours = ::fstatat(t.dirFd, t.leaf.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      now.st_dev == temp.finished.st_dev && now.st_ino == temp.finished.st_ino;
     st.dirty = 0;
-    st.budgetStamp = ::fstatat(t.dirFd, t.leaf.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 ? stampOf(now) : FileStamp{};
-    st.budgetStamp.hasDigest = st.budgetStamp.known;
+    st.budgetStamp = stampOf(ours ? now : temp.finished);
+    st.budgetStamp.hasDigest = true;
     st.budgetStamp.digest = digest.value();
     result.ok = true;
     result.reason.clear();

@@ -85,7 +85,7 @@ std::string copyXattrs(int oldFd, int tempFd, bool withAcl, const std::string& p
         if (name == kAccessAcl)
             return "The access list (ACL) of " + path + " could not be kept (" + std::strerror(errno) +
                    "), so nothing was written.";
-        notices.push_back("The attribute " + name + " of " + path + " could not be kept.");
+        notices.push_back("The attribute " + name + " could not be kept on " + path + ".");
     }
     return {};
 }
@@ -97,8 +97,8 @@ std::string ownFile(int oldFd, const struct stat& old, int tempFd, const std::st
     mode_t mode = old.st_mode & 07777;
     if (!groupKept) {
         mode &= ~static_cast<mode_t>(02070);
-        notices.push_back(path + " could not keep its group " + groupName(old.st_gid) +
-                          "; the group has no access to it now.");
+        notices.push_back("The group " + groupName(old.st_gid) + " could not be kept, so it has no access now to " +
+                          path + ".");
     }
     if (::fchmod(tempFd, mode) != 0) return std::strerror(errno);
     return copyXattrs(oldFd, tempFd, groupKept, path, notices);
@@ -110,8 +110,8 @@ std::string othersFile(int oldFd, const struct stat& old, int tempFd, const std:
         // Root saving over a user's file leaves it that user's, as it was.
         if (::fchown(tempFd, old.st_uid, old.st_gid) != 0) return "The owner of " + path + " could not be kept.";
         if (::fchmod(tempFd, old.st_mode & 07777) != 0) return std::strerror(errno);
-        notices.push_back(path + " belongs to " + userName(old.st_uid) + " and stays theirs, with its group " +
-                          groupName(old.st_gid) + " and mode " + modeText(old.st_mode) + ".");
+        notices.push_back("Saved over a file of " + userName(old.st_uid) + ", which stays theirs with its group " +
+                          groupName(old.st_gid) + " and mode " + modeText(old.st_mode) + ": " + path + ".");
         return copyXattrs(oldFd, tempFd, true, path, notices);
     }
     // The file is the saver's now: its group and what the group could do, nothing for others.
@@ -119,8 +119,9 @@ std::string othersFile(int oldFd, const struct stat& old, int tempFd, const std:
     const mode_t groupBits = groupKept ? ownGroupBits(oldFd, old.st_mode) : 0;
     const mode_t mode = 0600 | (old.st_mode & 0700) | groupBits;
     if (::fchmod(tempFd, mode) != 0) return std::strerror(errno);
-    notices.push_back(path + " was a file of " + userName(old.st_uid) + "; it is yours now, with the group " +
-                      groupName(groupKept ? old.st_gid : ::getegid()) + " and mode " + modeText(mode) + ".");
+    notices.push_back("Saved over a file of " + userName(old.st_uid) + "; it is yours now, with the group " +
+                      groupName(groupKept ? old.st_gid : ::getegid()) + " and mode " + modeText(mode) + ": " + path +
+                      ".");
     return {};
 }
 

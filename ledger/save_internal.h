@@ -47,8 +47,8 @@ struct BackupName {
 };
 // The backups of `leaf` in the folder, newest first (by their names).
 std::vector<BackupName> backupsOf(int dirFd, const std::string& leaf);
-// How many of this file's own backups are further names of the inode `old`.
-int backupLinksOf(int dirFd, const std::string& leaf, const struct stat& old);
+// How many of this file's own backups, and temporary names of a killed save, are further names of `old`.
+int ownLinksOf(int dirFd, const std::string& leaf, const struct stat& old);
 // Links the file `leaf` (whose inode is `old`) under a new backup name for the time now. Empty, or why
 // no backup was made; `made` is the name on success.
 std::string makeBackup(int dirFd, const std::string& leaf, const struct stat& old, std::string& made);

@@ -2,18 +2,9 @@
 
 LedgerState ledger;
 
-template <std::size_t N>
-std::string FixedText<N>::trimmed() const {
-    return trimBlanks(std::string_view(bytes.data(), N));
-}
-
-template struct FixedText<40>;
-template struct FixedText<29>;
-
 void fillPaymentNames(LedgerState& state) {
-    static const char* const names[] = {"Cash", "Check", "Credit card", "Debit card", "Govt assist", "None"};
     state.paymentNames.recreate(6);
-    for (int i = 1; i <= 6; ++i) state.paymentNames(i) = names[i - 1];
+    for (int i = 1; i <= 6; ++i) state.paymentNames(i) = kPaymentNames[i - 1];
 }
 
 void rebuildIndexMaps(LedgerState& state) {
@@ -42,13 +33,38 @@ int appendTransaction(LedgerState& state, const TransactionRecord& record) {
     return pos;
 }
 
+float applyFundTransfer(LedgerState& state, int kind, float amount, bool& emptied) {
+    emptied = false;
+    if (kind == ToFund) {
+        state.fundBalance += amount;
+    } else if (kind == FromFund) {
+        if (state.fundBalance > amount) {
+            state.fundBalance -= amount;
+        } else {
+            emptied = true;
+            // An overdrawn fund has nothing to give; a negative amount would turn the transfer around.
+            amount = state.fundBalance > 0 ? state.fundBalance : 0.0f;
+            state.fundBalance = 0;
+        }
+    }
+    return amount;
+}
+
+namespace {
+
+// What removing a transfer gives back: the opposite of what it moved.
+void reverseFundTransfer(LedgerState& state, const TransactionRecord& t) {
+    if (t.kind == ToFund) state.fundBalance = state.fundBalance - t.amount;
+    if (t.kind == FromFund) state.fundBalance = state.fundBalance + t.amount;
+}
+
+}  // namespace
+
 void removeTransactionAtRow(LedgerState& state, int row) {
     if (row < 1 || row > state.rowToRecord.size()) return;
     const int rec = state.rowToRecord(row);
     if (rec < 1 || rec > state.transactionCount || rec > state.transactions.size()) return;
-    const TransactionRecord& t = state.transactions(rec);
-    if (t.kind == ToFund) state.fundBalance = state.fundBalance - t.amount;
-    if (t.kind == FromFund) state.fundBalance = state.fundBalance + t.amount;
+    reverseFundTransfer(state, state.transactions(rec));
     for (int r = 1; r <= state.rowToRecord.size(); ++r)
         if (state.rowToRecord(r) > rec) state.rowToRecord(r) -= 1;
     state.rowToRecord.removeAt(row);

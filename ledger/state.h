@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/ansi.h"
 #include "base/array1.h"
 
 // A fixed-length text field: exactly N bytes, blank-padded, a longer text is cut.
@@ -20,8 +21,9 @@ struct FixedText {
     }
     // All N bytes, trailing blanks included.
     std::string raw() const { return std::string(bytes.data(), N); }
-    // Blanks removed at both ends, as every consumer wants it.
-    std::string trimmed() const;
+    // Blanks removed at both ends, as every consumer wants it; the view points into bytes.
+    std::string_view trimmedView() const { return trimBlanksView(std::string_view(bytes.data(), N)); }
+    std::string trimmed() const { return std::string(trimmedView()); }
 };
 
 enum TransactionKind : std::uint8_t { Expense = 1, Income = 2, ToFund = 3, FromFund = 4 };
@@ -91,9 +93,15 @@ extern LedgerState ledger;
 
 inline constexpr const char* kVersion = "1.11";
 
-// Fills paymentNames with the six names of the payment methods.
+// The names of the payment methods 1..6, in order.
+inline constexpr const char* kPaymentNames[6] = {"Cash", "Check", "Credit card", "Debit card", "Govt assist", "None"};
+// Fills paymentNames with them.
 void fillPaymentNames(LedgerState& state);
 
+// The fund rule of a new transfer, kind To fund or From fund (others move nothing): To fund adds the
+// amount to fundBalance, From fund takes it out, but a fund holding no more than the amount gives what it
+// holds (nothing when overdrawn) and is left at 0, with `emptied` set. Returns the amount the transfer moves.
+float applyFundTransfer(LedgerState& state, int kind, float amount, bool& emptied);
 // Removes the transaction shown on main-list row `row`: reverses its fund effect, renumbers rowToRecord,
 // removes the row's rowToRecord entry and the transaction; transactionCount shrinks. dirty is the caller's.
 void removeTransactionAtRow(LedgerState& state, int row);

@@ -70,10 +70,23 @@ NewestByName::NewestByName(const LedgerState& state, const std::vector<std::stri
     std::size_t cap = 64;
     while (cap < names.size() * 2 + 2) cap <<= 1;
     slots_.resize(cap);
-    for (std::string_view n : names) slotOf(std::hash<std::string_view>()(n), n);
+    // Most records have none of the names: a bit for each name's length and end bytes turns them away
+    // before their name is hashed.
+    std::vector<bool> maybe(1 << 14);
+    auto sketch = [](std::string_view n) {
+        return n.empty() ? 0u
+                         : (static_cast<unsigned>(n.size()) * 977u + static_cast<unsigned char>(n.front()) * 131u +
+                            static_cast<unsigned char>(n.back())) &
+                               ((1u << 14) - 1);
+    };
+    for (std::string_view n : names) {
+        slotOf(std::hash<std::string_view>()(n), n);
+        maybe[sketch(n)] = true;
+    }
     const int count = std::min(state.transactionCount, state.transactions.size());
     for (int i = 1; i <= count; ++i) {
         const std::string_view name = recordNameView(state.transactions(i));
+        if (!maybe[sketch(name)]) continue;
         const std::uint64_t hash = std::hash<std::string_view>()(name);
         if (const Slot* slot = findSlot(hash, name)) update(const_cast<Slot&>(*slot), i);
     }

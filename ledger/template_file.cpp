@@ -1,4 +1,5 @@
 // The category template: two counts, then the names, with the budget file's tokenizer.
+#include "base/shared_folder.h"
 #include "ledger/file_fields.h"
 
 using namespace ledger_detail;
@@ -68,8 +69,17 @@ ReadReport readCategoryTemplateBuffer(LedgerState& st, std::string_view bytes) {
 ReadReport readCategoryTemplate(LedgerState& st) {
     FileBytes bytes;
     std::string error;
-    // What cannot be read leaves both catalogs empty, as a missing template does.
-    const bool opened = loadWholeFile(st.templatePath, bytes, kMaxTemplateFileBytes, error);
+    // What cannot be read leaves both catalogs empty, as a missing template does; so does one that
+    // someone else may have put into a shared folder.
+    CheckedFile checked;
+    error = plantedFileReason(st.templatePath, "The category template", checked);
+    FileStamp stamp;
+    bool opened = error.empty() && loadWholeFile(st.templatePath, bytes, kMaxTemplateFileBytes, error, &stamp);
+    if (opened && checked.exists && (stamp.device != checked.device || stamp.inode != checked.inode)) {
+        error = "The category template " + st.templatePath + " was replaced while it was read; it was not read.";
+        bytes.release();
+        opened = false;
+    }
     ReadReport report = readCategoryTemplateBuffer(st, bytes.view());
     report.opened = opened;
     report.error = std::move(error);

@@ -13,7 +13,7 @@ void setNowForTesting(std::time_t when);
 
 // Big files are read on several cores when they allow it (otherwise in one pass, also when a thread cannot
 // be started); the ledger and the repairs are the same either way. Tests lower the thresholds, cap the
-// threads (maxPieces) or turn it off.
+// threads (maxPieces) or turn it off; `threads` sets the writer's threads too.
 struct ParallelReading {
     bool enabled = true;
     int minTransactions = 50000;

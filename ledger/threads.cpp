@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cerrno>
 #include <new>
-#include <sched.h>
 #include <system_error>
 
 #include "ledger/ledger.h"
@@ -24,16 +23,6 @@ void checkFault() {
 }  // namespace
 
 namespace ledger_detail {
-
-unsigned usableCores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
-        const int n = CPU_COUNT(&set);
-        if (n > 0) return static_cast<unsigned>(n);
-    }
-    return 1;
-}
 
 bool HelperThreads::start(std::size_t count, const std::function<void(std::size_t)>& work) {
     try {

@@ -6,11 +6,9 @@
 #include <thread>
 #include <vector>
 
-namespace ledger_detail {
+#include "base/pieces.h"  // usableCores: threads beyond the cores this process may use only take turns
 
-// How many processors this process may run on (taskset, a cgroup's cpuset), at least 1. Threads beyond
-// that would only take turns on the same cores.
-unsigned usableCores();
+namespace ledger_detail {
 
 // Threads joined when this goes. The system may refuse a thread (a process limit, low memory): start
 // then says so, and the caller does the work another way instead of ending the program.

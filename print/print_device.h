@@ -9,7 +9,8 @@
 
 #include "print/print_canvas.h"
 
-// The part of a printer's device settings the printer object looks at (the familiar field names).
+// The part of a printer's device settings the printer object looks at: the field mask (dmFields, with
+// DM_DUPLEX set when the printer can print on both sides) and the duplex mode (dmDuplex).
 inline constexpr std::uint32_t DM_DUPLEX = 0x00001000u;
 inline constexpr short DMDUP_SIMPLEX = 1;
 inline constexpr short DMDUP_VERTICAL = 2;    // long edge

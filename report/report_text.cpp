@@ -110,7 +110,7 @@ std::vector<std::string> TextTable::lines(int maxWidth) const {
     blocks.push_back({start, columns});
     std::vector<std::string> out;
     for (const auto& block : blocks) {
-        const std::size_t from = block.first, to = block.second;
+        const std::size_t from = block.first, to = block.second;  // a lambda may not capture a binding in clang 14
         if (!out.empty()) out.push_back("");
         auto line = [&](const std::vector<std::string>& cells) {
             std::string l = pad(cells.empty() ? "" : cells[0], first, false);
@@ -257,7 +257,7 @@ struct LineWriter {
     char* p;
     bool utf8;
     void put(std::string_view text) {
-        if (text.empty()) return;
+        if (text.empty()) return;  // an empty view may hold no pointer at all, which memcpy must not get
         if (!utf8) {
             std::memcpy(p, text.data(), text.size());
             p += text.size();
@@ -292,35 +292,6 @@ struct LineWriter {
     }
 };
 
-std::string_view trimmedNameOf(const TransactionRecord& t) {
-    const char* b = t.name.bytes.data();
-    std::size_t first = 0, last = t.name.bytes.size();
-    while (last > 0 && b[last - 1] == ' ') --last;
-    while (first < last && b[first] == ' ') ++first;
-    return std::string_view(b + first, last - first);
-}
-
-// MM-DD-YYYY without an allocation for the usual eight-digit dates.
-std::string_view dateInto(std::int32_t date, char (&b)[16], std::string& other) {
-    if (date < 10000000 || date > 99999999) {
-        other = dateText(date);
-        return other;
-    }
-    const auto d = static_cast<unsigned>(date);
-    const char text[10] = {static_cast<char>('0' + d / 1000 % 10),
-                           static_cast<char>('0' + d / 100 % 10),
-                           '-',
-                           static_cast<char>('0' + d / 10 % 10),
-                           static_cast<char>('0' + d % 10),
-                           '-',
-                           static_cast<char>('0' + d / 10000000),
-                           static_cast<char>('0' + d / 1000000 % 10),
-                           static_cast<char>('0' + d / 100000 % 10),
-                           static_cast<char>('0' + d / 10000 % 10)};
-    std::memcpy(b, text, 10);
-    return std::string_view(b, 10);
-}
-
 // moneyText's text without making a string: whole cents the usual way, moneyText itself past them.
 template <class Number>
 std::string_view moneyInto(Number value, char (&b)[32], std::string& other) {
@@ -352,7 +323,7 @@ struct RowNames {
 };
 
 struct RowTexts {
-    char dateBuffer[16], amountBuffer[32], balanceBuffer[32];
+    char amountBuffer[32], balanceBuffer[32];
     std::string otherDate, otherAmount, otherBalance;
     std::string_view date, name, amount, paid, type, balance;
 };
@@ -360,8 +331,10 @@ struct RowTexts {
 void rowTexts(const LedgerState& state, const RowNames& names, const RegisterReport& report, std::size_t r,
               RowTexts& x) {
     const TransactionRecord& t = state.transactions(report.order[r]);
-    x.date = dateInto(t.date, x.dateBuffer, x.otherDate);
-    x.name = trimmedNameOf(t);
+    x.otherDate.clear();
+    appendDateText(x.otherDate, t.date);  // within the short-string buffer
+    x.date = x.otherDate;
+    x.name = t.name.trimmedView();
     x.amount = moneyInto(t.amount, x.amountBuffer, x.otherAmount);
     x.paid = names.payments[t.payment];
     x.type = names.kinds[t.kind];
@@ -432,7 +405,7 @@ RegisterLayout registerLayout(const LedgerState& state, const RegisterReport& re
             if (r + 16 < report.endRow) __builtin_prefetch(&state.transactions(report.order[r + 16]));
             const TransactionRecord& t = state.transactions(report.order[r]);
             w.amount = std::max(w.amount, std::fabs(static_cast<double>(t.amount)));
-            w.name = std::max(w.name, trimmedNameOf(t).size());
+            w.name = std::max(w.name, t.name.trimmedView().size());
             if (r < report.balance.balances.size()) {
                 const double b = report.balance.balances[r];
                 w.balance = std::max(w.balance, std::fabs(b));
@@ -470,8 +443,8 @@ RegisterLayout registerLayout(const LedgerState& state, const RegisterReport& re
 
 std::string registerLine(const LedgerState& state, const RegisterReport& report, const RegisterLayout& layout,
                          std::size_t r) {
-    const RowNames names(state);  // x's texts point into it
     RowTexts x;
+    const RowNames names(state);  // x points into it: it must outlive the line below
     rowTexts(state, names, report, r, x);
     std::string l(static_cast<std::size_t>(layout.nameWidth + layout.amountWidth + layout.balanceWidth) + 64, ' ');
     l.resize(static_cast<std::size_t>(textLine(l.data(), x, layout, false) - l.data()));

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "help/help_file.h"
-#include "ledger/csv.h"
+#include "base/ansi.h"
 #include "tools/help_source.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "help/help_file.h"
-#include "ledger/csv.h"
+#include "base/ansi.h"
 
 namespace {
 

@@ -35,7 +35,8 @@ struct KeptFullList {
     long long resultsStamp = -1;  // the list's change count while it shows the results
 };
 KeptFullList g_full;
-bool g_showingResults = false;  // since showResultRows, until the full list is listed again
+std::vector<std::int32_t> g_spareMap;  // the storage of the last result's row map, reused by the next
+bool g_showingResults = false;         // since showResultRows, until the full list is listed again
 
 void dropKeptFullList() {
     if (g_full.kept) dropRunningBalanceAside();
@@ -87,39 +88,6 @@ const TransactionRecord* recordOfRow(int row) {
 
 namespace {
 
-// dateText, without its allocations for the usual eight-digit dates.
-void putDate(std::int32_t date, std::string& out) {
-    if (date < 10000000 || date > 99999999) {
-        out = dateText(date);
-        return;
-    }
-    char b[10];
-    const auto d = static_cast<unsigned>(date);
-    b[0] = static_cast<char>('0' + d / 1000 % 10);
-    b[1] = static_cast<char>('0' + d / 100 % 10);
-    b[2] = '-';
-    b[3] = static_cast<char>('0' + d / 10 % 10);
-    b[4] = static_cast<char>('0' + d % 10);
-    b[5] = '-';
-    b[6] = static_cast<char>('0' + d / 10000000);
-    b[7] = static_cast<char>('0' + d / 1000000 % 10);
-    b[8] = static_cast<char>('0' + d / 100000 % 10);
-    b[9] = static_cast<char>('0' + d / 10000 % 10);
-    out.assign(b, 10);
-}
-
-}  // namespace
-
-std::string_view trimmedName(const TransactionRecord& t) {
-    const char* b = t.name.bytes.data();
-    std::size_t first = 0, last = t.name.bytes.size();
-    while (first < last && b[first] == ' ') ++first;
-    while (last > first && b[last - 1] == ' ') --last;
-    return std::string_view(b + first, last - first);
-}
-
-namespace {
-
 void mainCell(const tk::RowRef& row, int column, tk::Cell& cell) {
     if (column == 6) {
         if (!std::isnan(row.number)) {
@@ -131,9 +99,12 @@ void mainCell(const tk::RowRef& row, int column, tk::Cell& cell) {
     const TransactionRecord* t = recordOfRow(row.row);
     if (!t) return;
     switch (column) {
-    case 1: putDate(t->date, cell.text); break;
+    case 1:
+        cell.text.clear();
+        appendDateText(cell.text, t->date);
+        break;
     case 2:
-        cell.text.assign(trimmedName(*t));
+        cell.text.assign(t->name.trimmedView());
         cell.pad = g_look.namePad;
         break;
     case 3:
@@ -152,20 +123,44 @@ std::uint32_t dateKeyOf(std::int32_t date) {
     return static_cast<std::uint32_t>(tk::listDateKey(dateText(date)));
 }
 
-// The given transactions (positions), newest first, equal dates in the given order: a stable radix sort.
-std::vector<std::int32_t> newestFirst(const std::vector<std::int32_t>& positions) {
-    const std::size_t n = positions.size();
-    constexpr std::uint32_t kMaxKey = 99'999'999;
-    std::vector<std::uint32_t> keys(n);
+// The n transactions at positionAt(0..n-1), newest first, equal dates in the given order, into out. A
+// ledger kept in date order (as the program and most files keep it) takes one pass; any other a stable
+// radix sort.
+template <typename PositionAt>
+void newestFirstInto(std::size_t n, PositionAt positionAt, std::vector<std::int32_t>& out) {
     const TransactionRecord* records = ledger.transactions.raw().data();
     const int known = std::min(ledger.transactionCount, ledger.transactions.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::int32_t p = positions[i];
-        keys[i] = kMaxKey - (p >= 1 && p <= known ? dateKeyOf(records[p - 1].date) : 0);
+    const auto keyAt = [&](std::size_t i) -> std::uint32_t {
+        const std::int32_t p = positionAt(i);
+        return p >= 1 && p <= known ? dateKeyOf(records[p - 1].date) : 0;
+    };
+    out.resize(n);
+    bool ascending = true;
+    for (std::size_t i = 1; i < n && ascending; ++i) ascending = keyAt(i - 1) <= keyAt(i);
+    if (ascending) {
+        // Runs of equal dates, the last run first, each run in its own order.
+        std::size_t to = 0, end = n;
+        while (end > 0) {
+            std::size_t begin = end - 1;
+            const std::uint32_t key = keyAt(begin);
+            while (begin > 0 && keyAt(begin - 1) == key) --begin;
+            for (std::size_t i = begin; i < end; ++i) out[to++] = positionAt(i);
+            end = begin;
+        }
+        return;
     }
+    constexpr std::uint32_t kMaxKey = 99'999'999;
+    std::vector<std::uint32_t> keys(n);
+    for (std::size_t i = 0; i < n; ++i) keys[i] = kMaxKey - keyAt(i);
     std::vector<std::int32_t> order = stableOrderByKey(std::move(keys));
-    for (std::int32_t& at : order) at = positions[static_cast<std::size_t>(at)];
-    return order;
+    for (std::size_t i = 0; i < n; ++i) out[i] = positionAt(static_cast<std::size_t>(order[i]));
+}
+
+std::vector<std::int32_t> newestFirst(const std::vector<std::int32_t>& positions) {
+    std::vector<std::int32_t> out;
+    newestFirstInto(
+        positions.size(), [&](std::size_t i) { return positions[i]; }, out);
+    return out;
 }
 
 }  // namespace
@@ -175,48 +170,51 @@ void fillMainList() {
     g_showingResults = false;
     const int count = listedCount();
     prepareLook(kNamePad, kAmountPad);
-    std::vector<std::int32_t> all(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) all[static_cast<std::size_t>(i)] = i + 1;
-    std::vector<std::int32_t> order = newestFirst(std::move(all));
     // Room for the rows the entry dialog adds, so the first Add does not copy the map.
-    ledger.rowToRecord.raw().clear();
-    ledger.rowToRecord.reserve(count + count / 8 + 16);
-    ledger.rowToRecord.raw().assign(order.begin(), order.end());
-    std::vector<std::int32_t>().swap(order);
-    tk::listSetOnDemandRows(mainWindow, kMainList, count, mainCell, {}, 1);
+    std::vector<std::int32_t>& map = ledger.rowToRecord.raw();
+    map.clear();
+    map.reserve(static_cast<std::size_t>(count) + static_cast<std::size_t>(count) / 8 + 16);
+    newestFirstInto(
+        static_cast<std::size_t>(count), [](std::size_t i) { return static_cast<std::int32_t>(i + 1); }, map);
+    // The balances go in with the rows: one reset of the list, no copy of them.
+    std::vector<double> numbers = balancesOfNewFill();
+    tk::listSetOnDemandRows(mainWindow, kMainList, count, mainCell, std::move(numbers), 1);
     fitMainListWidth();
-    computeRunningBalance();
+    newFillShown();
 }
 
 void showResultRows(const std::vector<std::int32_t>& records, bool sortNewestFirst) {
     const int count = static_cast<int>(records.size());
-    std::vector<std::int32_t> order;
+    // Reused from one result to the next, so a Show or a search writes to pages it has already.
+    static std::vector<std::int32_t> sorted;
+    static std::vector<char> found;
+    const std::vector<std::int32_t>* shown = &records;
     if (sortNewestFirst) {
+        shown = &sorted;
+        sorted.clear();
         if (const std::vector<std::int32_t>* full = knownFullOrder()) {
             // The full list's order holds every transaction newest first already: keep the found ones.
             const int known = listedCount();
-            std::vector<char> found(static_cast<std::size_t>(known) + 1, 0);
+            found.assign(static_cast<std::size_t>(known) + 1, 0);
             for (std::int32_t p : records)
                 if (p >= 1 && p <= known) found[static_cast<std::size_t>(p)] = 1;
-            order.reserve(records.size());
             for (int r = 0; r < known; ++r) {
                 const std::int32_t p = (*full)[static_cast<std::size_t>(r)];
                 if (p >= 1 && p <= known && found[static_cast<std::size_t>(p)]) {
-                    order.push_back(p);
+                    sorted.push_back(p);
                     found[static_cast<std::size_t>(p)] = 0;
                 }
             }
-            if (static_cast<int>(order.size()) != count) order = newestFirst(records);  // positions out of range
-        } else {
-            order = newestFirst(records);
         }
-    } else {
-        order = records;
+        if (static_cast<int>(sorted.size()) != count) sorted = newestFirst(records);  // positions out of range
     }
     if (!g_full.kept && fullListShown()) {
+        // The full map goes aside whole (with its room to grow); the list's map becomes a copy of it, in a
+        // buffer kept from the last result.
         g_full.kept = true;
-        g_full.order = ledger.rowToRecord.raw();
+        g_spareMap.assign(ledger.rowToRecord.raw().begin(), ledger.rowToRecord.raw().end());
         g_full.order.swap(ledger.rowToRecord.raw());
+        ledger.rowToRecord.raw().swap(g_spareMap);
         g_full.numbers = tk::listTakeRowNumbers(mainWindow, kMainList);
         g_full.count = listedCount();
         g_full.records = ledger.transactions.raw().data();
@@ -227,7 +225,7 @@ void showResultRows(const std::vector<std::int32_t>& records, bool sortNewestFir
     prepareLook(kResultNamePad, kResultAmountPad);
     // Entries past the results keep what they held.
     if (ledger.rowToRecord.size() < count) ledger.rowToRecord.resize(count);
-    std::copy(order.begin(), order.end(), ledger.rowToRecord.raw().begin());
+    std::copy(shown->begin(), shown->end(), ledger.rowToRecord.raw().begin());
     tk::listSetOnDemandRows(mainWindow, kMainList, count, mainCell, {}, sortNewestFirst ? 1 : 0);
     fitMainListWidth();
     g_showingResults = true;
@@ -238,6 +236,7 @@ void showFullList() {
     if (g_full.kept && knownFullOrder() != nullptr) {
         const int count = g_full.count;
         ledger.rowToRecord.raw().swap(g_full.order);
+        g_spareMap.swap(g_full.order);  // the results' map, for the next result to write into
         std::vector<double> numbers = std::move(g_full.numbers);
         g_full = KeptFullList{};
         g_showingResults = false;
@@ -272,7 +271,7 @@ void addNewMainRow(const std::string& dateShown, const std::string& name, float 
                                              {paidBy, 0},
                                              {kindText(kind), 0},
                                              {"", 0}},
-                                            count);
+                                            0);
     // The new record's entry, appended last, moves to its row.
     std::vector<std::int32_t>& map = ledger.rowToRecord.raw();
     if (row >= 1 && row <= count && count <= static_cast<int>(map.size()))

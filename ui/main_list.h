@@ -27,6 +27,8 @@ inline constexpr const char* kBackCaption = "Back";
 void showResults(std::string_view title, const std::vector<std::int32_t>& records, bool newestFirst);
 // True while the list shows a search or filter result (the Exit button reads "Back").
 bool showingPartOfList();
+// True while the window's title names a result (a search's or the filters'), whatever Exit reads.
+bool showingResultTitle();
 // Back's work: the title and the Exit caption again, the whole ledger listed, the filters window shown
 // again if it is open.
 void restoreFullList();

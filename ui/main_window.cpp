@@ -94,7 +94,7 @@ void addStatusBar() {
 
 void showBudgetPath(const std::string& notice) {
     const std::string path = tk::pathText(ledger.budgetPath);
-    tk::statusSetText(mainWindow, kStatusBar, 1, notice.empty() ? path : path + "    " + notice);
+    tk::statusSetText(mainWindow, kStatusBar, 1, notice.empty() ? path : notice + "    " + path);
 }
 
 void fitMainListWidth() {
@@ -111,6 +111,10 @@ void fitMainListWidth(int rows) {
 
 bool showingPartOfList() {
     return tk::text(mainWindow, kExitButton) == kBackCaption;
+}
+
+bool showingResultTitle() {
+    return tk::title(mainWindow) != kMainTitle;
 }
 
 void restoreFullList() {

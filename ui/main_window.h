@@ -94,5 +94,5 @@ void fitMainListWidth();
 void fitMainListWidth(int rows);
 
 // Shows budgetPath in the status bar.
-// The status bar shows budgetPath, and after it what the last save wants said (`notice`, a program text).
+// The status bar shows budgetPath, after what the last save wants said (`notice`, a program text), if anything.
 void showBudgetPath(const std::string& notice = std::string());

@@ -4,8 +4,10 @@
 #include "ui/running_balance.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include "base/pieces.h"
 #include "ledger/running_balance.h"
 #include "ui/main_window.h"
 #include "ledger/conversions.h"
@@ -71,6 +73,10 @@ struct BalanceState {
 BalanceState g_balance;
 BalanceState g_aside;  // the full list's, while a results view shows
 
+int listedRecords() {
+    return std::clamp(ledger.transactionCount, 0, ledger.transactions.size());
+}
+
 long long listStamp() {
     return tk::listChangeCount(mainWindow, kMainList);
 }
@@ -86,7 +92,9 @@ int namedRowFrom(int from) {
 // Rows top..1 from the balance of row top + 1 (or from nothing at the anchor); own rows also get the text.
 void writeBalances(int top, int anchor) {
     const double below = top < anchor ? tk::listRowNumber(mainWindow, kMainList, top + 1) : 0;
-    std::vector<double> numbers(static_cast<std::size_t>(top));
+    // Kept from one count to the next: a count of a million rows then writes to pages it has already.
+    static std::vector<double> numbers;
+    numbers.resize(static_cast<std::size_t>(top));
     countBalances(g_balance.values, top, below, numbers);
     tk::listSetRowNumbers(mainWindow, kMainList, 1, numbers);
     // Rows with cells of their own show the balance through their own Balance cell.
@@ -129,6 +137,49 @@ void takeChange() {
 }
 
 }  // namespace
+
+std::vector<double> balancesOfNewFill() {
+    g_balance = BalanceState{};
+    const int rows = std::min(listedRecords(), ledger.rowToRecord.size());
+    std::vector<double> numbers;
+    if (rows <= 0) return numbers;
+    BalanceState& b = g_balance;
+    // Headroom for the rows the entry dialog adds, so the first Add does not copy them.
+    const std::size_t room = static_cast<std::size_t>(rows) + static_cast<std::size_t>(rows) / 8 + 16;
+    b.values.reserve(room);
+    b.anchorNamed.reserve(room);
+    b.values.resize(static_cast<std::size_t>(rows));
+    b.anchorNamed.resize(static_cast<std::size_t>(rows));
+    const TransactionRecord* records = ledger.transactions.raw().data();
+    const std::int32_t* map = ledger.rowToRecord.raw().data();
+    const int known = listedRecords();
+    // Side by side in pieces: the records are read in the rows' order, which is near the reverse of
+    // theirs for a ledger kept in date order and at random otherwise.
+    forEachPiece(static_cast<std::size_t>(rows), 65536, [&](int, std::size_t begin, std::size_t end) {
+        for (std::size_t r = begin; r < end; ++r) {
+            if (r + 16 < end) {
+                const std::int32_t ahead = map[r + 16];
+                if (ahead >= 1 && ahead <= known) __builtin_prefetch(&records[ahead - 1]);
+            }
+            const std::int32_t p = map[r];
+            const TransactionRecord* t = p >= 1 && p <= known ? &records[p - 1] : nullptr;
+            b.values[r] = t ? balanceValue(*t) : 0;
+            b.anchorNamed[r] = t && isAnchorRecord(*t);
+        }
+    });
+    const int anchor = balanceAnchor(b.anchorNamed);
+    numbers.reserve(room);
+    numbers.assign(static_cast<std::size_t>(rows), std::nan(""));
+    countBalances(b.values, anchor, 0, numbers);
+    b.valid = true;
+    b.anchor = anchor;
+    b.named = b.anchorNamed[static_cast<std::size_t>(anchor - 1)] != 0;
+    return numbers;
+}
+
+void newFillShown() {
+    if (g_balance.valid) g_balance.stamp = listStamp();
+}
 
 void computeRunningBalance() {
     fullRunningBalance();

@@ -2,13 +2,11 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "ledger/state.h"
 #include "ledger/running_balance.h"
 #include "ui/main_list.h"
-
-// A record's name with the blanks at its ends dropped (as the Transaction cell shows it).
-std::string_view trimmedName(const TransactionRecord& t);
 
 // The main window's own changes of its list, told right after each: the balance then recomputes only the
 // rows whose balance they change (any other change of the list since makes it recompute them all).
@@ -16,6 +14,10 @@ void balanceRowRemoved(int row);
 void balanceRowInserted(int row, bool anchorNamed);
 // Brings the Balance column up to date after the changes told.
 void updateRunningBalance();
+// A fill of the main list: the balance of each row of the ledger.rowToRecord it is about to show (NaN
+// below the anchor), read from the records; newFillShown once the list shows them.
+std::vector<double> balancesOfNewFill();
+void newFillShown();
 // True when the Balance column and what the balance keeps beside the list describe the list as it is.
 bool runningBalanceUpToDate();
 // What the balance keeps beside the list, put aside while a results view shows, and taken back with the

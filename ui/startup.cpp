@@ -195,7 +195,11 @@ void initializeMainWindow() {
     fillPaymentNames(ledger);
     // The name list and the fund are derived beside the window's start (they only read the
     // transactions, which nothing changes until the start-up message has taken them).
-    g_names = std::async(std::launch::async, [] { return deriveNamesAndFundOf(ledger); });
+    try {
+        g_names = std::async(std::launch::async, [] { return deriveNamesAndFundOf(ledger); });
+    } catch (const std::system_error&) {
+        // No thread to be had (a process limit, low memory): the start-up message derives them itself.
+    }
     tk::postMessage(mainWindow, tk::kAfterInitMessage);
 }
 

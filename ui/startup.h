@@ -28,6 +28,7 @@ std::string commandLineArgument(int n);
 // quote and comes without its quotes, an empty pair of quotes is skipped.
 std::string commandLineArgument(std::string_view tail, int n);
 
+// Whatever stat finds at path other than a folder (a path with a wildcard or ending in ':' never is).
 bool isExistingFile(std::string_view path);
 bool isExistingFolder(std::string_view path);
 

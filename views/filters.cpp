@@ -179,8 +179,8 @@ void clearBoxes(tk::Window w, const FiltersState& state) {
 void closeFilters(tk::Window w) {
     tk::endDialog(w);
     if (!tk::isWindow(mainWindow)) return;
-    // Results still on screen (a search made while the window was open) keep their way back.
-    if (showingPartOfList()) return;
+    // A result still on screen (a search made while the window was open) keeps its way back.
+    if (showingResultTitle()) return;
     setExitCaption(kFiltersClosedCaption);
     resetExitLook();
 }

@@ -13,16 +13,6 @@
 
 namespace {
 
-// lowerAnsi as a table at hand: it runs for every byte of the ledger's names.
-const std::array<char, 256>& lowerTable() {
-    static const std::array<char, 256> table = [] {
-        std::array<char, 256> t{};
-        for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = lowerAnsi(static_cast<char>(c));
-        return t;
-    }();
-    return table;
-}
-
 // The lower-cased texts a search needs besides the names, made once per search: the payments, and each
 // split category id's name for expenses and for incomes (through the lookup every view uses).
 struct SearchTexts {
@@ -46,36 +36,13 @@ struct SearchTexts {
     }
 };
 
-void appendLower(std::string& out, const char* bytes, std::size_t n) {
-    const std::array<char, 256>& lower = lowerTable();
-    const std::size_t at = out.size();
-    out.resize(at + n);
-    char* to = out.data() + at;
-    for (std::size_t i = 0; i < n; ++i) to[i] = lower[static_cast<unsigned char>(bytes[i])];
-}
-
-// MM-DD-YYYY without a temporary for the usual eight-digit dates; dateText's own rule for the rest.
-void appendDate(std::string& out, std::int32_t date) {
-    if (date < 10000000 || date > 99999999) {
-        out += dateText(date);
-        return;
-    }
-    char d[8];
-    for (int i = 7, v = date; i >= 0; --i, v /= 10) d[i] = static_cast<char>('0' + v % 10);
-    const char text[10] = {d[4], d[5], '-', d[6], d[7], '-', d[0], d[1], d[2], d[3]};
-    out.append(text, sizeof text);
-}
-
-// moneyText of a record's amount without a string of its own. A float times 100 is exact in a double, so
-// moneyText's rounding reduces to this; anything outside it goes through moneyText itself.
+// moneyText of a record's amount without a string of its own.
 void appendMoney(std::string& out, float amount) {
-    const double cents = std::fabs(static_cast<double>(amount)) * 100.0;
-    if (!std::isfinite(cents) || cents >= 9e15) {
+    const long long c = amountCents(amount);
+    if (c < 0) {
         out += moneyText(amount);
         return;
     }
-    const double below = std::floor(cents);
-    const auto c = static_cast<unsigned long long>(below) + (cents - below >= 0.5 ? 1 : 0);
     char buf[32];
     char* p = buf;
     if (c != 0 && amount < 0) *p++ = '-';
@@ -88,21 +55,22 @@ void appendMoney(std::string& out, float amount) {
 
 // The search text of a transaction. Without numbers, each date and amount stands as one "-": a key that
 // holds no digit, point or minus can only match inside the texts between them, and finds the same.
-void appendSearchText(const SearchTexts& texts, const TransactionRecord& t, bool numbers, std::string& out) {
+// found(out) is asked after each part is added; a true answer ends the text there.
+template <typename Found>
+bool appendSearchText(const SearchTexts& texts, const TransactionRecord& t, bool numbers, std::string& out,
+                      Found found) {
     out.clear();
     if (numbers)
-        appendDate(out, t.date);
+        appendDateText(out, t.date);
     else
         out += '-';
-    const auto& name = t.name.bytes;
-    std::size_t first = 0, last = name.size();
-    while (first < last && name[first] == ' ') ++first;
-    while (last > first && name[last - 1] == ' ') --last;
-    appendLower(out, name.data() + first, last - first);
+    appendLowerAnsi(out, t.name.trimmedView());
+    if (found(out)) return true;
     if (numbers)
         appendMoney(out, t.amount);
     else
         out += '-';
+    if (found(out)) return true;
     out += texts.payment[t.payment];
     const int splits = t.splitCount < 4 ? t.splitCount : 4;
     const int income = t.kind == Income ? 1 : 0;
@@ -110,12 +78,31 @@ void appendSearchText(const SearchTexts& texts, const TransactionRecord& t, bool
         // A split whose category has no map entry still contributes its amount.
         const int id = t.splitCat(j);
         if (texts.hasCategory[income][id]) out += texts.category[income][id];
+        if (found(out)) return true;
         if (numbers)
             appendMoney(out, t.splitAmt(j));
         else
             out += '-';
+        if (found(out)) return true;
     }
+    return found(out);
 }
+
+// Whether the text so far holds key, looking only where the last parts added could have made it.
+class KeyFinder {
+  public:
+    explicit KeyFinder(std::string_view key) : key_(key) {}
+    void reset() { searched_ = 0; }
+    bool operator()(const std::string& text) {
+        const std::size_t from = searched_ + 1 > key_.size() ? searched_ + 1 - key_.size() : 0;
+        searched_ = text.size();
+        return std::string_view(text).substr(from).find(key_) != std::string_view::npos;
+    }
+
+  private:
+    std::string_view key_;
+    std::size_t searched_ = 0;
+};
 
 void runSearch(tk::Window window) {
     const std::string typed = tk::text(window, kSearchTextBox);
@@ -138,7 +125,7 @@ int searchCallback(tk::Window window, const tk::Message& message) {
 }  // namespace
 
 void buildTransactionSearchText(const LedgerState& state, const TransactionRecord& t, std::string& out) {
-    appendSearchText(SearchTexts(state), t, true, out);
+    appendSearchText(SearchTexts(state), t, true, out, [](const std::string&) { return false; });
 }
 
 std::vector<std::int32_t> findMatchingTransactions(const LedgerState& state, std::string_view key) {
@@ -151,17 +138,23 @@ std::vector<std::int32_t> findMatchingTransactions(const LedgerState& state, std
     const TransactionRecord* records = state.transactions.raw().data();
     // Pieces of the ledger scanned side by side, their finds joined in array order.
     std::vector<std::vector<std::int32_t>> pieces(static_cast<std::size_t>(usableCores()));
-    const int used = forEachPiece(static_cast<std::size_t>(std::max(count, 0)), 8192,
-                                  [&](int piece, std::size_t begin, std::size_t end) {
-                                      std::vector<std::int32_t>& mine = pieces[static_cast<std::size_t>(piece)];
-                                      std::string text;
-                                      text.reserve(512);
-                                      for (std::size_t i = begin; i < end; ++i) {
-                                          appendSearchText(texts, records[i], numbers, text);
-                                          if (std::string_view(text).find(key) != std::string_view::npos)
-                                              mine.push_back(static_cast<std::int32_t>(i + 1));
-                                      }
-                                  });
+    const int used = forEachPiece(
+        static_cast<std::size_t>(std::max(count, 0)), 8192, [&](int piece, std::size_t begin, std::size_t end) {
+            std::vector<std::int32_t>& mine = pieces[static_cast<std::size_t>(piece)];
+            std::string text;
+            text.reserve(512);
+            KeyFinder finder(key);
+            const auto never = [](const std::string&) { return false; };
+            for (std::size_t i = begin; i < end; ++i) {
+                // With numbers the text is long and most keys match early in
+                // it; without, one look at the short text is cheaper.
+                finder.reset();
+                const bool found = numbers ? appendSearchText(texts, records[i], true, text, finder)
+                                           : (appendSearchText(texts, records[i], false, text, never),
+                                              std::string_view(text).find(key) != std::string_view::npos);
+                if (found) mine.push_back(static_cast<std::int32_t>(i + 1));
+            }
+        });
     std::size_t total = 0;
     for (int p = 0; p < used; ++p) total += pieces[static_cast<std::size_t>(p)].size();
     found.reserve(total);

@@ -1,14 +1,25 @@
-// Add, Edit and Delete on a large ledger, from the click to the main list repainted after the dialog closed
-// ("repaint:1"), and Continue's handler alone ("repaint:0"), offscreen.
+// Add, Edit and Delete on generated ledgers of 100,000 and 1,000,000 transactions (the generator's
+// household mix), offscreen, as the user sees them: from the click on the main window's button to the
+// main list repainted after the change. For Add and Edit that is the dialog's opening (click to the dialog
+// shown and painted: open_*) plus Continue (click to the repainted list: continue_*); the typing between
+// is the user's and not counted. Delete's box is answered by script (its own showing is not in the time).
+// Edit and Delete take rows spread over the whole list. Each run's times are kept: read median_ms,
+// max_ms (the worst run) and first_ms (the first change after the fill, when arrays may grow); the Time
+// column is the mean and hides the first run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <random>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "entry/entry_dialog.h"
 #include "ledger/ledger.h"
+#include "tools/budget_generator.h"
 #include "ui/commands.h"
 #include "ui/main_window.h"
 #include "ui/toolkit/testing.h"
@@ -16,126 +27,171 @@
 
 namespace {
 
-void makeLedger(int count) {
-    ledger = LedgerState{};
-    fillPaymentNames(ledger);
-    ledger.expenseCount = 3;
-    ledger.expenseCategories.recreate(3);
-    for (int i = 1; i <= 3; ++i) {
-        ledger.expenseCategories(i).name.set("Category " + std::to_string(i));
-        ledger.expenseCategories(i).id = i;
-    }
-    ledger.incomeCount = 1;
-    ledger.incomeCategories.recreate(1);
-    ledger.incomeCategories(1).name.set("Salary");
-    ledger.incomeCategories(1).id = 1;
-    rebuildIndexMaps(ledger);
-    std::mt19937 random(7);
-    ledger.transactions.recreate(count);
-    ledger.transactionCount = count;
-    for (int i = 1; i <= count; ++i) {
-        TransactionRecord& t = ledger.transactions(i);
-        t.date = (2010 + static_cast<int>(random() % 15)) * 10000 + (1 + static_cast<int>(random() % 12)) * 100 + 1 +
-                 static_cast<int>(random() % 28);
-        t.name.set("Shop " + std::to_string(random() % 500));
-        t.amount = static_cast<float>(random() % 100000) / 100.0f;
-        t.kind = static_cast<std::uint8_t>(1 + random() % 2);
-        t.payment = static_cast<std::uint8_t>(1 + random() % 6);
-        t.splitCount = 1;
-        t.splitCat(1) = 1;
-        t.splitAmt(1) = t.amount;
-    }
-    deriveNamesAndFund(ledger);
-    fillMainList();
-}
-
 using Clock = std::chrono::steady_clock;
 
-// From the click to the main list's first paint after the dialog closed: what the user waits for.
-// With handlerOnly, Continue's own work alone (the ledger, the list rows, the balances).
-double timedContinue(int row, bool handlerOnly) {
-    Clock::time_point start, done;
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void makeLedger(int count) {
+    static std::map<int, LedgerState> generated;
+    auto it = generated.find(count);
+    if (it == generated.end()) {
+        GeneratorOptions options;
+        options.transactions = count;
+        it = generated.emplace(count, generateLedger(options)).first;
+    }
+    ledger = it->second;
+    // Room for added rows, as the reader leaves it.
+    ledger.transactions.raw().reserve(static_cast<std::size_t>(count) + static_cast<std::size_t>(count) / 8 + 16);
+    fillPaymentNames(ledger);
+    deriveNamesAndFund(ledger);
+    fillMainList();
+    tk::testing::pump();
+}
+
+// Times of the runs of one benchmark, reported as counters.
+struct Runs {
+    std::vector<double> total, open, cont;
+    void report(benchmark::State& state) const {
+        const auto put = [&](const char* name, std::vector<double> v) {
+            if (v.empty()) return;
+            const double first = v.front();
+            std::sort(v.begin(), v.end());
+            state.counters[std::string(name) + "median_ms"] = v[v.size() / 2];
+            state.counters[std::string(name) + "max_ms"] = v.back();
+            if (std::string(name).empty()) state.counters["first_ms"] = first;
+        };
+        put("", total);
+        put("open_", open);
+        put("continue_", cont);
+    }
+};
+
+// The main list's next paint showing rows: armed before the action, waited for after it.
+struct NextListPaint {
     bool painted = false;
-    tk::testing::onWindowOpen(kEntryTitle, [&](tk::Window w) {
-        tk::testing::pump();
-        tk::setText(w, kDateBox, "6/15/18");
-        tk::setText(w, kNameBox, "Shop 42");
-        tk::setText(w, kAmountBox, "12.34");
-        tk::whenListPaintedWithRows(mainWindow, kMainList, [&] {
-            done = Clock::now();
+    Clock::time_point at;
+    NextListPaint() {
+        tk::whenListPaintedWithRows(mainWindow, kMainList, [this] {
+            at = Clock::now();
             painted = true;
         });
-        start = Clock::now();
-        if (handlerOnly) {
-            tk::sendCommand(w, kContinueButton);
-            done = Clock::now();
-            painted = true;
-        } else {
-            tk::testing::click(w, kContinueButton);
-        }
+    }
+    ~NextListPaint() { tk::whenListPaintedWithRows(mainWindow, kMainList, nullptr); }
+    bool wait() {
+        for (int spins = 0; !painted && spins < 100000; ++spins) tk::pumpStep();
+        return painted;
+    }
+};
+
+// Clicks button (Add or Edit) and, in the dialog, does fill then clicks Continue. Returns false when the
+// dialog did not open or the list did not repaint.
+bool throughDialog(int button, const std::function<void(tk::Window)>& fill, Runs& runs) {
+    Clock::time_point clicked, continued;
+    double open = -1;
+    std::unique_ptr<NextListPaint> paint;
+    tk::testing::onWindowOpen(kEntryTitle, [&](tk::Window w) {
+        tk::testing::pump();  // what it posted itself and its first paint
+        open = msSince(clicked);
+        fill(w);
+        paint = std::make_unique<NextListPaint>();
+        continued = Clock::now();
+        tk::testing::click(w, kContinueButton);
         if (tk::isWindow(w)) tk::endDialog(w);
     });
-    openTransactionDialog(row);
-    for (int spins = 0; !painted && spins < 100000; ++spins) tk::pumpStep();
-    tk::whenListPaintedWithRows(mainWindow, kMainList, nullptr);
-    return std::chrono::duration<double>(done - start).count();
+    clicked = Clock::now();
+    tk::testing::click(mainWindow, button);
+    if (open < 0 || !paint || !paint->wait()) return false;
+    const double cont = std::chrono::duration<double, std::milli>(paint->at - continued).count();
+    runs.open.push_back(open);
+    runs.cont.push_back(cont);
+    runs.total.push_back(open + cont);
+    return true;
 }
 
-// range(0): transactions; range(1): 1 from the click to the repainted list, 0 only Continue's handler.
-void BM_ContinueAdd(benchmark::State& state) {
-    makeLedger(static_cast<int>(state.range(0)));
-    for (auto _ : state) state.SetIterationTime(timedContinue(0, state.range(1) == 0));
-    state.counters["transactions"] = ledger.transactionCount;
+// Rows spread over the whole list, the k-th of n runs.
+int spreadRow(int k, int n) {
+    const int rows = tk::listRowCount(mainWindow, kMainList);
+    return std::clamp(1 + static_cast<int>((static_cast<long long>(rows - 1) * k) / std::max(n - 1, 1)), 1, rows);
 }
 
-void BM_ContinueEdit(benchmark::State& state) {
+constexpr int kRuns = 21;
+
+void BM_Add(benchmark::State& state) {
     makeLedger(static_cast<int>(state.range(0)));
-    int row = 1;
+    Runs runs;
+    int k = 0;
     for (auto _ : state) {
-        state.SetIterationTime(timedContinue(row, state.range(1) == 0));
-        row = row % ledger.transactionCount + 997;
-        if (row > ledger.transactionCount) row = 1;
+        // A known name (no question about a new one), today's date as the dialog offers it.
+        const std::string name = ledger.transactionNames(1 + (k * 7919) % ledger.transactionNames.size());
+        const bool ok = throughDialog(
+            kAddButton,
+            [&](tk::Window w) {
+                tk::setText(w, kNameBox, name);
+                tk::setText(w, kAmountBox, "12.34");
+            },
+            runs);
+        if (!ok) {
+            state.SkipWithError("the entry dialog did not open, or the list did not repaint");
+            break;
+        }
+        state.SetIterationTime(runs.total.back() / 1000);
+        ++k;
     }
+    runs.report(state);
 }
 
-// Delete transX on a selected row, answered Yes: from the command to the repainted list.
+void BM_Edit(benchmark::State& state) {
+    makeLedger(static_cast<int>(state.range(0)));
+    Runs runs;
+    int k = 0;
+    for (auto _ : state) {
+        // The user picks the row and sees it picked before the click.
+        tk::listSelectRow(mainWindow, kMainList, spreadRow(k, kRuns));
+        tk::testing::pump();
+        const bool ok = throughDialog(
+            kEditButton, [&](tk::Window w) { tk::setText(w, kAmountBox, std::to_string(10 + k) + ".25"); }, runs);
+        if (!ok) {
+            state.SkipWithError("the entry dialog did not open, or the list did not repaint");
+            break;
+        }
+        state.SetIterationTime(runs.total.back() / 1000);
+        ++k;
+    }
+    runs.report(state);
+}
+
 void BM_Delete(benchmark::State& state) {
     makeLedger(static_cast<int>(state.range(0)));
-    int row = 1;
+    Runs runs;
+    int k = 0;
     for (auto _ : state) {
-        tk::listSelectRow(mainWindow, kMainList, row);
+        tk::listSelectRow(mainWindow, kMainList, spreadRow(k, kRuns));
         tk::testing::queueMessageBoxAnswer(tk::IDYES);
-        bool painted = false;
-        Clock::time_point done;
-        tk::whenListPaintedWithRows(mainWindow, kMainList, [&] {
-            done = Clock::now();
-            painted = true;
-        });
+        tk::testing::pump();
+        NextListPaint paint;
         const Clock::time_point start = Clock::now();
-        tk::sendCommand(mainWindow, kDeleteButton);
-        for (int spins = 0; !painted && spins < 100000; ++spins) tk::pumpStep();
-        state.SetIterationTime(std::chrono::duration<double>(done - start).count());
-        row = (row + 7919) % ledger.transactionCount + 1;
+        tk::testing::click(mainWindow, kDeleteButton);
+        if (!paint.wait()) {
+            state.SkipWithError("the list did not repaint");
+            break;
+        }
+        runs.total.push_back(std::chrono::duration<double, std::milli>(paint.at - start).count());
+        state.SetIterationTime(runs.total.back() / 1000);
+        ++k;
     }
+    runs.report(state);
 }
 
 }  // namespace
 
-BENCHMARK(BM_ContinueAdd)
-    ->ArgsProduct({{10000, 100000, 1000000}, {1, 0}})
-    ->ArgNames({"tx", "repaint"})
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ContinueEdit)
-    ->ArgsProduct({{10000, 100000, 1000000}, {1, 0}})
-    ->ArgNames({"tx", "repaint"})
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Delete)
-    ->ArgsProduct({{100000, 1000000}})
-    ->ArgNames({"tx"})
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Add)->Arg(100000)->Arg(1000000)->ArgName("tx")->UseManualTime()->Iterations(kRuns)->Unit(
+    benchmark::kMillisecond);
+BENCHMARK(BM_Edit)->Arg(100000)->Arg(1000000)->ArgName("tx")->UseManualTime()->Iterations(kRuns)->Unit(
+    benchmark::kMillisecond);
+BENCHMARK(BM_Delete)->Arg(100000)->Arg(1000000)->ArgName("tx")->UseManualTime()->Iterations(kRuns)->Unit(
+    benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -143,7 +199,7 @@ int main(int argc, char** argv) {
     tk::testing::enableScripting();
     tk::setDefaultFont("Arial", 10);
     buildMainWindow();
-    // The program's own commands (Delete); everything else of the window is left out.
+    // The program's own commands; everything else of the window is left out.
     tk::showModeless(mainWindow, [](tk::Window w, const tk::Message& m) {
         return m.message == tk::WM_COMMAND ? mainCallback(w, m) : 0;
     });

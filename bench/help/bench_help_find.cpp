@@ -60,7 +60,7 @@ std::string writeHelpFile() {
 // Shows the match in the given topic as the step before left it, then times F3 to "No more found".
 void nextToNoMoreFound(benchmark::State& state, int fromTopic, const std::string& key, bool wholeWord) {
     const tk::Window w = helpWindow();
-    const std::string& text = helpTopics(fromTopic).text;
+    const std::string& text = helpState.topics(fromTopic).text;
     const int position = static_cast<int>(text.rfind(key)) + 1;
     const int length = static_cast<int>(key.size());
     for (auto _ : state) {
@@ -70,8 +70,8 @@ void nextToNoMoreFound(benchmark::State& state, int fromTopic, const std::string
         helpFind.wholeWord = wholeWord;
         helpFind.searchTopic = fromTopic;
         helpFind.lastMatchPos = position;
-        helpFind.lastMatchItem = topicItems(fromTopic);
-        tk::treeSelect(w, kHelpTree, topicItems(fromTopic));
+        helpFind.lastMatchItem = helpState.topicItems(fromTopic);
+        tk::treeSelect(w, kHelpTree, helpState.topicItems(fromTopic));
         tk::setTextSelection(w, kHelpText, position - 1, position - 1 + length);
         tk::testing::queueMessageBoxAnswer(tk::IDOK);
         const std::size_t boxes = tk::testing::messageBoxes().size();

@@ -1,14 +1,19 @@
-// Search and filter Show on generated ledgers of 100,000 and 1,000,000 transactions, from the click on the
-// button to the filled main list (the click and the pass of the message loop that follows it). The
-// program runs offscreen with its real main window; the ledger is generated in memory.
+// Search, filter Show and Back on generated ledgers of 100,000 and 1,000,000 transactions (the generator's
+// household mix), from the click on the button to the main list painted: offscreen, with the program's real
+// main window. Back is clicked between two searches or two Shows, as a user must. Each run's time is kept:
+// read median_ms and max_ms; to_read is the median over the time the program's reader takes for the same
+// ledger's file on the same cores (read_ms).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "ledger/ledger.h"
 #include "tools/budget_generator.h"
@@ -64,54 +69,150 @@ void inProgram(int count, const std::function<void(tk::Window)>& act) {
     tk::pumpStep();
 }
 
-double secondsOf(const std::function<void()>& step) {
-    const auto start = std::chrono::steady_clock::now();
-    step();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+using Clock = std::chrono::steady_clock;
+
+// The main list's next paint showing rows: armed before the action, waited for after it.
+double msToListPaint(const std::function<void()>& act) {
+    bool painted = false;
+    Clock::time_point at;
+    tk::whenListPaintedWithRows(mainWindow, kMainList, [&] {
+        at = Clock::now();
+        painted = true;
+    });
+    const Clock::time_point start = Clock::now();
+    act();
+    for (int spins = 0; !painted && spins < 100000; ++spins) tk::pumpStep();
+    tk::whenListPaintedWithRows(mainWindow, kMainList, nullptr);
+    return painted ? std::chrono::duration<double, std::milli>(at - start).count() : -1;
+}
+
+// The whole file read by the program's reader on the same cores: the yardstick of search and Show
+// (median of five reads of the generated ledger, written to a file once).
+double readMs(int count) {
+    static std::map<int, double> known;
+    if (auto it = known.find(count); it != known.end()) return it->second;
+    const std::string path = "/tmp/pursely-bench-results-" + std::to_string(count) + ".bgt";
+    LedgerState copy = generated(count);
+    writeBudgetFile(copy, path);
+    std::vector<double> runs;
+    for (int i = 0; i < 5; ++i) {
+        LedgerState s;
+        const Clock::time_point start = Clock::now();
+        readBudgetFile(s, path);
+        runs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    std::remove(path.c_str());
+    std::sort(runs.begin(), runs.end());
+    return known[count] = runs[runs.size() / 2];
+}
+
+// Each run's time kept: the median, the worst, and the median's ratio to the read (when given).
+void report(benchmark::State& state, std::vector<double> ms, double read) {
+    if (ms.empty()) return;
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["max_ms"] = ms.back();
+    if (read > 0) {
+        state.counters["read_ms"] = read;
+        state.counters["to_read"] = ms[ms.size() / 2] / read;
+    }
 }
 
 const char* const kKeys[] = {"groceries", "."};  // a category name; every amount
 
+void searchFor(tk::Window main, const char* key) {
+    tk::testing::menuCommand(main, kCmdSearch);
+    tk::setText(searchWindow, kSearchTextBox, key);
+}
+
+// From the click on Search to the filled list painted; Back (not timed) between runs.
 void BM_SearchToFilledList(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const char* key = kKeys[state.range(1)];
     state.SetLabel(std::string("key \"") + key + "\"");
+    const double read = readMs(count);
     int rows = 0;
+    std::vector<double> ms;
     inProgram(count, [&](tk::Window w) {
         for (auto _ : state) {
-            tk::testing::menuCommand(w, kCmdSearch);
+            searchFor(w, key);
             const tk::Window s = searchWindow;
-            tk::setText(s, kSearchTextBox, key);
-            state.SetIterationTime(secondsOf([&] { tk::testing::click(s, kSearchButton); }));
+            ms.push_back(msToListPaint([&] { tk::testing::click(s, kSearchButton); }));
+            state.SetIterationTime(ms.back() / 1000);
+            rows = tk::listRowCount(w, kMainList);
+            tk::testing::click(w, kExitButton);  // Back
+            tk::testing::pump();
         }
-        rows = tk::listRowCount(w, kMainList);
     });
     if (rows == 0) state.SkipWithError("nothing was listed");
     state.counters["rows"] = rows;
+    report(state, ms, read);
 }
 
 // Boxes: one category (Groceries), or the Expenses kind (most of the ledger); "All time".
 const int kBoxes[] = {207, 203};
 
+// From the click on Show to the filled list painted; Back (not timed) between runs, as a user needs it.
 void BM_FilterShowToFilledList(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const int box = kBoxes[state.range(1)];
     state.SetLabel(box == 207 ? "one category" : "Expenses");
+    const double read = readMs(count);
     int rows = 0;
+    std::vector<double> ms;
     inProgram(count, [&](tk::Window w) {
         tk::testing::onWindowOpen(kFiltersTitle, [&](tk::Window f) {
             tk::testing::click(f, box);
             for (auto _ : state) {
-                // Back between runs would refill the whole list; Show does the same work either way.
-                state.SetIterationTime(secondsOf([&] { tk::testing::click(f, kShowButton); }));
+                ms.push_back(msToListPaint([&] { tk::testing::click(f, kShowButton); }));
+                state.SetIterationTime(ms.back() / 1000);
+                rows = tk::listRowCount(w, kMainList);
+                tk::testing::click(w, kExitButton);  // Back
+                tk::testing::pump();
             }
-            rows = tk::listRowCount(w, kMainList);
             tk::requestClose(f);
         });
         tk::testing::menuCommand(w, kCmdFilters);
     });
     if (rows == 0) state.SkipWithError("nothing was listed");
     state.counters["rows"] = rows;
+    report(state, ms, read);
+}
+
+// From the click on Back to the full list painted again, after a search (0) or a filter's Show (1).
+void BM_BackToFullList(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    state.SetLabel(state.range(1) == 0 ? "after a search" : "after a filter");
+    std::vector<double> ms;
+    int rows = 0;
+    inProgram(count, [&](tk::Window w) {
+        const auto back = [&] {
+            ms.push_back(msToListPaint([&] { tk::testing::click(w, kExitButton); }));
+            state.SetIterationTime(ms.back() / 1000);
+            rows = tk::listRowCount(w, kMainList);
+        };
+        if (state.range(1) == 0) {
+            for (auto _ : state) {
+                searchFor(w, kKeys[0]);
+                tk::testing::click(searchWindow, kSearchButton);
+                tk::testing::pump();
+                back();
+            }
+            return;
+        }
+        tk::testing::onWindowOpen(kFiltersTitle, [&](tk::Window f) {
+            tk::testing::click(f, kBoxes[0]);
+            for (auto _ : state) {
+                tk::testing::click(f, kShowButton);
+                tk::testing::pump();
+                back();
+            }
+            tk::requestClose(f);
+        });
+        tk::testing::menuCommand(w, kCmdFilters);
+    });
+    if (rows != count) state.SkipWithError("the full list did not come back");
+    report(state, ms, 0);
 }
 
 // The parts on their own: the scan of the search texts, and the flags Show rebuilds each time.
@@ -141,10 +242,11 @@ BENCHMARK(BM_FlagsBuildOnly)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillis
 void sizes(benchmark::internal::Benchmark* b) {
     for (int count : {100000, 1000000})
         for (int variant : {0, 1}) b->Args({count, variant});
-    b->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
+    b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 }
 BENCHMARK(BM_SearchToFilledList)->Apply(sizes);
 BENCHMARK(BM_FilterShowToFilledList)->Apply(sizes);
+BENCHMARK(BM_BackToFullList)->Apply(sizes);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The shared rules: the code page, lower case, blanks, powers of ten and rounding.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -69,6 +70,22 @@ TEST(Numbers, PowersOfTenAndHalvesToEven) {
     EXPECT_EQ(roundHalfEven(0.5), 0);
     EXPECT_EQ(roundHalfEven(2.4999), 2);
     EXPECT_EQ(roundHalfEven(2.5001), 3);
+    // Where the fast form ends: odd whole numbers past 2^51 stay, and the sign of a zero is kept.
+    const double edges[] = {2251799813685247.5,
+                            2251799813685249.0,
+                            3019842493645651.0,
+                            -3019842493645651.0,
+                            4503599627370497.0,
+                            1e300,
+                            -0.4,
+                            -0.0,
+                            0.0,
+                            1234567.5,
+                            -2147483648.5};
+    for (double v : edges) {
+        const double a = roundHalfEven(v), b = std::nearbyint(v);
+        EXPECT_TRUE(a == b && std::signbit(a) == std::signbit(b)) << v;
+    }
 }
 
 TEST(Faces, EachAskedFaceHasOneStandIn) {

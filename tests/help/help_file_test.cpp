@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <string>
@@ -93,6 +94,66 @@ TEST(HelpFile, AHugeCountInASmallFileAllocatesNothingLarge) {
     ASSERT_TRUE(readHelpBuffer(le32(2000000000) + std::string(800, '\0'), topics, count));
     EXPECT_LE(count, 101);
     EXPECT_GE(count, 100);
+}
+
+// What is refused is told: the reason names the file and what is wrong with it.
+TEST(HelpFile, RefusalsSayWhy) {
+    const ScratchFolder dir("pursely-helpfile");
+    const std::string plain = dir.write("Pursely.ahp", kExample);
+    const std::string fifo = dir.path("fifo.ahp");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string big = dir.write("big.ahp", kExample);
+    ASSERT_EQ(::truncate(big.c_str(), static_cast<off_t>(kMaxHelpFileSize) + 1), 0);
+    struct Case {
+        std::string path, refused;
+    };
+    const Case cases[] = {
+        {dir.path("missing.ahp"),
+         "The help file " + dir.path("missing.ahp") + " cannot be read: No such file or directory."},
+        {dir.path(), "The help file " + dir.path() + " is not a regular file, so it was not read."},
+        {fifo, "The help file " + fifo + " is not a regular file, so it was not read."},
+        {big, "The help file " + big + " is larger than 16 MB, more than any help file holds, so it was not read."},
+        {plain + "/inside", "The help file " + plain + "/inside cannot be read: Not a directory."},
+    };
+    for (const Case& c : cases) {
+        Array1<HelpTopic> topics;
+        std::int32_t count = 7;
+        HelpFileNotes notes;
+        EXPECT_FALSE(readHelpFile(c.path, topics, count, nullptr, &notes)) << c.path;
+        EXPECT_EQ(count, 0);
+        EXPECT_EQ(notes.refused, c.refused);
+    }
+    Array1<HelpTopic> topics;
+    std::int32_t count = 0;
+    HelpFileNotes notes;
+    EXPECT_TRUE(readHelpFile(plain, topics, count, nullptr, &notes));
+    EXPECT_EQ(notes.refused, "");
+}
+
+// Millions of empty topics cost as much as ten thousand: the count is cut and the cut is told.
+TEST(HelpFile, ACountPastTheLimitIsCut) {
+    struct Case {
+        std::uint32_t stated;
+        std::size_t bytesAfter;
+        std::int32_t count;
+        bool cut;
+    };
+    const Case cases[] = {{8000000, 8u * 8000000, kMaxHelpTopics, true},
+                          {kMaxHelpTopics, 8u * kMaxHelpTopics, kMaxHelpTopics, false},
+                          {kMaxHelpTopics + 1, 800, 101, false}};
+    for (const Case& c : cases) {
+        std::string bytes(4, '\0');
+        for (int k = 0; k < 4; ++k) bytes[static_cast<std::size_t>(k)] = static_cast<char>(c.stated >> (8 * k));
+        bytes.append(c.bytesAfter, '\0');
+        Array1<HelpTopic> topics;
+        std::int32_t count = 0;
+        HelpFileNotes notes;
+        ASSERT_TRUE(readHelpBuffer(bytes, topics, count, nullptr, &notes));
+        EXPECT_EQ(count, c.count) << c.stated;
+        EXPECT_EQ(topics.size(), c.count);
+        EXPECT_EQ(notes.stated, static_cast<std::int32_t>(c.stated));
+        EXPECT_EQ(notes.cutToLimit, c.cut) << c.stated;
+    }
 }
 
 TEST(HelpFile, ReadsOnlyPlainFiles) {

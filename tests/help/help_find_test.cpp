@@ -66,7 +66,7 @@ class HelpFindTest : public HelpFixture {
         int start = 0, end = 0;
         tk::textSelection(w, kHelpText, start, end);
         if (end > start)
-            out += (out.empty() ? "" : " ") + std::to_string(currentTopic) + ":" + std::to_string(start + 1);
+            out += (out.empty() ? "" : " ") + std::to_string(helpState.currentTopic) + ":" + std::to_string(start + 1);
         return out;
     }
 
@@ -77,7 +77,7 @@ class HelpFindTest : public HelpFixture {
         tk::textSelection(w, kHelpText, start, end);
         EXPECT_EQ(end - start, static_cast<int>(helpFind.searchText.size()));
         EXPECT_EQ(lowerAnsi(tk::testing::selectedTextShown(w, kHelpText)), helpFind.searchText);
-        EXPECT_TRUE(tk::treeIsBold(w, kHelpTree, topicItems(currentTopic)));
+        EXPECT_TRUE(tk::treeIsBold(w, kHelpTree, helpState.topicItems(helpState.currentTopic)));
         EXPECT_EQ(tk::treeSelected(w, kHelpTree), 0);
     }
 
@@ -178,7 +178,7 @@ TEST_F(HelpFindTest, FindNextAndPrevStepAsTheUserSeesThem) {
 
 TEST_F(HelpFindTest, NoneFoundGivesTheTreeTheFocusOnTheShownTopic) {
     openOn({"alpha", "beta"}, [&](tk::Window w) {
-        tk::treeSelect(w, kHelpTree, topicItems(2));
+        tk::treeSelect(w, kHelpTree, helpState.topicItems(2));
         tk::setFocus(w, kHelpText);
         tk::testing::queueMessageBoxAnswer(tk::IDOK);
         findVia(w, "Gamma", true);
@@ -186,8 +186,8 @@ TEST_F(HelpFindTest, NoneFoundGivesTheTreeTheFocusOnTheShownTopic) {
         EXPECT_EQ(messageBoxes()[0].text, "None found");
         EXPECT_EQ(messageBoxes()[0].caption, "gamma");
         EXPECT_EQ(tk::focusedControl(w), kHelpTree);
-        EXPECT_EQ(tk::treeSelected(w, kHelpTree), topicItems(2));
-        EXPECT_EQ(currentTopic, 2);
+        EXPECT_EQ(tk::treeSelected(w, kHelpTree), helpState.topicItems(2));
+        EXPECT_EQ(helpState.currentTopic, 2);
     });
 }
 
@@ -198,8 +198,8 @@ TEST_F(HelpFindTest, F2AfterAMatchGoesToTheTreeOnItsTopic) {
         ASSERT_EQ(shown(w, 0), "2:5");
         tk::testing::pressKey(w, kHelpText, tk::VK_F1 + 1);  // F2
         EXPECT_EQ(tk::focusedControl(w), kHelpTree);
-        EXPECT_EQ(tk::treeSelected(w, kHelpTree), topicItems(2));
-        EXPECT_FALSE(tk::treeIsBold(w, kHelpTree, topicItems(2)));
+        EXPECT_EQ(tk::treeSelected(w, kHelpTree), helpState.topicItems(2));
+        EXPECT_FALSE(tk::treeIsBold(w, kHelpTree, helpState.topicItems(2)));
         // Back in the text the earlier selection is gone and the topic is bold again.
         tk::setTextSelection(w, kHelpText, 4, 7);
         tk::testing::pressKey(w, kHelpTree, tk::VK_F1 + 1);
@@ -207,16 +207,16 @@ TEST_F(HelpFindTest, F2AfterAMatchGoesToTheTreeOnItsTopic) {
         int start = 0, end = 0;
         tk::textSelection(w, kHelpText, start, end);
         EXPECT_EQ(start, end);
-        EXPECT_TRUE(tk::treeIsBold(w, kHelpTree, topicItems(2)));
+        EXPECT_TRUE(tk::treeIsBold(w, kHelpTree, helpState.topicItems(2)));
     });
 }
 
 TEST_F(HelpFindTest, ChoosingAnotherTopicTakesTheMarkAway) {
     openOn({"alpha", "the key", "gamma"}, [&](tk::Window w) {
         findVia(w, "key", true);
-        ASSERT_TRUE(tk::treeIsBold(w, kHelpTree, topicItems(2)));
-        tk::treeSelect(w, kHelpTree, topicItems(3));
-        EXPECT_FALSE(tk::treeIsBold(w, kHelpTree, topicItems(2)));
+        ASSERT_TRUE(tk::treeIsBold(w, kHelpTree, helpState.topicItems(2)));
+        tk::treeSelect(w, kHelpTree, helpState.topicItems(3));
+        EXPECT_FALSE(tk::treeIsBold(w, kHelpTree, helpState.topicItems(2)));
         EXPECT_EQ(tk::text(w, kHelpText), "gamma");
     });
 }

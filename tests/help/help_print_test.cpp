@@ -218,7 +218,7 @@ TEST_F(HelpPrintTest, CtrlPPrintsTheShownTopicUnlessItsTextIsEmpty) {
     openHelp([&](tk::Window w) {
         tk::testing::pressKey(w, kHelpTree, 'P', tk::FCONTROL);
         EXPECT_EQ(printers->chooseCalls, 0);  // the first chapter has no text
-        tk::treeSelect(w, kHelpTree, topicItems(2));
+        tk::treeSelect(w, kHelpTree, helpState.topicItems(2));
         printers->queueChoice("Recording Printer");
         tk::testing::pressKey(w, kHelpTree, 'P', tk::FCONTROL);
     });

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -41,7 +43,7 @@ class HelpWindowTest : public UiTest {
         EXPECT_TRUE(ran);
     }
 
-    static tk::TreeItem item(int topic) { return topicItems(topic); }
+    static tk::TreeItem item(int topic) { return helpState.topicItems(topic); }
     static void clickItem(tk::Window w, tk::TreeItem it) {
         int x = 0, y = 0;
         tk::testing::treeItemPoint(w, kHelpTree, it, x, y);
@@ -75,7 +77,7 @@ TEST_F(HelpWindowTest, F1InTheMainWindowOpensTheHelpOnTheFirstChapter) {
             EXPECT_FALSE(frame.maximizeBox);
             EXPECT_TRUE(frame.sizable);
             EXPECT_EQ(tk::treeSelected(w, kHelpTree), item(1));
-            for (int i = 1; i <= helpTopicCount; ++i)
+            for (int i = 1; i <= helpState.topicCount; ++i)
                 if (tk::treeParent(w, kHelpTree, item(i)) == 0) {
                     EXPECT_TRUE(tk::treeIsExpanded(w, kHelpTree, item(i)));
                 }
@@ -84,7 +86,7 @@ TEST_F(HelpWindowTest, F1InTheMainWindowOpensTheHelpOnTheFirstChapter) {
             EXPECT_EQ(tk::statusText(w, kHelpStatus, 1), kHelpHint);
             EXPECT_EQ(tk::statusText(w, kHelpStatus, 2), "Intro");
             EXPECT_EQ(tk::statusParts(w, kHelpStatus), (std::vector<int>{415, -1}));  // round(0.65 x 640) - 1
-            EXPECT_EQ(currentTopic, 1);
+            EXPECT_EQ(helpState.currentTopic, 1);
             // The fonts ask for "MS Sans Serif"; the machine's metric look-alike draws them.
             EXPECT_EQ(tk::testing::fontFamilyOf(w, kHelpTree), "Liberation Sans");
             // The main window stays usable with its own keys: F1 there brings this window forward, and
@@ -106,7 +108,7 @@ TEST_F(HelpWindowTest, ChoosingATopicShowsItsTextHeadingAndPath) {
     writeHelp(kTopics);
     openHelp([&](tk::Window w) {
         clickItem(w, item(4));
-        EXPECT_EQ(currentTopic, 4);
+        EXPECT_EQ(helpState.currentTopic, 4);
         EXPECT_EQ(tk::text(w, kHelpText), "Up and Down");
         EXPECT_EQ(tk::text(w, kHelpHeading), "     Keys in lists");
         EXPECT_EQ(tk::statusText(w, kHelpStatus, 2), "Keys : Keys in lists");
@@ -215,7 +217,7 @@ TEST_F(HelpWindowTest, ClosingTheMainWindowClosesTheHelpAndEndsTheProgram) {
 TEST_F(HelpWindowTest, EmptyTopicsAndTheFourByteFileOpen) {
     writeFile(helpFile(), std::string("\x01\x00\x00\x00", 4));
     openHelp([&](tk::Window w) {
-        ASSERT_EQ(helpTopicCount, 1);
+        ASSERT_EQ(helpState.topicCount, 1);
         EXPECT_EQ(tk::treeSelected(w, kHelpTree), item(1));
         EXPECT_EQ(tk::text(w, kHelpText), "");
         EXPECT_EQ(tk::text(w, kHelpHeading), "     ");
@@ -240,6 +242,30 @@ TEST_F(HelpWindowTest, AMissingOrEmptyHelpFileIsToldAndNoWindowOpens) {
     EXPECT_EQ(helpWindow(), 0);
 }
 
+// A file that was refused says why in the box; one with more topics than a help file holds opens cut.
+TEST_F(HelpWindowTest, ARefusedOrCutHelpFileSaysWhy) {
+    const std::string fifo = path("fifo.ahp");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    tk::testing::queueMessageBoxAnswer(tk::IDOK);
+    openHelpWindow(fifo, "");
+    EXPECT_EQ(helpWindow(), 0);
+    std::string many(4, '\0');
+    const std::uint32_t stated = 5000000;
+    std::memcpy(many.data(), &stated, 4);
+    many += std::string(8 * 20000, '\0');
+    writeFile(helpFile(), many);
+    tk::testing::queueMessageBoxAnswer(tk::IDOK);
+    openHelp([&](tk::Window) { EXPECT_EQ(helpState.topicCount, kMaxHelpTopics); });
+    const auto& boxes = tk::testing::messageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "The help file " + fifo + " is not a regular file, so it was not read.");
+    EXPECT_EQ(boxes[0].style & 0xF0, tk::MB_ICONEXCLAMATION);
+    EXPECT_EQ(boxes[1].text, "The help file " + helpFile() +
+                                 " announces 5000000 topics, more than a help file holds; only the first 10000 are "
+                                 "shown.");
+    for (const auto& b : boxes) EXPECT_EQ(b.caption, "Help File");
+}
+
 TEST_F(HelpWindowTest, RightClicksShowTheMenusOfTheirPane) {
     writeHelp(kTopics);
     openHelp([&](tk::Window w) {
@@ -252,7 +278,7 @@ TEST_F(HelpWindowTest, RightClicksShowTheMenusOfTheirPane) {
         tk::testing::queuePopupMenuAnswer(0);
         tk::testing::rightClick(w, x, y);
         EXPECT_EQ(tk::treeSelected(w, kHelpTree), item(2));
-        EXPECT_EQ(currentTopic, 2);
+        EXPECT_EQ(helpState.currentTopic, 2);
         ASSERT_EQ(popupMenus().size(), 1u);
         std::vector<std::string> captions;
         for (const tk::MenuEntry& e : popupMenus()[0]) captions.push_back(e.caption);
@@ -298,7 +324,7 @@ TEST_F(HelpWindowTest, F2MovesBetweenTreeAndTextAndMarksTheShownTopic) {
         tk::setFocus(w, kHelpTree);
         tk::testing::pressKey(w, kHelpTree, tk::VK_F1 + 1);
         EXPECT_EQ(tk::focusedControl(w), kHelpText);
-        EXPECT_TRUE(textHasFocus);
+        EXPECT_TRUE(helpState.textHasFocus);
         EXPECT_TRUE(tk::treeIsBold(w, kHelpTree, item(2)));  // the tree shows which topic the text is
         tk::testing::queuePopupMenuAnswer(0);
         tk::testing::pressKey(w, kHelpText, tk::VK_F1 + 9);  // F10 in the text: the text's menu
@@ -309,7 +335,7 @@ TEST_F(HelpWindowTest, F2MovesBetweenTreeAndTextAndMarksTheShownTopic) {
         EXPECT_EQ(tk::testing::popupMenuPoints()[0], (tk::testing::ScreenPoint{wx + 250 + 40, wy + 40 + 50}));
         tk::testing::pressKey(w, kHelpText, tk::VK_F1 + 1);
         EXPECT_EQ(tk::focusedControl(w), kHelpTree);
-        EXPECT_FALSE(textHasFocus);
+        EXPECT_FALSE(helpState.textHasFocus);
         EXPECT_FALSE(tk::treeIsBold(w, kHelpTree, item(2)));
         EXPECT_EQ(tk::treeSelected(w, kHelpTree), item(2));
     });

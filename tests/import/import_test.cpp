@@ -102,6 +102,12 @@ TEST(ImportFixtures, EachGivesItsLedgerOnceAndSavesClean) {
     }
 }
 
+std::string repeated(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
 struct DamagedCase {
     const char* name;
     std::string bytes;
@@ -119,9 +125,16 @@ TEST(ImportDamaged, EveryRefusedLineIsNamed) {
          "!Type:Bank\nD01/02/2026\nTtwelve\nPA\n^\nD02/30/2026\nT-6\n^\nD01/04/2026\n$x\nT1\n^\n",
          {{2, "\"twelve\" is not a number"}, {6, "\"02/30/2026\" is not a date"}, {10, "split amount \"x\""}}},
         {"qif record without date", "!Type:CCard\nT-5\nPA\n^\n", {{2, "no date"}}},
+        {"qif record of too many splits",
+         "!Type:Bank\nD1/2/26\nT-1\n" + repeated("SA\n$-0.01\n", 101) + "^\n",
+         {{2, "more than 100 splits"}}},
+        {"csv line too wide", "Date,Name,Amount\n2026-02-01,A,-1" + repeated(",x", 300) + "\n", {{2, "more than 256"}}},
         {"csv wrong date, text amount, short line, open quote",
          "Date,Name,Amount\n2026-02-30,A,-1\n2026-02-01,B,ten\n2026-02-02,C\n2026-02-03,\"D,-4\n",
          {{2, "\"2026-02-30\" is not a date"}, {3, "\"ten\" is not a number"}, {4, "2 fields"}, {5, "not closed"}}},
+        {"csv comma inside an unquoted amount",
+         "Date,Name,Amount\n2026-02-01,A,-1,200.00\n2026-02-02,B,-3,\n",
+         {{2, "the header has 3"}}},
         {"csv debit and credit both empty", "Date,Name,Debit,Credit\n2026-02-01,A,,\n", {{2, "neither"}}},
         {"ofx cut short", ofx.substr(0, ofx.find("<NAME>Salary Dana")), {{49, "cut short"}}},
         {"ofx text amount and wrong date", badOfx, {{41, "\"nine hundred\""}, {56, "\"20251310\" is not a date"}}},
@@ -137,6 +150,28 @@ TEST(ImportDamaged, EveryRefusedLineIsNamed) {
             EXPECT_EQ(refused[k].line, c.refused[k].first) << refused[k].reason;
             EXPECT_NE(refused[k].reason.find(c.refused[k].second), std::string::npos) << refused[k].reason;
         }
+    }
+}
+
+// Columns the header does not name are told from the first line: a date, the first amount after it, the
+// longest other text.
+TEST(ImportCsvColumns, UnknownHeaderNamesAreGuessedFromTheFirstLine) {
+    struct Case {
+        const char* csv;
+        const char* payee;
+        double amount;
+    } cases[] = {
+        {"date;text;amount\n12.01.2026;City Power;-85,40\n", "City Power", -85.4},
+        {"date,who,amount,balance\n2026-01-12,Corner Market,-3.50,100.00\n", "Corner Market", -3.5},
+        {"booked,ref,details,value\n01/12/2026,7,Fuel stop north,12.00\n", "Fuel stop north", 12},
+        {"01/12/2026,x,Newsagent,-2.00,98.00\n", "Newsagent", -2},
+    };
+    for (const Case& c : cases) {
+        const Statement s = readCsvStatement(c.csv, {});
+        ASSERT_TRUE(s.readable) << c.csv << s.error;
+        ASSERT_EQ(s.lines.size(), 1u) << c.csv;
+        EXPECT_EQ(s.lines[0].payee, c.payee) << c.csv;
+        EXPECT_DOUBLE_EQ(s.lines[0].amount, c.amount) << c.csv;
     }
 }
 
@@ -261,7 +296,7 @@ TEST(ImportSigns, CreditCardFlagFlipsAndAnOutwardSuggestionStaysOutward) {
     const Statement s = linesOf({line(1, 20260101, 48.9, "Fuel stop"), line(2, 20260102, -100, "Corner Market")});
     EXPECT_EQ(rendered(st, importStatements(st, {s}, card)),
               "20260101|Expense|48.90|Fuel stop|Credit card|Car and fuel=48.90\n"
-              "20260102|Income|100.00|Corner Market|None|\n");  // a refund: not the groceries of its name
+              "20260102|Income|100.00|Corner Market|Credit card|\n");  // a refund: not the groceries of its name
 }
 
 struct CliRun {

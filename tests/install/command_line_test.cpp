@@ -18,6 +18,9 @@ TEST(CommandLine, VersionAndHelpAnswerWithoutAWindow) {
     const CommandResult version = runCommand(kNoDisplay + shellQuoted(PURSELY_EXE) + " --version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.output, "Pursely 1.11\n");
+    const CommandResult cliVersion = runCommand(kNoDisplay + shellQuoted(PURSELY_CLI) + " --version");
+    EXPECT_EQ(cliVersion.status, 0);
+    EXPECT_EQ(cliVersion.output, version.output);
 
     const CommandResult help = runCommand(kNoDisplay + shellQuoted(PURSELY_EXE) + " --help extra.bgt");
     EXPECT_EQ(help.status, 0);

@@ -110,7 +110,12 @@ TEST_F(Package, HoldsEveryFileWithItsMode) {
         {"./usr/bin/pursely-cli", link, "/opt/Tamsoria/Pursely/pursely-cli"},
         {"./usr/bin/pursely-report", link, "/opt/Tamsoria/Pursely/pursely-report"},
         {"./var/opt/Tamsoria/Pursely/", "drwxrwxrwt", ""},  // every user saves here, removes only their own
-        {"./var/opt/Tamsoria/Pursely/Pursely.ini", data, ""},
+        // The template is a conffile; the data folder's name for it a link the staged install can follow.
+        {"./etc/opt/Tamsoria/Pursely/Pursely.ini", data, ""},
+        {"./var/opt/Tamsoria/Pursely/Pursely.ini", link, "../../../../etc/opt/Tamsoria/Pursely/Pursely.ini"},
+        {"./usr/share/doc/pursely/copyright", data, ""},
+        {"./usr/share/doc/pursely/changelog.gz", data, ""},
+        {"./usr/share/lintian/overrides/pursely", data, ""},
         {"./usr/share/applications/" + kAppId + ".desktop", data, ""},
         {"./usr/share/mime/packages/" + kAppId + ".xml", data, ""},
         {"./usr/share/metainfo/" + kAppId + ".metainfo.xml", data, ""},
@@ -170,6 +175,79 @@ TEST_F(Package, RemovalPutsBackTheSystemFoldersItEmptied) {
                 EXPECT_EQ(st.st_mode & 07777, 0755u) << folder;
             }
         }
+    }
+}
+
+// What Debian asks of a package: lintian finds nothing but the tags the layout needs, each overridden
+// with its reason.
+TEST_F(Package, LintianFindsNothingButReasonedOverrides) {
+    std::istringstream overrides(slurp(file("/usr/share/lintian/overrides/pursely")));
+    bool reason = false;
+    int tags = 0;
+    for (std::string line; std::getline(overrides, line);) {
+        if (line.rfind("# ", 0) == 0) {
+            reason = true;
+        } else if (!line.empty()) {
+            EXPECT_TRUE(reason) << "no reason above: " << line;
+            ++tags;
+        }
+    }
+    EXPECT_GT(tags, 0);
+    if (!haveTool("lintian")) GTEST_SKIP() << "lintian is not installed (scripts/setup installs it)";
+    const CommandResult r =
+        runCommand("lintian " + shellQuoted(deb) + " 2>&1 | grep -v 'running with root privileges'");
+    EXPECT_EQ(r.output, "");
+}
+
+TEST_F(Package, LicenceChangelogConffileAndDescription) {
+    const std::string copyright = slurp(file("/usr/share/doc/pursely/copyright"));
+    EXPECT_THAT(copyright, HasSubstr("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"));
+    EXPECT_THAT(copyright, HasSubstr("\nLicense: Expat\nComment: The MIT licence, as in the file LICENSE"));
+    // The licence text of the source, line by line, indented as the copyright format wants it.
+    std::istringstream licence(slurp(PURSELY_SOURCE "/LICENSE"));
+    std::string line;
+    int licenceLines = 0;
+    bool inText = false;  // from "Permission" on: the title and the copyright line are the header's
+    while (std::getline(licence, line)) {
+        inText = inText || line.rfind("Permission is hereby granted", 0) == 0;
+        if (!inText || line.empty()) continue;
+        EXPECT_THAT(copyright, HasSubstr("\n " + line + "\n"));
+        ++licenceLines;
+    }
+    EXPECT_GT(licenceLines, 10);
+    EXPECT_THAT(slurp(file("/usr/share/metainfo/" + kAppId + ".metainfo.xml")),
+                HasSubstr("<project_license>MIT</project_license>"));
+
+    if (haveTool("dpkg-parsechangelog")) {
+        const CommandResult changes =
+            runCommand("gzip -dc " + shellQuoted(file("/usr/share/doc/pursely/changelog.gz")) +
+                       " | dpkg-parsechangelog -l - -S Version");
+        EXPECT_EQ(changes.status, 0);
+        EXPECT_EQ(trimmed(changes.output), "1.11");
+    }
+    const std::string control = unpacked + "/control-files";
+    ASSERT_EQ(runCommand("dpkg-deb -e " + shellQuoted(deb) + " " + shellQuoted(control)).status, 0);
+    EXPECT_EQ(slurp(control + "/conffiles"), "/etc/opt/Tamsoria/Pursely/Pursely.ini\n");
+
+    std::istringstream description(runCommand("dpkg-deb -f " + shellQuoted(deb) + " Description").output);
+    int lines = 0;
+    for (; std::getline(description, line); ++lines) EXPECT_LE(line.size() + (lines > 0 ? 0 : 13), 80u) << line;
+    EXPECT_GT(lines, 2);
+}
+
+// Fortified C library calls, relocations read-only and bound at start, position-independent.
+TEST_F(Package, ProgramsAreHardened) {
+    if (!haveTool("readelf")) GTEST_SKIP() << "readelf is not installed";
+    for (const char* program : {"pursely", "pursely-cli"}) {
+        const std::string elf = shellQuoted(file(std::string("/opt/Tamsoria/Pursely/") + program));
+        EXPECT_THAT(runCommand("readelf -h " + elf).output, HasSubstr("DYN (Position-Independent Executable"))
+            << program;
+        EXPECT_THAT(runCommand("readelf -lW " + elf).output, HasSubstr("GNU_RELRO")) << program;
+        EXPECT_THAT(runCommand("readelf -dW " + elf).output, HasSubstr("BIND_NOW")) << program;
+#ifdef __OPTIMIZE__
+        // Fortified calls exist only in an optimised build (the sanitizer build is not one).
+        EXPECT_THAT(runCommand("readelf --dyn-syms -W " + elf).output, HasSubstr("_chk@")) << program;
+#endif
     }
 }
 

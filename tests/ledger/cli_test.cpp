@@ -87,6 +87,44 @@ TEST_F(Cli, SaveGivesTheWritersBytesBack) {
     EXPECT_EQ(run("save " + in + " " + folder + "/no/such/out.bgt").status, 1);
 }
 
+// Three saves over one file, then the oldest backup put back: the file it replaced is kept in turn.
+TEST_F(Cli, BackupsAndRestore) {
+    std::string versions[3];
+    std::string inputs[3];
+    for (int n = 0; n < 3; ++n) {
+        LedgerState st = lunchLedger();
+        st.transactionCount = n + 1;
+        st.transactions.recreate(n + 1);
+        for (int i = 1; i <= n + 1; ++i) st.transactions(i) = lunchLedger().transactions(1);
+        versions[n] = budgetFileBytes(st);
+        inputs[n] = write("v" + std::to_string(n) + ".bgt", versions[n]);
+    }
+    const std::string target = folder + "/budget.bgt";
+    for (const std::string& in : inputs) ASSERT_EQ(run("save " + in + " " + target).status, 0);
+    const CliRun list = run("backups " + target);
+    EXPECT_EQ(list.status, 0);
+    ASSERT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 2) << list.out;
+    // Newest first: version 1, then version 0, each with its size and its transactions.
+    const std::string newest = list.out.substr(0, list.out.find('\n'));
+    const std::string oldest = list.out.substr(list.out.find('\n') + 1);
+    EXPECT_NE(newest.find(std::to_string(versions[1].size()) + " bytes  2 transactions  .budget.bgt."),
+              std::string::npos)
+        << newest;
+    EXPECT_NE(oldest.find("1 transactions  .budget.bgt."), std::string::npos) << oldest;
+    const std::string oldestName = oldest.substr(oldest.rfind(' ') + 1, oldest.size() - oldest.rfind(' ') - 2);
+    EXPECT_EQ(readFile(folder + "/" + oldestName), versions[0]);
+
+    const CliRun restored = run("restore " + target + " " + oldestName);
+    EXPECT_EQ(restored.status, 0) << restored.out;
+    EXPECT_EQ(readFile(target), versions[0]);
+    const CliRun after = run("backups " + target);
+    EXPECT_EQ(std::count(after.out.begin(), after.out.end(), '\n'), 3) << after.out;
+    EXPECT_NE(after.out.find("3 transactions"), std::string::npos) << after.out;  // the file it replaced
+    EXPECT_EQ(run("restore " + target + " .budget.bgt.nothing.bak").status, 2);
+    EXPECT_EQ(run("restore " + target + " " + inputs[1]).status, 2);  // a file, but no backup of this one
+    EXPECT_EQ(run("backups " + folder + "/missing/budget.bgt").status, 2);
+}
+
 TEST_F(Cli, ExportAndVersion) {
     const CliRun csv = run("export " + write("ok.bgt", kLunchFile));
     EXPECT_EQ(csv.status, 0);
@@ -94,7 +132,7 @@ TEST_F(Cli, ExportAndVersion) {
         << csv.out;
     const CliRun v = run("--version");
     EXPECT_EQ(v.status, 0);
-    EXPECT_EQ(v.out, "1.11\n");
+    EXPECT_EQ(v.out, "Pursely 1.11\n");  // as pursely --version answers
     EXPECT_EQ(run("--help").status, 0);
 }
 

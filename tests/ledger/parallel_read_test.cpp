@@ -2,15 +2,20 @@
 // the fuzz corpus, for generated files and for damaged copies of them.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "ledger/budget_writer.h"
 #include "ledger/ledger.h"
+#include "tests/support/files.h"
 #include "tools/budget_generator.h"
 
 namespace {
@@ -167,14 +172,15 @@ TEST(ParallelRead, BigFilesLoadedInPiecesReadAsTheirBytes) {
         line = end;
     }
     ASSERT_GT(bytes.size(), std::size_t{9} << 20);
-    const std::string path = std::filesystem::temp_directory_path() / "pursely-big-read.bgt";
+    // A folder of its own: other copies of this suite may run at the same time.
+    const ScratchFolder scratch("pursely-parallel");
+    const std::string path = scratch.path() + "/pursely-big-read.bgt";
     {
         std::ofstream out(path, std::ios::binary);
         out << bytes;
     }
     LedgerState fromFile;
     const ReadReport report = readBudgetFile(fromFile, path);
-    std::filesystem::remove(path);
     ASSERT_TRUE(report.opened) << report.error;
     Read fromFileRead{std::move(fromFile), report};
     expectSameRead(fromFileRead, readWith(ParallelReading{}, bytes));
@@ -206,7 +212,9 @@ TEST(ParallelRead, BigFilesReadFromDiskReadAsInOnePass) {
         {"blanks after the last line", clean + "  \t ", true},
         {"bytes after a Ctrl-Z", clean + "\x1a" + "junk", true},
     };
-    const std::string path = std::filesystem::temp_directory_path() / "pursely-big-parallel.bgt";
+    // A folder of its own: other copies of this suite may run at the same time.
+    const ScratchFolder scratch("pursely-parallel");
+    const std::string path = scratch.path() + "/pursely-big-parallel.bgt";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         {
@@ -223,14 +231,15 @@ TEST(ParallelRead, BigFilesReadFromDiskReadAsInOnePass) {
         EXPECT_EQ(tookParallel, c.parallel);
         expectSameRead(Read{std::move(fromFile), report}, readWith(never(), c.bytes));
     }
-    std::filesystem::remove(path);
 }
 
 // A thread the system will not start (a process limit, low memory) leaves the read to the single pass,
 // whether no thread starts or some do; nothing is thrown.
 TEST(ParallelRead, AThreadThatCannotStartLeavesTheReadToTheSinglePass) {
     const std::string clean = generated(200000, 17);
-    const std::string path = std::filesystem::temp_directory_path() / "pursely-no-threads.bgt";
+    // A folder of its own: other copies of this suite may run at the same time.
+    const ScratchFolder scratch("pursely-parallel");
+    const std::string path = scratch.path() + "/pursely-no-threads.bgt";
     {
         std::ofstream out(path, std::ios::binary);
         out << clean;
@@ -252,7 +261,60 @@ TEST(ParallelRead, AThreadThatCannotStartLeavesTheReadToTheSinglePass) {
         expectSameRead(fromFile, single);
         expectSameRead(fromBytes, single);
     }
-    std::filesystem::remove(path);
+}
+
+// A big ledger is formatted in chunks on several threads: the bytes are the single thread's, whether
+// every helper starts or none does, and a disk that fills up midway fails the save as it always did.
+TEST(ParallelWrite, ChunksGiveTheSingleThreadsBytes) {
+    GeneratorOptions o;
+    o.transactions = 120000;
+    o.seed = 3;
+    const LedgerState ledger = generateLedger(o);
+    setThreadStartFaultForTesting(0);
+    const std::string single = budgetFileBytes(ledger);
+    setThreadStartFaultForTesting(-1);
+    for (unsigned threads : {2u, 5u}) {
+        ParallelReading p;
+        p.threads = threads;
+        setParallelReadingForTesting(p);
+        EXPECT_TRUE(budgetFileBytes(ledger) == single) << threads << " threads";
+        // A sink slow to take its first piece, as a disk may be: nothing may overtake it.
+        std::string slow;
+        std::atomic<bool> first{true};
+        ledger_detail::formatBudgetFile(ledger, [&](const char* data, std::size_t n) {
+            if (first.exchange(false)) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            slow.append(data, n);
+            return true;
+        });
+        EXPECT_TRUE(slow == single) << threads << " threads, a slow first write";
+        setThreadStartFaultForTesting(1);
+        EXPECT_TRUE(budgetFileBytes(ledger) == single) << "a helper that did not start, of " << threads;
+        setThreadStartFaultForTesting(-1);
+        setParallelReadingForTesting(ParallelReading{});
+    }
+    // A folder of its own: other copies of this suite may run at the same time.
+    const ScratchFolder scratch("pursely-parallel");
+    const std::string path = scratch.path() + "/pursely-chunked-save.bgt";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "old";
+    }
+    LedgerState st = ledger;
+    st.dirty = 1;
+    ParallelReading p;
+    p.threads = 4;
+    setParallelReadingForTesting(p);
+    setWriteFaultForTesting(static_cast<long long>(single.size() / 2));
+    const WriteResult failed = writeBudgetFile(st, path);
+    setWriteFaultForTesting(-1);
+    EXPECT_EQ(fileBytes(path), "old");
+    EXPECT_EQ(st.dirty, 1);
+    const WriteResult saved = writeBudgetFile(st, path);
+    setParallelReadingForTesting(ParallelReading{});
+    EXPECT_FALSE(failed.ok);
+    EXPECT_NE(failed.reason.find("Disk full"), std::string::npos) << failed.reason;
+    ASSERT_TRUE(saved.ok) << saved.reason;
+    EXPECT_TRUE(fileBytes(path) == single);
 }
 
 TEST(ParallelRead, ReadingLeavesRoomForAddedTransactions) {

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ledger/digest.h"
 #include "ledger/ledger.h"
 #include "ledger_fixtures.h"
 #include "tests/support/files.h"
+#include "tools/budget_generator.h"
 
 namespace {
 
@@ -226,29 +230,46 @@ TEST_F(SafeSave, AFileChangedSinceItWasReadIsNotOverwritten) {
 // Two programs save the same file from the same read, 200 times: one saves, the other is told, and
 // the file is always the whole ledger of the one that saved.
 TEST_F(SafeSave, OfTwoSaversTheSecondIsAlwaysTold) {
+    // In memory where there is a memory file system: the lock and the check are under test, not the disk.
+    std::string memory = "/dev/shm/pursely-savers-XXXXXX";
+    const bool inMemory = ::mkdtemp(memory.data()) != nullptr;
+    const std::string target = inMemory ? memory + "/budget.bgt" : this->target;
     writeFile(target, kLunchFile);
     int bothSaved = 0, noneSaved = 0, notWhole = 0, failed = 0;
     for (int round = 0; round < 200; ++round) {
         const FileStamp stamp = fileStampOf(target);
         std::string bytes[2];
+        LedgerState mine[2];
+        for (int k = 0; k < 2; ++k) {
+            mine[k] = lunchLedger();
+            mine[k].transactions(1).name.set((k == 0 ? "A" : "B") + std::to_string(round));
+            mine[k].dirty = 1;
+            bytes[k] = budgetFileBytes(mine[k]);
+        }
+        // Two children, as two programs, both let go at once.
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
         pid_t pids[2];
         for (int k = 0; k < 2; ++k) {
-            LedgerState mine = lunchLedger();
-            mine.transactions(1).name.set((k == 0 ? "A" : "B") + std::to_string(round));
-            mine.dirty = 1;
-            bytes[k] = budgetFileBytes(mine);
             pids[k] = fork();
+            ASSERT_GE(pids[k], 0);
             if (pids[k] == 0) {
-                const WriteResult r = writeBudgetFileIfUnchanged(mine, target, stamp);
+                char c;
+                (void)!read(go[0], &c, 1);
+                const WriteResult r = writeBudgetFileIfUnchanged(mine[k], target, stamp);
+                if (!r.ok && !r.changedOnDisk) fprintf(stderr, "saver %d: %s\n", k, r.reason.c_str());
                 _exit(r.ok ? 0 : r.changedOnDisk ? 1 : 2);
             }
         }
+        (void)!write(go[1], "gg", 2);
         int codes[2];
         for (int k = 0; k < 2; ++k) {
             int status = 0;
             waitpid(pids[k], &status, 0);
             codes[k] = WIFEXITED(status) ? WEXITSTATUS(status) : 3;
         }
+        close(go[0]);
+        close(go[1]);
         if (codes[0] > 1 || codes[1] > 1) ++failed;
         if (codes[0] == 0 && codes[1] == 0) ++bothSaved;
         if (codes[0] != 0 && codes[1] != 0) ++noneSaved;
@@ -257,6 +278,7 @@ TEST_F(SafeSave, OfTwoSaversTheSecondIsAlwaysTold) {
         if (codes[0] == 0 && now != bytes[0]) ++notWhole;
         if (codes[1] == 0 && now != bytes[1]) ++notWhole;
     }
+    if (inMemory) std::filesystem::remove_all(memory);
     EXPECT_EQ(bothSaved, 0);
     EXPECT_EQ(noneSaved, 0);
     EXPECT_EQ(notWhole, 0);
@@ -319,6 +341,30 @@ TEST_F(SafeSave, ADanglingLinksMissingFolderIsNamedAsAFolder) {
     const WriteResult r = writeBudgetFile(st, link);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.reason.find("The folder " + folder + "/gone does not exist."), std::string::npos) << r.reason;
+}
+
+// The digest a save takes of the bytes on their way out is the one a read takes of the file, however the
+// bytes were cut into pieces: else every save would look changed on disk to the next.
+TEST_F(SafeSave, TheDigestOfASaveIsTheDigestOfTheFile) {
+    GeneratorOptions o;
+    o.transactions = 60000;  // several of the writer's chunks
+    o.seed = 5;
+    LedgerState big = generateLedger(o);
+    ASSERT_TRUE(writeBudgetFile(big, target).ok);
+    const std::string bytes = readFile(target);
+    ASSERT_GT(bytes.size(), 2u << 20);
+    EXPECT_TRUE(big.budgetStamp.hasDigest);
+    EXPECT_EQ(big.budgetStamp.digest, ledger_detail::contentDigest(bytes));
+    LedgerState back;
+    ASSERT_TRUE(readBudgetFile(back, target).opened);
+    EXPECT_EQ(back.budgetStamp.digest, big.budgetStamp.digest);
+    for (const std::size_t piece : {1u, 7u, 31u, 32u, 33u, 4096u, 1000003u}) {
+        ledger_detail::ContentDigest d;
+        for (std::size_t at = 0; at < bytes.size(); at += piece)
+            d.add(bytes.data() + at, std::min(piece, bytes.size() - at));
+        EXPECT_EQ(d.value(), big.budgetStamp.digest) << piece;
+    }
+    EXPECT_NE(ledger_detail::contentDigest(bytes.substr(1)), big.budgetStamp.digest);
 }
 
 }  // namespace

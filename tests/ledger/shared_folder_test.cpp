@@ -5,7 +5,10 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
+#include <thread>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -198,6 +201,58 @@ TEST_F(SharedFolder, ALinkSwappedDuringTheSavesIsNeverFollowed) {
     EXPECT_EQ(statOf(victim).st_nlink, 1u);
 }
 
+// Whether a save has begun in the folder: its named temporary file is there.
+bool aSaveHasBegun(const std::string& folder) {
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().filename().string().rfind(".pursely-", 0) == 0) return true;
+    return false;
+}
+
+// The file changes owner while A's save waits for its lock: the sticky folder refuses the rename, and the
+// message says so rather than blaming the folder's permissions.
+TEST_F(SharedFolder, ARenameTheStickyFolderRefusesIsToldAsSuch) {
+    const std::string path = own(shared + "/turn.bgt", "A's", kUserA);
+    // Another program holds the lock (a process of its own: a descriptor the saver inherited would hold it too).
+    int locked[2], release[2];
+    ASSERT_EQ(::pipe(locked), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        ::close(locked[0]);
+        ::close(release[1]);
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        char c = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+        (void)!::write(locked[1], &c, 1);
+        (void)!::read(release[0], &c, 1);
+        ::_exit(0);
+    }
+    ::close(locked[1]);
+    ::close(release[0]);
+    char answer = 0;
+    ASSERT_EQ(::read(locked[0], &answer, 1), 1);
+    ASSERT_EQ(answer, 'y');
+    setUnnamedTempForTesting(false);  // so the parent sees when the save has checked the file and begun
+    ChildRun r;
+    std::thread saver([&] { r = runAsUser(kUserA, [&](std::string& out) { return saveLunch(path, out); }); });
+    for (int i = 0; i < 500 && !aSaveHasBegun(shared); ++i) ::usleep(10000);
+    EXPECT_TRUE(aSaveHasBegun(shared));
+    ASSERT_EQ(::chown(path.c_str(), kUserB, kUserB), 0);  // the same file, B's now
+    (void)!::write(release[1], "x", 1);                   // a byte, not the end: the saver holds this pipe open too
+    ::waitpid(holder, nullptr, 0);
+    ::close(release[1]);
+    saver.join();
+    ::close(locked[0]);
+    setUnnamedTempForTesting(true);
+    ASSERT_TRUE(r.ran);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(contains(r.text, "The shared folder " + shared + " refused to let you replace " + path +
+                                     ", which belongs to the user with the number 42302 now"))
+        << r.text;
+    EXPECT_EQ(readFile(path), "A's");
+    EXPECT_EQ(entriesIn(shared), 1);
+}
+
 struct ModeCase {
     const char* what;
     mode_t mode;
@@ -241,7 +296,7 @@ TEST_F(SharedFolder, AnotherUsersFileGivesNoMoreThanItGave) {
             runAsUser(kUserA, [&](std::string& out) { return saveLunch(path, out); }, {kUserA, kFamilyGroup});
         ASSERT_TRUE(r.ran);
         EXPECT_EQ(r.code, 0) << r.text;
-        EXPECT_TRUE(contains(r.text, "was a file of the user with the number 42302; it is yours now")) << r.text;
+        EXPECT_TRUE(contains(r.text, "Saved over a file of the user with the number 42302; it is yours now")) << r.text;
         const struct stat s = statOf(path);
         EXPECT_EQ(s.st_uid, kUserA);
         EXPECT_EQ(s.st_gid, c.expectGroup);

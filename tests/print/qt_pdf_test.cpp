@@ -227,7 +227,8 @@ TEST_F(QtPrintTest, ConfirmingThePrintDialogGivesANamedPrinter) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    tk::initialize(argc, argv);  // the application as the program makes it
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);  // also when ctest lists the cases
+    tk::initialize(argc, argv);                 // the application as the program makes it
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

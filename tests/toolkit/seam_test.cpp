@@ -274,7 +274,7 @@ TEST(Controls, OptionButtonsFormGroupsFromWsGroup) {
     EXPECT_EQ(clicks, (std::vector<int>{1003, 1003}));  // setChecked reports nothing
 }
 
-TEST(Controls, CombosLabelsAndButtonsReportAsTheOriginalControls) {
+TEST(Controls, CombosSortAndFindItemsAndControlsReportTheirClicks) {
     Window w = createDialog(0, "Controls", 0, 0, 300, 200);
     addControl(w, Control::ComboBox, 30, "", 10, 10, 120, 150, CBS_SORT);
     addControl(w, Control::Label, 40, "<", 10, 50, 20, 20, SS_NOTIFY);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "base/ansi.h"
 #include "ui/toolkit/testing.h"
 #include "ui/toolkit/toolkit.h"
 
@@ -22,7 +23,7 @@ TEST(Text, ConversionToUtf8FollowsTheCodePage) {
     };
     for (const Case& c : cases) {
         std::string in(1, static_cast<char>(c.byte));
-        EXPECT_EQ(ansiToUtf8(in), c.utf8) << "byte " << int(c.byte);
+        EXPECT_EQ(utf8FromAnsi(in), c.utf8) << "byte " << int(c.byte);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ledger/backups.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -135,6 +136,32 @@ TEST_F(UiTest, SaveAsksBeforeWritingOverAFileChangedOnDisk) {
             EXPECT_EQ(copy.transactionCount, 2);
         }
         ::unlink(file.c_str());
+    }
+}
+
+// A save keeps the file it replaces beside it; when it cannot, the save goes on and the status bar says so.
+TEST_F(UiTest, TheStatusBarSaysWhenNoBackupWasMade) {
+    const std::string names[] = {"short.bgt", std::string(240, 'x') + ".bgt"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.size());
+        startAfresh();
+        const std::string file = writeBudget(name, kTwo);
+        run(quoted(file), [&](tk::Window w) {
+            ledger.dirty = 1;
+            queueMessageBoxAnswer(tk::IDYES);  // "Save this file now?"
+            tk::testing::menuCommand(w, kCmdSave);
+            EXPECT_EQ(ledger.dirty, 0);
+            const std::string status = tk::statusText(w, kStatusBar, 1);
+            if (name.size() < 100) {
+                EXPECT_EQ(status, file);
+            } else {
+                // What happened first, where a long path cannot push it out of sight.
+                EXPECT_EQ(status, "No backup was made (the name of the backup would be too long); the save of " + file +
+                                      " went on.    " + file);
+            }
+        });
+        std::string error;
+        EXPECT_EQ(listBackups(file, error).size(), name.size() < 100 ? 1u : 0u);
     }
 }
 

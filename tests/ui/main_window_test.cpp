@@ -77,6 +77,33 @@ TEST_F(UiTest, ListShowsNewestFirstWithPaddedCellsAndCarriedPositions) {
     });
 }
 
+// Newest first with equal dates in array order, whether the array is in date order already or not.
+TEST_F(UiTest, ListIsNewestFirstWhateverTheArrayOrder) {
+    const std::vector<std::vector<int>> arrays = {
+        {20240101, 20240101, 20240102, 20240105, 20240105, 20240105, 20240201},  // in date order, with ties
+        {20240101, 20240101, 20240101},                                          // one date
+        {20240301, 20240201, 20240201, 20240101},                                // the reverse
+        {20240201, 20240101, 20240301, 20240101, 20240201, 20240102},            // neither
+        {20240101},
+    };
+    run("", [&](tk::Window) {
+        for (const std::vector<int>& dates : arrays) {
+            SCOPED_TRACE(::testing::PrintToString(dates));
+            std::vector<Tx> txs;
+            for (int d : dates) txs.push_back({d, "Shop", 1, Expense});
+            const LedgerState s = ledgerOf(txs);
+            ledger.transactions = s.transactions;
+            ledger.transactionCount = s.transactionCount;
+            fillMainList();
+            std::vector<int> expected(dates.size());
+            for (std::size_t i = 0; i < dates.size(); ++i) expected[i] = static_cast<int>(i + 1);
+            std::stable_sort(expected.begin(), expected.end(),
+                             [&](int a, int b) { return dates[a - 1] > dates[b - 1]; });
+            EXPECT_EQ(rowMap(), expected);
+        }
+    });
+}
+
 TEST_F(UiTest, LongNameGetsNoBlanks) {
     const std::string longName(40, 'W');
     run(writeBudget("long.bgt", {{20240101, longName, 1, Expense}}), [&](tk::Window w) {

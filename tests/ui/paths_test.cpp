@@ -22,14 +22,14 @@ TEST_F(UiTest, ANonAsciiFileNameShowsAsTheFileSystemNamesIt) {
     run(tk::joinCommandLine({file}), [&](tk::Window w) {
         EXPECT_EQ(ledger.budgetPath, file);
         EXPECT_EQ(rowCount(), 1);
-        EXPECT_EQ(tk::ansiToUtf8(tk::statusText(w, kStatusBar, 1)), file);
+        EXPECT_EQ(utf8FromAnsi(tk::statusText(w, kStatusBar, 1)), file);
     });
     // A message naming such a path names it right too: a folder under that name cannot be opened.
     std::filesystem::create_directory(path("Café.bgt"));
     tk::testing::queueMessageBoxAnswer(tk::IDOK);
     run(tk::joinCommandLine({path("Café.bgt")}), [&](tk::Window) {
         ASSERT_EQ(tk::testing::messageBoxes().size(), 1u);
-        EXPECT_NE(tk::ansiToUtf8(tk::testing::messageBoxes()[0].text).find("/Café.bgt"), std::string::npos);
+        EXPECT_NE(utf8FromAnsi(tk::testing::messageBoxes()[0].text).find("/Café.bgt"), std::string::npos);
     });
 }
 

@@ -41,10 +41,6 @@ std::string joinCommandLine(const std::vector<std::string>& arguments) {
     return out;
 }
 
-std::string ansiToUtf8(std::string_view ansi) {
-    return detail::toQt(ansi).toStdString();
-}
-
 namespace detail {
 
 QString toQt(std::string_view ansi) {

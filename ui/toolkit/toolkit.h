@@ -599,8 +599,6 @@ bool setWindowIcon(Window window, std::string_view resourceName);
 
 // ---- Text conversion -----------------------------------------------------------------------------------
 
-// Windows-1252 bytes <-> UTF-8, for the few places that need a UTF-8 text (CSV export uses its own).
-std::string ansiToUtf8(std::string_view ansi);
 // A path (the file system's own bytes) as a text of the program, for showing it in a status bar or a
 // message; a character the code page cannot hold shows as "?".
 std::string pathText(std::string_view path);

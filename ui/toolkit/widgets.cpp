@@ -162,6 +162,14 @@ void CompactStyle::drawControl(ControlElement element, const QStyleOption* optio
         }
     }
     QProxyStyle::drawControl(element, option, painter, widget);
+    // The focused button is marked clearly, not only by a tint of its border.
+    if (element == CE_PushButton && (option->state & State_HasFocus)) {
+        painter->save();
+        painter->setPen(QPen(option->palette.color(QPalette::Active, QPalette::Highlight), 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRectF(option->rect).adjusted(1, 1, -1, -1));
+        painter->restore();
+    }
 }
 
 QString StatusBarWidget::shownText() const {
@@ -309,6 +317,13 @@ QModelIndex ListTable::moveCursor(CursorAction action, Qt::KeyboardModifiers mod
 
 void ListTable::paintEvent(QPaintEvent* event) {
     QTableView::paintEvent(event);
+    if (hasFocus()) {
+        // The list with the keyboard says so: a frame in the selection colour inside its border.
+        QPainter p(viewport());
+        p.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(viewport()->rect().adjusted(1, 1, -1, -1));
+    }
     if (paintedWithRows && model() && model()->rowCount() > 0 && !paintedRows_) {
         // Reported once the painted picture has gone out to the screen.
         paintedRows_ = true;

@@ -212,6 +212,19 @@ class ListTable : public QTableView {
     // End and Home go to the last and first row, as in a list, not to the last and first column.
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void paintEvent(QPaintEvent* event) override;
+    // The focus frame comes and goes with the keyboard.
+    void focusInEvent(QFocusEvent* e) override {
+        QTableView::focusInEvent(e);
+        // Tab makes the first row current without selecting it, and the first Down would then go to
+        // row 2; with nothing selected nothing is current, so that Down selects row 1.
+        if (selectionModel() && !selectionModel()->hasSelection() && currentIndex().isValid())
+            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        viewport()->update();
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        QTableView::focusOutEvent(e);
+        viewport()->update();
+    }
 
   public:
     std::function<void()> paintedWithRows;  // once, after the first paint that showed rows

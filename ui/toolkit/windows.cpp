@@ -176,6 +176,8 @@ int showModal(Window dialog, Callback callback) {
     wd->resultOut = &result;
     wd->modal = true;
     if (!prepareShow(wd, std::move(callback))) return result;
+    // The control that opened the window gets the keyboard back when it closes.
+    const QPointer<QWidget> opener = QApplication::focusWidget();
     enterModal(dialog);
     wd->dialog->show();
     raiseWindow(wd->dialog);
@@ -190,6 +192,10 @@ int showModal(Window dialog, Callback callback) {
     wd->loop = nullptr;
     wd->loopRunning = false;
     leaveModal(dialog);
+    if (opener && opener->isVisible() && opener->isEnabled() && !opener->window()->isHidden()) {
+        opener->window()->activateWindow();
+        opener->setFocus(Qt::OtherFocusReason);
+    }
     // Ended while its loop ran: deleted only now that nothing of it is on the stack (a key of one of
     // its controls may have opened the loop that ended it).
     if (wd->ended && shownDialog) shownDialog->deleteLater();
