@@ -110,7 +110,7 @@ std::vector<std::string> TextTable::lines(int maxWidth) const {
     blocks.push_back({start, columns});
     std::vector<std::string> out;
     for (const auto& block : blocks) {
-        const std::size_t from = block.first, to = block.second;  // a lambda may not capture a binding in clang 14
+        const std::size_t from = block.first, to = block.second;
         if (!out.empty()) out.push_back("");
         auto line = [&](const std::vector<std::string>& cells) {
             std::string l = pad(cells.empty() ? "" : cells[0], first, false);
@@ -257,7 +257,7 @@ struct LineWriter {
     char* p;
     bool utf8;
     void put(std::string_view text) {
-        if (text.empty()) return;  // an empty view may hold no pointer at all, which memcpy must not get
+        if (text.empty()) return;
         if (!utf8) {
             std::memcpy(p, text.data(), text.size());
             p += text.size();
@@ -443,8 +443,8 @@ RegisterLayout registerLayout(const LedgerState& state, const RegisterReport& re
 
 std::string registerLine(const LedgerState& state, const RegisterReport& report, const RegisterLayout& layout,
                          std::size_t r) {
+    const RowNames names(state);  // x's texts point into it
     RowTexts x;
-    const RowNames names(state);  // x points into it: it must outlive the line below
     rowTexts(state, names, report, r, x);
     std::string l(static_cast<std::size_t>(layout.nameWidth + layout.amountWidth + layout.balanceWidth) + 64, ' ');
     l.resize(static_cast<std::size_t>(textLine(l.data(), x, layout, false) - l.data()));

@@ -254,7 +254,7 @@ int mainCallback(tk::Window window, const tk::Message& message) {
     }
 }
 
-int runProgram(std::string commandLineTail, std::string programPath) {
+int runProgram(std::string commandLineTail, std::string programPath, const std::function<void()>& beforeLoop) {
     setStartupInputs(std::move(commandLineTail), std::move(programPath));
     searchWindow = 0;
     filtersWindow = 0;
@@ -262,8 +262,7 @@ int runProgram(std::string commandLineTail, std::string programPath) {
     buildMainWindow();
     buildMenus();
     addStatusBar();
-    // The start-up benchmark's fresh process: it learns here when the filled list first shows.
-    if (const char* fd = std::getenv("PURSELY_FIRST_PAINT_FD")) reportFirstFilledPaint(std::atoi(fd));
+    if (beforeLoop) beforeLoop();
     tk::showModal(mainWindow, mainCallback);
     mainWindow = 0;
     return 0;

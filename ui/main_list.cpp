@@ -303,11 +303,3 @@ void addTransactionRow(const TransactionRecord& record, const std::string& dateS
     appendTransaction(ledger, record);
     addNewMainRow(dateShown, record.name.trimmed(), record.amount, paidBy, record.kind);
 }
-
-void reportFirstFilledPaint(int fd) {
-    tk::whenListPaintedWithRows(mainWindow, kMainList, [fd] {
-        const char done = '1';
-        [[maybe_unused]] const ssize_t n = ::write(fd, &done, 1);
-        ::_exit(0);
-    });
-}

@@ -85,8 +85,6 @@ void removeMainRow(int row);
 // The Balance column brought up to date after addNewMainRow and removeMainRow, recomputing only what
 // they changed.
 void updateRunningBalance();
-// Writes one byte to fd and ends the process once the main list has first painted rows.
-void reportFirstFilledPaint(int fd);
 
 // 640 pixels wide while every row fits on one page, 656 (room for the vertical scroll bar) otherwise;
 // rows is the count the list is about to hold.

@@ -177,7 +177,7 @@ Run startOnce(const std::string& program, const std::string& file) {
 void BM_StartupFreshProcess(benchmark::State& state) {
     const std::string file = budgetFile(static_cast<int>(state.range(0)));
     const int cores = static_cast<int>(state.range(1));
-    const std::string program = besideThis("pursely"), floor = besideThis("floor_table");
+    const std::string program = besideThis("pursely-startup-probe"), floor = besideThis("floor_table");
     state.SetLabel(g_display + (cores > 0 ? ", " + std::to_string(cores) + " cores" : ", all cores"));
     const PinnedForChildren pinned(cores);
     for (auto _ : state) {

@@ -38,4 +38,17 @@ TEST(CommandLine, AnyOtherFirstArgumentIsTheBudgetFile) {
     }
 }
 
+// The test seam and the start-up benchmark's hook live in builds only tests and benchmarks link: the
+// shipped program holds no tk::testing code, and PURSELY_SYSTEM_ROOT is the one variable of its own.
+TEST(CommandLine, TheProgramHoldsNoTestHooks) {
+    if (!haveTool("nm") || !haveTool("strings")) GTEST_SKIP() << "binutils is not installed";
+    const CommandResult symbols = runCommand("nm -C " + shellQuoted(PURSELY_EXE));
+    ASSERT_EQ(symbols.status, 0);
+    ASSERT_THAT(symbols.output, HasSubstr("tk::"));
+    EXPECT_THAT(symbols.output, Not(HasSubstr("tk::testing::")));
+    EXPECT_THAT(symbols.output, Not(HasSubstr("enableScripting")));
+    const CommandResult texts = runCommand("strings " + shellQuoted(PURSELY_EXE) + " | grep PURSELY_ | sort -u");
+    EXPECT_EQ(texts.output, "PURSELY_SYSTEM_ROOT\n");
+}
+
 }  // namespace

@@ -238,7 +238,7 @@ TEST_F(Package, LicenceChangelogConffileAndDescription) {
 // Fortified C library calls, relocations read-only and bound at start, position-independent.
 TEST_F(Package, ProgramsAreHardened) {
     if (!haveTool("readelf")) GTEST_SKIP() << "readelf is not installed";
-    for (const char* program : {"pursely", "pursely-cli"}) {
+    for (const char* program : {"pursely", "pursely-cli", "pursely-report"}) {
         const std::string elf = shellQuoted(file(std::string("/opt/Tamsoria/Pursely/") + program));
         EXPECT_THAT(runCommand("readelf -h " + elf).output, HasSubstr("DYN (Position-Independent Executable"))
             << program;

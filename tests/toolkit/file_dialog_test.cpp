@@ -1,11 +1,17 @@
 // What the file dialogs offer: the filter texts as given, and the files each filter shows.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileDialog>
+#include <QSettings>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "ui/toolkit/testing.h"
 #include "ui/toolkit/toolkit.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -27,6 +33,23 @@ TEST(FileDialogFilters, PairsShowAsGivenAndAllFilesMatchesEveryFile) {
                           {2, "home.bgt", true}};
     for (const Case& c : cases)
         EXPECT_EQ(tt::fileDialogFilterMatches(pairs, c.filter, c.name), c.shown) << c.filter << " " << c.name;
+}
+
+// Qt's own file dialog keeps its history in a settings file; the program keeps no file of settings.
+TEST(FileDialogSettings, TheDialogWritesNoSettingsFile) {
+    const ScratchFolder folder("pursely-dialog");
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "/root";
+    {
+        QFileDialog dialog(nullptr, "Open", QString::fromStdString(folder.path()));
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        dialog.show();
+        tt::pump();
+        dialog.reject();
+    }  // the dialog saves its settings as it goes
+    const QSettings qt(QSettings::UserScope, "QtProject");
+    const std::string where = qt.fileName().toStdString();
+    EXPECT_NE(where.rfind(home + "/", 0), 0u) << where;
+    EXPECT_FALSE(QFile::exists(qt.fileName())) << where;
 }
 
 }  // namespace

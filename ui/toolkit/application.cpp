@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QSettings>
 
 #include <unistd.h>
 
@@ -47,6 +48,10 @@ class Application : public QApplication {
 
 void initialize(int& argc, char** argv) {
     if (qApp) return;
+    // Qt's file dialog keeps its history in a settings file of its own (~/.config/QtProject.conf). The
+    // program keeps no configuration: settings go to a folder that cannot exist, so none is written.
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null/pursely-keeps-no-settings"));
     savedArgs.clear();
     for (int i = 0; i < argc; ++i) savedArgs.emplace_back(argv[i] ? argv[i] : "");
     new Application(argc, argv);

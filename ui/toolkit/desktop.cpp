@@ -6,14 +6,13 @@
 
 #include "ui/toolkit/qt_text.h"
 #include "ui/toolkit/scripting.h"
-#include "ui/toolkit/testing.h"
 
 namespace tk {
 
 namespace {
 
-std::vector<testing::DesktopOpen>& opens() {
-    static std::vector<testing::DesktopOpen> list;
+std::vector<detail::DesktopOpenRecord>& opens() {
+    static std::vector<detail::DesktopOpenRecord> list;
     return list;
 }
 
@@ -51,6 +50,10 @@ void resetDesktopSeam() {
     endBusyCursor();
 }
 
+const std::vector<DesktopOpenRecord>& recordedDesktopOpens() {
+    return opens();
+}
+
 }  // namespace detail
 
 void showBusyCursor() {
@@ -67,13 +70,5 @@ bool openWithDesktop(std::string_view target, ShowMode mode) {
     // The desktop decides how the program it starts shows itself; the mode has no say here.
     return QDesktopServices::openUrl(QUrl(detail::toQt(target)));
 }
-
-namespace testing {
-
-const std::vector<DesktopOpen>& desktopOpens() {
-    return opens();
-}
-
-}  // namespace testing
 
 }  // namespace tk

@@ -7,6 +7,7 @@
 
 #include "ui/toolkit/qt_text.h"
 #include "ui/toolkit/registry.h"
+#include "ui/toolkit/testing.h"
 
 namespace tk {
 

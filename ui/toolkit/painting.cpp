@@ -26,7 +26,8 @@ void paintText(Window window, int x, int y, std::string_view text, const FontSpe
     p.setFont(f);
     p.setPen(QColor::fromRgb(textRgb & 0xFFFFFF));
     p.drawText(x, y + fm.ascent(), t);
-    testing::PaintedText rec;
+    if (!seamLinked()) return;
+    PaintedText rec;
     rec.x = x;
     rec.y = y;
     rec.text = std::string(text);
@@ -40,7 +41,7 @@ void paintFillRect(Window window, int x, int y, int width, int height, std::uint
     auto wd = findData(window);
     if (!wd || !wd->painter) return;
     wd->painter->fillRect(QRect(x, y, width, height), QColor::fromRgb(rgb & 0xFFFFFF));
-    wd->lastPaint.fills.push_back(testing::PaintedRect{x, y, width, height, rgb});
+    if (seamLinked()) wd->lastPaint.fills.push_back(PaintedRect{x, y, width, height, rgb});
 }
 
 static const QImage& resourceImage(std::string_view name) {
@@ -58,20 +59,26 @@ void paintBitmapAnd(Window window, std::string_view resourceName, int sourceX, i
     QPainter& p = *wd->painter;
     const QImage& img = resourceImage(resourceName);
     p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);  // pixel by pixel at any device pixel ratio
     p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
     p.drawImage(QPoint(x, y), img, QRect(sourceX, sourceY, width, height));
     p.restore();
-    wd->lastPaint.bitmaps.push_back(
-        testing::PaintedBitmap{std::string(resourceName), sourceX, sourceY, width, height, x, y, true});
+    if (seamLinked())
+        wd->lastPaint.bitmaps.push_back(
+            PaintedBitmap{std::string(resourceName), sourceX, sourceY, width, height, x, y, true});
 }
 
 void paintBitmap(Window window, std::string_view resourceName, int x, int y) {
     auto wd = findData(window);
     if (!wd || !wd->painter) return;
     const QImage& img = resourceImage(resourceName);
+    wd->painter->save();
+    wd->painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
     wd->painter->drawImage(QPoint(x, y), img);
-    wd->lastPaint.bitmaps.push_back(
-        testing::PaintedBitmap{std::string(resourceName), 0, 0, img.width(), img.height(), x, y, false});
+    wd->painter->restore();
+    if (seamLinked())
+        wd->lastPaint.bitmaps.push_back(
+            PaintedBitmap{std::string(resourceName), 0, 0, img.width(), img.height(), x, y, false});
 }
 
 }  // namespace tk

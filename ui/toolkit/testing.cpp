@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QAccessible>
 #include <QApplication>
+#include <QPalette>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QClipboard>
 #include <QComboBox>
@@ -30,6 +32,7 @@
 #include "ui/toolkit/keys.h"
 #include "ui/toolkit/list_model.h"
 #include "ui/toolkit/registry.h"
+#include "ui/toolkit/testing.h"
 #include "ui/toolkit/scripting.h"
 #include "ui/toolkit/widgets.h"
 
@@ -59,13 +62,7 @@ std::string quoted(std::string_view s) {
     return "\"" + std::string(s) + "\"";
 }
 
-}  // namespace
-
-bool scripting() {
-    return seam().scripting;
-}
-
-bool scriptedMessageBox(std::string_view text, std::string_view caption, unsigned style, int& answer) {
+bool seamMessageBox(std::string_view text, std::string_view caption, unsigned style, int& answer) {
     Seam& s = seam();
     testing::MessageBoxRecord rec;
     rec.text = std::string(text);
@@ -84,9 +81,9 @@ bool scriptedMessageBox(std::string_view text, std::string_view caption, unsigne
     return scripted;
 }
 
-bool scriptedFileDialog(bool save, std::string_view title, std::string_view initialFolder,
-                        const std::vector<FileFilter>& filters, std::string_view defaultExtension, unsigned flags,
-                        std::string& answer) {
+bool seamFileDialog(bool save, std::string_view title, std::string_view initialFolder,
+                    const std::vector<FileFilter>& filters, std::string_view defaultExtension, unsigned flags,
+                    std::string& answer) {
     Seam& s = seam();
     testing::FileDialogRecord rec;
     rec.save = save;
@@ -109,7 +106,7 @@ bool scriptedFileDialog(bool save, std::string_view title, std::string_view init
     return scripted;
 }
 
-bool scriptedPopupMenu(const std::vector<MenuEntry>& entries, int x, int y, int& answer) {
+bool seamPopupMenu(const std::vector<MenuEntry>& entries, int x, int y, int& answer) {
     Seam& s = seam();
     s.popups.push_back(entries);
     s.popupPoints.push_back({x, y});
@@ -123,7 +120,7 @@ bool scriptedPopupMenu(const std::vector<MenuEntry>& entries, int x, int y, int&
     return true;
 }
 
-void windowShown(Window window) {
+void seamWindowShown(Window window) {
     auto wd = findData(window);
     if (!wd) return;
     Seam& s = seam();
@@ -138,6 +135,18 @@ void windowShown(Window window) {
     }
 }
 
+// The toolkit asks through these once the seam is linked; scripting itself starts with enableScripting.
+void installSeam() {
+    SeamHooks& h = seamHooks();
+    h.messageBox = seamMessageBox;
+    h.fileDialog = seamFileDialog;
+    h.popupMenu = seamPopupMenu;
+    h.windowShown = seamWindowShown;
+}
+[[maybe_unused]] const bool seamInstalled = (installSeam(), true);
+
+}  // namespace
+
 }  // namespace tk::detail
 
 namespace tk::testing {
@@ -145,7 +154,13 @@ namespace tk::testing {
 using namespace tk::detail;
 
 void enableScripting() {
+    installSeam();
     seam().scripting = true;
+    seamHooks().scripting = true;
+}
+
+const std::vector<DesktopOpen>& desktopOpens() {
+    return recordedDesktopOpens();
 }
 
 namespace {
@@ -211,6 +226,7 @@ std::vector<std::string> problems() {
 }
 
 void onWindowOpen(std::string title, std::function<void(Window)> action) {
+    installSeam();
     seam().hooks.emplace_back(std::move(title), std::move(action));
 }
 
@@ -684,6 +700,54 @@ void treeColumnWidth(Window window, int id, int& column, int& viewport) {
     c->tree->doItemsLayout();
     column = c->tree->header()->sectionSize(0);
     viewport = c->tree->viewport()->width();
+}
+
+void useDarkPalette(bool dark) {
+    if (!dark) {
+        QApplication::setPalette(QApplication::style()->standardPalette());
+        return;
+    }
+    QPalette p;
+    const QColor window(0x35, 0x35, 0x35), base(0x23, 0x23, 0x23), text(0xE8, 0xE8, 0xE8);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, window);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, Qt::red);
+    p.setColor(QPalette::Highlight, QColor(0x2A, 0x82, 0xDA));
+    p.setColor(QPalette::HighlightedText, Qt::black);
+    p.setColor(QPalette::ToolTipBase, base);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::PlaceholderText, QColor(0x9A, 0x9A, 0x9A));
+    p.setColor(QPalette::Light, QColor(0x50, 0x50, 0x50));
+    p.setColor(QPalette::Midlight, QColor(0x45, 0x45, 0x45));
+    p.setColor(QPalette::Mid, QColor(0x28, 0x28, 0x28));
+    p.setColor(QPalette::Dark, QColor(0x1E, 0x1E, 0x1E));
+    p.setColor(QPalette::Shadow, Qt::black);
+    QApplication::setPalette(p);
+}
+
+std::vector<std::uint32_t> buttonImagePixels(Window window, int id, int scale) {
+    std::vector<std::uint32_t> out;
+    auto* b = qobject_cast<QAbstractButton*>(widgetOf(window, id));
+    if (!b || b->icon().isNull()) return out;
+    const QImage img =
+        b->icon().pixmap(b->iconSize(), static_cast<qreal>(scale)).toImage().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) out.push_back(img.pixel(x, y) & 0xFFFFFF);
+    return out;
+}
+
+ControlColours controlColours(Window window, int id) {
+    QWidget* w = widgetOf(window, id);
+    if (!w) return {};
+    const QPalette& p = w->palette();
+    const bool box = qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w);
+    return {p.color(box ? QPalette::Text : QPalette::WindowText).rgb() & 0xFFFFFFu,
+            p.color(box ? QPalette::Base : QPalette::Window).rgb() & 0xFFFFFFu};
 }
 
 }  // namespace tk::testing

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/toolkit/scripting.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace tk::testing {
@@ -114,27 +115,10 @@ void pump();  // handle everything queued
 void destroyAllWindows();
 
 // What the window painted the last time (forces a paint first).
-struct PaintedText {
-    int x = 0, y = 0;
-    std::string text;
-    FontSpec font;
-    std::uint32_t textRgb = 0;
-    long long backgroundRgb = -1;
-};
-struct PaintedBitmap {
-    std::string resource;
-    int sourceX = 0, sourceY = 0, width = 0, height = 0, x = 0, y = 0;
-    bool andCombined = false;
-};
-struct PaintedRect {
-    int x = 0, y = 0, width = 0, height = 0;
-    std::uint32_t rgb = 0;
-};
-struct PaintRecord {
-    std::vector<PaintedText> texts;
-    std::vector<PaintedBitmap> bitmaps;
-    std::vector<PaintedRect> fills;
-};
+using PaintedText = detail::PaintedText;
+using PaintedBitmap = detail::PaintedBitmap;
+using PaintedRect = detail::PaintedRect;
+using PaintRecord = detail::PaintRecord;
 PaintRecord paint(Window window);
 
 // A list cell's text as the list draws it now: padding blanks dropped to fit the column; a text that
@@ -183,16 +167,23 @@ std::string selectedTextShown(Window window, int id);
 // The name a list cell (1-based row and column) has for assistive technology.
 std::string accessibleCellName(Window window, int id, int row, int column);
 
+// The colours of an image button's picture as drawn at a device pixel ratio (1, 2 ...), one per pixel.
+std::vector<std::uint32_t> buttonImagePixels(Window window, int id, int scale);
+// A control's text and background colours as it draws them now (0xRRGGBB).
+struct ControlColours {
+    std::uint32_t text = 0, background = 0;
+};
+ControlColours controlColours(Window window, int id);
+
+// Puts a dark palette (light text on dark windows and buttons) on the application, or back the style's own.
+void useDarkPalette(bool dark);
+
 // Saves what the window shows now as a PNG (for looking at it).
 bool grabWindow(Window window, const std::string& pngPath);
 
 // -- Desktop opens and pointers (desktop.cpp, label_looks.cpp) --
 // Every address handed to the desktop in scripted mode, in order; nothing was started for them.
-struct DesktopOpen {
-    std::string target;
-    ShowMode mode = ShowMode::Normal;
-    bool busyPointer = false;  // the hourglass was showing when it was handed over
-};
+using DesktopOpen = detail::DesktopOpenRecord;  // target, mode, busyPointer (the hourglass showed)
 const std::vector<DesktopOpen>& desktopOpens();
 // The pointer the window shows over a client point: "ARROW", "HAND", "WAIT", "IBEAM", "SIZEWE", or the
 // resource name set for the control there.

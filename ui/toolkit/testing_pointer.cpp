@@ -9,6 +9,7 @@
 
 #include "ui/toolkit/messages.h"
 #include "ui/toolkit/registry.h"
+#include "ui/toolkit/testing.h"
 
 namespace tk::testing {
 

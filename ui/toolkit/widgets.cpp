@@ -24,6 +24,19 @@ QPixmap resourcePixmap(std::string_view name) {
     return QPixmap(":/" + toQt(name));
 }
 
+QIcon sharpIcon(const QPixmap& pm) {
+    QIcon icon(pm);
+    if (pm.isNull()) return icon;
+    // Pixel images grown to whole multiples pixel by pixel, for screens that draw two or three device
+    // pixels per pixel: Qt would blur them when it scales them itself.
+    for (int scale = 2; scale <= 4; ++scale) {
+        QPixmap big = pm.scaled(pm.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        big.setDevicePixelRatio(scale);
+        icon.addPixmap(big);
+    }
+    return icon;
+}
+
 static QPoint listClientOrigin(QTableView* table) {
     // A list's client area holds its header; the rows start below it.
     return table->viewport()->mapTo(table, QPoint(0, 0)) - table->contentsRect().topLeft();
@@ -42,7 +55,7 @@ void ClientArea::paintEvent(QPaintEvent*) {
     if (!wd) return;
     QPainter p(this);
     if (wd->background >= 0) p.fillRect(rect(), QColor::fromRgb(static_cast<QRgb>(wd->background)));
-    wd->lastPaint = testing::PaintRecord{};
+    wd->lastPaint = PaintRecord{};
     wd->painter = &p;
     dispatch(wd, plainMessage(WM_PAINT));
     if (auto again = findData(handle_)) again->painter = nullptr;
