@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ledger/ledger.h"
+#include "ledger/state.h"
 
 // "new balance" or "beginning balance", in any letter case, blanks at the ends aside.
 bool isAnchorName(std::string_view name);

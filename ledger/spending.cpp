@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ledger/conversions.h"
+
 namespace {
 
 constexpr double kMaxCents = 1e15;
@@ -12,7 +14,7 @@ struct Adder {
     void add(std::int64_t& sum, std::int64_t value) {
         if (__builtin_add_overflow(sum, value, &sum)) tooLarge = true;
     }
-    std::int64_t cents(double value) {
+    std::int64_t cents(float value) {
         const std::optional<std::int64_t> c = centsOf(value);
         if (!c) tooLarge = true;
         return c.value_or(0);

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "ledger/ledger.h"
+#include "ledger/state.h"
 
 inline bool isSpending(int kind) {
     return kind == Expense || kind == FromFund;
@@ -18,6 +18,14 @@ inline bool isSpending(int kind) {
 // An amount in whole cents, rounded as moneyText shows it; nothing for an amount past ten trillion
 // (and for a value that is not a number), which no sum could hold exactly.
 std::optional<std::int64_t> centsOf(double value);
+// The same for a record's amount, faster: a float times 100 is exact in a double, so no check is needed.
+inline std::optional<std::int64_t> centsOf(float amount) {
+    const double cents = (amount < 0 ? -static_cast<double>(amount) : static_cast<double>(amount)) * 100.0;
+    if (!(cents < 1e15)) return std::nullopt;  // also a value that is not a number
+    const auto whole = static_cast<std::int64_t>(cents);
+    const std::int64_t c = whole + (cents - static_cast<double>(whole) >= 0.5 ? 1 : 0);
+    return amount < 0 ? -c : c;
+}
 
 // Months are counted as year * 12 + month - 1, so spans cross years by plain arithmetic.
 inline int monthIndex(std::int32_t date) {

@@ -110,7 +110,7 @@ std::vector<std::string> TextTable::lines(int maxWidth) const {
     blocks.push_back({start, columns});
     std::vector<std::string> out;
     for (const auto& block : blocks) {
-        const std::size_t from = block.first, to = block.second;  // a lambda may not capture a binding in clang 14
+        const std::size_t from = block.first, to = block.second;
         if (!out.empty()) out.push_back("");
         auto line = [&](const std::vector<std::string>& cells) {
             std::string l = pad(cells.empty() ? "" : cells[0], first, false);
@@ -257,7 +257,7 @@ struct LineWriter {
     char* p;
     bool utf8;
     void put(std::string_view text) {
-        if (text.empty()) return;  // an empty view may hold no pointer at all, which memcpy must not get
+        if (text.empty()) return;
         if (!utf8) {
             std::memcpy(p, text.data(), text.size());
             p += text.size();
@@ -293,7 +293,8 @@ struct LineWriter {
 };
 
 // moneyText's text without making a string: whole cents the usual way, moneyText itself past them.
-std::string_view moneyInto(double value, char (&b)[32], std::string& other) {
+template <class Number>
+std::string_view moneyInto(Number value, char (&b)[32], std::string& other) {
     const std::optional<std::int64_t> cents = centsOf(value);
     if (!cents) {
         other = moneyText(value);
@@ -399,7 +400,8 @@ RegisterLayout registerLayout(const LedgerState& state, const RegisterReport& re
     };
     std::vector<Widest> pieces(static_cast<std::size_t>(usableCores()));
     forEachPiece(report.endRow - report.firstRow, 1 << 16, [&](int k, std::size_t from, std::size_t to) {
-        Widest& w = pieces[static_cast<std::size_t>(k)];
+        // Counted in locals: pieces side by side in one array would share cache lines.
+        Widest w;
         for (std::size_t r = report.firstRow + from; r < report.firstRow + to; ++r) {
             if (r + 16 < report.endRow) __builtin_prefetch(&state.transactions(report.order[r + 16]));
             const TransactionRecord& t = state.transactions(report.order[r]);
@@ -411,6 +413,7 @@ RegisterLayout registerLayout(const LedgerState& state, const RegisterReport& re
                 w.negative |= b < 0;
             }
         }
+        pieces[static_cast<std::size_t>(k)] = w;
     });
     std::size_t name = 0;
     double maxAmount = 0, maxBalance = 0;
@@ -442,8 +445,8 @@ RegisterLayout registerLayout(const LedgerState& state, const RegisterReport& re
 
 std::string registerLine(const LedgerState& state, const RegisterReport& report, const RegisterLayout& layout,
                          std::size_t r) {
+    const RowNames names(state);  // x's texts point into it
     RowTexts x;
-    const RowNames names(state);  // x points into it: it must outlive the line below
     rowTexts(state, names, report, r, x);
     std::string l(static_cast<std::size_t>(layout.nameWidth + layout.amountWidth + layout.balanceWidth) + 64, ' ');
     l.resize(static_cast<std::size_t>(textLine(l.data(), x, layout, false) - l.data()));
@@ -452,19 +455,39 @@ std::string registerLine(const LedgerState& state, const RegisterReport& report,
 
 bool writeRegister(const LedgerState& state, const RegisterReport& report, bool csv, const RegisterSink& sink) {
     const RowNames names(state);
+    const RegisterLayout layout = registerLayout(state, report);
     if (csv) {
         if (!sink("Date,Transaction,Amount,Paid by,Type,Balance\r\n")) return false;
+        // A name quoted in UTF-8 takes at most six bytes a character; the numbers as wide as the widest.
+        const auto csvBytes = static_cast<std::size_t>(40 * 6 + 96 + layout.amountWidth + layout.balanceWidth);
         return formatRows(
-            state, report, 40 * 6 + 96,
+            state, report, csvBytes,
             [&](char* p, std::size_t r, RowTexts& x) {
                 rowTexts(state, names, report, r, x);
-                std::string name;
-                appendCsvField(name, x.name);
                 LineWriter w{p, false};
-                w.put(isoDateText(state.transactions(report.order[r]).date));
-                for (std::string_view cell :
-                     {std::string_view(name), std::string_view(x.amount), std::string_view(x.paid),
-                      std::string_view(x.type), std::string_view(x.balance)}) {
+                const std::int32_t date = state.transactions(report.order[r]).date;
+                if (date >= 10000000 && date <= 99999999 && date % 100 >= 1 && date % 100 <= 31 &&
+                    date / 100 % 100 >= 1 && date / 100 % 100 <= 12) {
+                    // YYYY-MM-DD from the MM-DD-YYYY text of a calendar date.
+                    const char iso[10] = {x.date[6], x.date[7], x.date[8], x.date[9], '-',
+                                          x.date[0], x.date[1], '-',       x.date[3], x.date[4]};
+                    w.put(std::string_view(iso, 10));
+                } else {
+                    w.put(isoDateText(date));
+                }
+                *w.p++ = ',';
+                // Most names need neither quotes nor the formula guard, nor more than ASCII.
+                bool plain = !x.name.empty() && std::string_view("=+-@\t\r").find(x.name[0]) == std::string_view::npos;
+                for (char c : x.name)
+                    plain &= static_cast<unsigned char>(c) < 0x80 && c != ',' && c != '"' && c != '\r' && c != '\n';
+                if (plain || x.name.empty()) {
+                    w.put(x.name);
+                } else {
+                    std::string name;
+                    appendCsvField(name, x.name);
+                    w.put(name);
+                }
+                for (std::string_view cell : {x.amount, x.paid, x.type, x.balance}) {
                     *w.p++ = ',';
                     w.put(cell);
                 }
@@ -474,7 +497,6 @@ bool writeRegister(const LedgerState& state, const RegisterReport& report, bool 
             },
             sink);
     }
-    const RegisterLayout layout = registerLayout(state, report);
     if (!sink("Register, newest first, with the running balance\n\n" + layout.header + "\n")) return false;
     const std::size_t lineBytes =
         static_cast<std::size_t>(layout.nameWidth + layout.amountWidth + layout.balanceWidth) * 3 + 96;

@@ -171,6 +171,21 @@ TEST(HelpFile, ReadsOnlyPlainFiles) {
     EXPECT_EQ(count, 0);
 }
 
+// A file up to the limit reads; one byte more is refused whole. The padding is a hole, so the files
+// cost no disk.
+TEST(HelpFile, FilesPastTheSizeLimitAreRefused) {
+    const ScratchFolder dir("pursely-helpfile");
+    const std::string file = dir.write("Pursely.ahp", kExample);
+    Array1<HelpTopic> topics;
+    std::int32_t count = 0;
+    ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(kMaxHelpFileSize)), 0);
+    EXPECT_TRUE(readHelpFile(file, topics, count));
+    EXPECT_EQ(count, 2);
+    ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(kMaxHelpFileSize + 1)), 0);
+    EXPECT_FALSE(readHelpFile(file, topics, count));
+    EXPECT_EQ(count, 0);
+}
+
 TEST(TopicTree, LevelsOtherThanZeroNestUnderTheLastChapterOnly) {
     struct Case {
         std::vector<std::int32_t> levels;

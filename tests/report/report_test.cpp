@@ -181,6 +181,24 @@ TEST(Report, RegisterTextAndCsv) {
 
 // The register writes amounts and balances from whole cents; the texts must be moneyText's, halves,
 // signs, zeros and what is past the cents included.
+// Names that need quotes, the formula guard or UTF-8, and a date that is no calendar date.
+TEST(Report, RegisterCsvFields) {
+    const LedgerState s = ledgerOf({}, {},
+                                   {{20250103, "=SUM(A1)", 1, Income},
+                                    {20250102, "Smith, \"J\"", 2, Income},
+                                    {20250101, "Caf\xE9", 3, Income},
+                                    {20251300, "Odd", 4, Income},
+                                    {2020102, "Short", 5, Income}});
+    const RegisterReport r = registerReport(s);
+    EXPECT_EQ(registerCsv(s, r),
+              "Date,Transaction,Amount,Paid by,Type,Balance\r\n"
+              "20251300,Odd,4.00,Cash,Income,15.00\r\n"
+              "2025-01-03,'=SUM(A1),1.00,Cash,Income,11.00\r\n"
+              "2025-01-02,\"Smith, \"\"J\"\"\",2.00,Cash,Income,10.00\r\n"
+              "2025-01-01,Caf\xC3\xA9,3.00,Cash,Income,8.00\r\n"
+              "2020102,Short,5.00,Cash,Income,5.00\r\n");
+}
+
 TEST(Report, RegisterMoneyTextsAreMoneyTexts) {
     std::vector<double> values = {0,       -0.0,   0.005, -0.004, 0.015,  2.675, 1234.565,
                                   -12.345, 99.995, 1e13,  2e14,   9.5e15, 1e30,  std::nan("")};
@@ -198,6 +216,8 @@ TEST(Report, RegisterMoneyTextsAreMoneyTexts) {
         ASSERT_NE(line.find(" " + amount + "  "), std::string::npos) << v << ": " << line;
         const std::string balance = moneyText(r.balance.balances[0]);
         ASSERT_EQ(line.substr(line.size() - balance.size()), balance) << v << ": " << line;
+        ASSERT_EQ(registerCsv(s, r), "Date,Transaction,Amount,Paid by,Type,Balance\r\n2025-01-01,A," + amount +
+                                         ",Cash,Income," + balance + "\r\n");
     }
 }
 

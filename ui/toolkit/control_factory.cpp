@@ -94,7 +94,7 @@ struct ControlMaker {
             QPixmap pm = resourcePixmap(caption);
             if (!pm.isNull()) {
                 b->setText(QString());
-                b->setIcon(QIcon(pm));
+                b->setIcon(sharpIcon(pm));
                 b->setIconSize(pm.size());
             }
         }

@@ -15,6 +15,8 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <vector>
 
 #include "ui/toolkit/accessibility.h"
@@ -113,24 +115,64 @@ int focusedControl(Window window) {
     return c && owner == wd.get() ? c->id : 0;
 }
 
+namespace {
+
+// Relative luminance and contrast ratio as the accessibility guidelines define them.
+double luminance(const QColor& c) {
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+constexpr double kReadable = 4.5;
+
+// A fixed text colour on a fixed background that reads too faintly is moved toward black or white, keeping
+// its hue, just far enough to be read.
+QColor readableOn(const QColor& text, const QColor& background) {
+    if (contrast(text, background) >= kReadable) return text;
+    const QColor end = luminance(background) > 0.18 ? QColor(Qt::black) : QColor(Qt::white);
+    for (int step = 1; step <= 100; ++step) {
+        const double t = step / 100.0;
+        const QColor c = QColor::fromRgbF(text.redF() + (end.redF() - text.redF()) * t,
+                                          text.greenF() + (end.greenF() - text.greenF()) * t,
+                                          text.blueF() + (end.blueF() - text.blueF()) * t);
+        if (contrast(c, background) >= kReadable) return c;
+    }
+    return end;
+}
+
+}  // namespace
+
 static void setControlColors(Window window, int id, std::uint32_t textRgb, const std::uint32_t* backgroundRgb) {
     ControlData* c = findControl(window, id);
     if (!c || !c->widget) return;
     QWidget* w = c->widget;
-    const QColor fg = QColor::fromRgb(textRgb & 0xFFFFFF);
+    QColor fg = QColor::fromRgb(textRgb & 0xFFFFFF);
+    std::optional<QColor> ownBackground;
+    if (backgroundRgb) {
+        ownBackground = QColor::fromRgb(*backgroundRgb & 0xFFFFFF);
+        fg = readableOn(fg, *ownBackground);
+    } else if (const QColor behind = w->palette().color(QPalette::Window); contrast(fg, behind) < kReadable) {
+        // A fixed colour over the palette's background (a dark one, say) gets a background of its own
+        // rather than being changed: white or black, whichever it reads better on.
+        ownBackground = contrast(fg, Qt::white) >= contrast(fg, Qt::black) ? QColor(Qt::white) : QColor(Qt::black);
+    }
     QPalette pal = w->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         pal.setColor(group, QPalette::WindowText, fg);
         pal.setColor(group, QPalette::Text, fg);
         pal.setColor(group, QPalette::ButtonText, fg);
-        if (backgroundRgb) {
-            const QColor bg = QColor::fromRgb(*backgroundRgb & 0xFFFFFF);
-            pal.setColor(group, QPalette::Window, bg);
-            pal.setColor(group, QPalette::Base, bg);
+        if (ownBackground) {
+            pal.setColor(group, QPalette::Window, *ownBackground);
+            pal.setColor(group, QPalette::Base, *ownBackground);
         }
     }
     w->setPalette(pal);
-    if (backgroundRgb) w->setAutoFillBackground(true);
+    if (ownBackground) w->setAutoFillBackground(true);
     w->update();
 }
 
@@ -276,7 +318,7 @@ bool setControlImage(Window window, int id, std::string_view resourceName) {
     const QPixmap pm = resourcePixmap(resourceName);
     if (auto* b = qobject_cast<QAbstractButton*>(c->widget.data())) {
         b->setText(QString());
-        b->setIcon(QIcon(pm));
+        b->setIcon(sharpIcon(pm));
         b->setIconSize(pm.size());
         return !pm.isNull();
     }

@@ -59,6 +59,7 @@ void paintBitmapAnd(Window window, std::string_view resourceName, int sourceX, i
     QPainter& p = *wd->painter;
     const QImage& img = resourceImage(resourceName);
     p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);  // pixel by pixel at any device pixel ratio
     p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
     p.drawImage(QPoint(x, y), img, QRect(sourceX, sourceY, width, height));
     p.restore();
@@ -71,7 +72,10 @@ void paintBitmap(Window window, std::string_view resourceName, int x, int y) {
     auto wd = findData(window);
     if (!wd || !wd->painter) return;
     const QImage& img = resourceImage(resourceName);
+    wd->painter->save();
+    wd->painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
     wd->painter->drawImage(QPoint(x, y), img);
+    wd->painter->restore();
     if (seamLinked())
         wd->lastPaint.bitmaps.push_back(
             PaintedBitmap{std::string(resourceName), 0, 0, img.width(), img.height(), x, y, false});

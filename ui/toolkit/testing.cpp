@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QAccessible>
 #include <QApplication>
+#include <QPalette>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QClipboard>
 #include <QComboBox>
@@ -698,6 +700,54 @@ void treeColumnWidth(Window window, int id, int& column, int& viewport) {
     c->tree->doItemsLayout();
     column = c->tree->header()->sectionSize(0);
     viewport = c->tree->viewport()->width();
+}
+
+void useDarkPalette(bool dark) {
+    if (!dark) {
+        QApplication::setPalette(QApplication::style()->standardPalette());
+        return;
+    }
+    QPalette p;
+    const QColor window(0x35, 0x35, 0x35), base(0x23, 0x23, 0x23), text(0xE8, 0xE8, 0xE8);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, window);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, Qt::red);
+    p.setColor(QPalette::Highlight, QColor(0x2A, 0x82, 0xDA));
+    p.setColor(QPalette::HighlightedText, Qt::black);
+    p.setColor(QPalette::ToolTipBase, base);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::PlaceholderText, QColor(0x9A, 0x9A, 0x9A));
+    p.setColor(QPalette::Light, QColor(0x50, 0x50, 0x50));
+    p.setColor(QPalette::Midlight, QColor(0x45, 0x45, 0x45));
+    p.setColor(QPalette::Mid, QColor(0x28, 0x28, 0x28));
+    p.setColor(QPalette::Dark, QColor(0x1E, 0x1E, 0x1E));
+    p.setColor(QPalette::Shadow, Qt::black);
+    QApplication::setPalette(p);
+}
+
+std::vector<std::uint32_t> buttonImagePixels(Window window, int id, int scale) {
+    std::vector<std::uint32_t> out;
+    auto* b = qobject_cast<QAbstractButton*>(widgetOf(window, id));
+    if (!b || b->icon().isNull()) return out;
+    const QImage img =
+        b->icon().pixmap(b->iconSize(), static_cast<qreal>(scale)).toImage().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) out.push_back(img.pixel(x, y) & 0xFFFFFF);
+    return out;
+}
+
+ControlColours controlColours(Window window, int id) {
+    QWidget* w = widgetOf(window, id);
+    if (!w) return {};
+    const QPalette& p = w->palette();
+    const bool box = qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w);
+    return {p.color(box ? QPalette::Text : QPalette::WindowText).rgb() & 0xFFFFFFu,
+            p.color(box ? QPalette::Base : QPalette::Window).rgb() & 0xFFFFFFu};
 }
 
 }  // namespace tk::testing

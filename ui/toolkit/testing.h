@@ -167,6 +167,17 @@ std::string selectedTextShown(Window window, int id);
 // The name a list cell (1-based row and column) has for assistive technology.
 std::string accessibleCellName(Window window, int id, int row, int column);
 
+// The colours of an image button's picture as drawn at a device pixel ratio (1, 2 ...), one per pixel.
+std::vector<std::uint32_t> buttonImagePixels(Window window, int id, int scale);
+// A control's text and background colours as it draws them now (0xRRGGBB).
+struct ControlColours {
+    std::uint32_t text = 0, background = 0;
+};
+ControlColours controlColours(Window window, int id);
+
+// Puts a dark palette (light text on dark windows and buttons) on the application, or back the style's own.
+void useDarkPalette(bool dark);
+
 // Saves what the window shows now as a PNG (for looking at it).
 bool grabWindow(Window window, const std::string& pngPath);
 

@@ -24,6 +24,19 @@ QPixmap resourcePixmap(std::string_view name) {
     return QPixmap(":/" + toQt(name));
 }
 
+QIcon sharpIcon(const QPixmap& pm) {
+    QIcon icon(pm);
+    if (pm.isNull()) return icon;
+    // Pixel images grown to whole multiples pixel by pixel, for screens that draw two or three device
+    // pixels per pixel: Qt would blur them when it scales them itself.
+    for (int scale = 2; scale <= 4; ++scale) {
+        QPixmap big = pm.scaled(pm.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        big.setDevicePixelRatio(scale);
+        icon.addPixmap(big);
+    }
+    return icon;
+}
+
 static QPoint listClientOrigin(QTableView* table) {
     // A list's client area holds its header; the rows start below it.
     return table->viewport()->mapTo(table, QPoint(0, 0)) - table->contentsRect().topLeft();

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -27,6 +28,8 @@ namespace tk::detail {
 
 // A bitmap or pointer of the program's resources by its base name.
 QPixmap resourcePixmap(std::string_view name);
+// An icon of a pixel image that stays sharp at any device pixel ratio.
+QIcon sharpIcon(const QPixmap& pm);
 // A list cell's text as the list draws it: padding dropped to fit, an ellipsis when the text does not fit.
 std::string drawnCellText(ControlData* control, int row, int column);
 
