@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "base/ansi.h"
 
@@ -51,15 +52,29 @@ bool isWholeWordAt(std::string_view text, std::int32_t p, std::int32_t n) {
     return true;
 }
 
-FindStepResult findNextStep(HelpFindState& s, const std::vector<std::string_view>& texts, PaneSelection selection,
-                            const TopicPassed& passed) {
-    FindStepResult result;
-    if (s.searchText.empty()) return result;
+namespace {
+
+// Where both directions start: a search to make, and the search topic within the topics there are.
+struct StepStart {
+    std::int32_t count;
+    std::string_view key;
+    std::int32_t n;  // the key's length
+};
+std::optional<StepStart> startStep(HelpFindState& s, const std::vector<std::string_view>& texts) {
+    if (s.searchText.empty()) return std::nullopt;
     const std::int32_t count = topicCountOf(texts);
     s.searchTopic = std::clamp(s.searchTopic, 1, std::max(count, 1));
     s.reachedEnd = false;
-    const std::string_view key = s.searchText;
-    const auto n = static_cast<std::int32_t>(key.size());
+    return StepStart{count, s.searchText, static_cast<std::int32_t>(s.searchText.size())};
+}
+
+}  // namespace
+
+FindStepResult findNextStep(HelpFindState& s, const std::vector<std::string_view>& texts, PaneSelection selection,
+                            const TopicPassed& passed) {
+    const std::optional<StepStart> started = startStep(s, texts);
+    if (!started) return {};
+    const auto [count, key, n] = *started;
     std::string buffer;
     for (std::int32_t i = s.searchTopic; i <= count && !s.reachedEnd; ++i) {
         const std::string_view t = lowered(texts[static_cast<std::size_t>(i - 1)], buffer);
@@ -94,18 +109,14 @@ FindStepResult findNextStep(HelpFindState& s, const std::vector<std::string_view
     }
     s.reachedEnd = true;
     s.start = 0;
-    return result;
+    return {};
 }
 
 FindStepResult findPrevStep(HelpFindState& s, const std::vector<std::string_view>& texts, PaneSelection selection,
                             const TopicPassed& passed) {
-    FindStepResult result;
-    if (s.searchText.empty()) return result;
-    const std::int32_t count = topicCountOf(texts);
-    s.searchTopic = std::clamp(s.searchTopic, 1, std::max(count, 1));
-    s.reachedEnd = false;
-    const std::string_view key = s.searchText;
-    const auto n = static_cast<std::int32_t>(key.size());
+    const std::optional<StepStart> started = startStep(s, texts);
+    if (!started) return {};
+    const auto [count, key, n] = *started;
     std::string buffer;
     for (std::int32_t i = std::min(s.searchTopic, count); i >= 1 && !s.reachedEnd; --i) {
         const std::string_view t = lowered(texts[static_cast<std::size_t>(i - 1)], buffer);
@@ -147,5 +158,5 @@ FindStepResult findPrevStep(HelpFindState& s, const std::vector<std::string_view
     }
     s.reachedEnd = true;
     s.start = 0;
-    return result;
+    return {};
 }

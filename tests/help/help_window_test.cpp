@@ -368,6 +368,15 @@ TEST_F(HelpWindowTest, TheSplitterDragsTheTreeAndTheTextApart) {
         tk::testing::pointerRelease(w, 145, 120);
         tk::testing::pointerMove(w, 300, 120);  // no button: nothing follows
         EXPECT_EQ(rect(w, kHelpSplitter), (std::vector<int>{145, 5, 5, 330}));
+        // A release away from the splitter ends the drag too.
+        tk::testing::pointerPress(w, 147, 100);
+        tk::testing::pointerMove(w, 400, 200);
+        tk::testing::pointerRelease(w, 400, 200);
+        tk::testing::pointerMove(w, 300, 120);
+        EXPECT_EQ(rect(w, kHelpSplitter), (std::vector<int>{400, 5, 5, 330}));
+        tk::testing::pointerPress(w, 400, 100);
+        tk::testing::pointerMove(w, 145, 120);
+        tk::testing::pointerRelease(w, 145, 120);
         // The frame dragged bigger: every pane follows from the splitter's place.
         tk::testing::resizeWindow(w, 800, 500);
         int cw = 0, ch = 0;

@@ -7,6 +7,7 @@
 
 #include "ui/toolkit/fonts.h"
 #include "ui/toolkit/registry.h"
+#include "ui/toolkit/scripting.h"
 
 namespace tk {
 
@@ -26,7 +27,8 @@ void paintText(Window window, int x, int y, std::string_view text, const FontSpe
     p.setFont(f);
     p.setPen(QColor::fromRgb(textRgb & 0xFFFFFF));
     p.drawText(x, y + fm.ascent(), t);
-    if (!seamLinked()) return;
+    PaintRecord* record = paintRecord(window);
+    if (!record) return;
     PaintedText rec;
     rec.x = x;
     rec.y = y;
@@ -34,14 +36,14 @@ void paintText(Window window, int x, int y, std::string_view text, const FontSpe
     rec.font = font;
     rec.textRgb = textRgb;
     rec.backgroundRgb = backgroundRgb;
-    wd->lastPaint.texts.push_back(std::move(rec));
+    record->texts.push_back(std::move(rec));
 }
 
 void paintFillRect(Window window, int x, int y, int width, int height, std::uint32_t rgb) {
     auto wd = findData(window);
     if (!wd || !wd->painter) return;
     wd->painter->fillRect(QRect(x, y, width, height), QColor::fromRgb(rgb & 0xFFFFFF));
-    if (seamLinked()) wd->lastPaint.fills.push_back(PaintedRect{x, y, width, height, rgb});
+    if (PaintRecord* record = paintRecord(window)) record->fills.push_back(PaintedRect{x, y, width, height, rgb});
 }
 
 static const QImage& resourceImage(std::string_view name) {
@@ -63,8 +65,8 @@ void paintBitmapAnd(Window window, std::string_view resourceName, int sourceX, i
     p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
     p.drawImage(QPoint(x, y), img, QRect(sourceX, sourceY, width, height));
     p.restore();
-    if (seamLinked())
-        wd->lastPaint.bitmaps.push_back(
+    if (PaintRecord* record = paintRecord(window))
+        record->bitmaps.push_back(
             PaintedBitmap{std::string(resourceName), sourceX, sourceY, width, height, x, y, true});
 }
 
@@ -76,8 +78,8 @@ void paintBitmap(Window window, std::string_view resourceName, int x, int y) {
     wd->painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
     wd->painter->drawImage(QPoint(x, y), img);
     wd->painter->restore();
-    if (seamLinked())
-        wd->lastPaint.bitmaps.push_back(
+    if (PaintRecord* record = paintRecord(window))
+        record->bitmaps.push_back(
             PaintedBitmap{std::string(resourceName), 0, 0, img.width(), img.height(), x, y, false});
 }
 

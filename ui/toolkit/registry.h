@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "ui/toolkit/qt_text.h"
-#include "ui/toolkit/scripting.h"
 #include "ui/toolkit/toolkit.h"
 
 class QDialog;
@@ -88,7 +87,6 @@ struct WindowData {
     long long background = -1;
     // Painting: active only inside WM_PAINT.
     QPainter* painter = nullptr;
-    PaintRecord lastPaint;  // kept only while a test seam is linked
     bool dragging = false;
     int dragX = 0, dragY = 0;
     int defaultCommand = IDOK;  // what Enter gives (default_button.cpp)

@@ -23,9 +23,11 @@ struct SeamHooks {
                        std::string& answer) = nullptr;
     bool (*popupMenu)(const std::vector<MenuEntry>& entries, int x, int y, int& answer) = nullptr;
     void (*windowShown)(Window window) = nullptr;
+    // The seam's own record of what a window paints (fresh: emptied, as a paint starts).
+    struct PaintRecord* (*paintRecord)(Window window, bool fresh) = nullptr;
 };
 SeamHooks& seamHooks();
-// Whether a test seam is linked: only then are paints recorded for it.
+// Whether a test seam is linked.
 inline bool seamLinked() {
     return seamHooks().windowShown != nullptr;
 }
@@ -60,7 +62,9 @@ bool scriptedFileDialog(bool save, std::string_view title, std::string_view init
                         const std::vector<FileFilter>& filters, std::string_view defaultExtension, unsigned flags,
                         std::string& answer);
 bool scriptedPopupMenu(const std::vector<MenuEntry>& entries, int x, int y, int& answer);
-void windowShown(Window window);                      // runs the open hooks queued for its title
+void windowShown(Window window);  // runs the open hooks queued for its title
+// Where the seam records what the window paints; null without a seam (nothing is recorded then).
+PaintRecord* paintRecord(Window window, bool fresh = false);
 QAction* findMenuAction(Window window, int command);  // the menu item of a command, or null
 // Opens the first popup of the window's menu bar, as F10 or Alt alone does; false without a bar.
 bool openMenuBar(Window window);

@@ -33,4 +33,9 @@ void windowShown(Window window) {
     if (const SeamHooks& h = seamHooks(); h.windowShown) h.windowShown(window);
 }
 
+PaintRecord* paintRecord(Window window, bool fresh) {
+    const SeamHooks& h = seamHooks();
+    return h.paintRecord ? h.paintRecord(window, fresh) : nullptr;
+}
+
 }  // namespace tk::detail

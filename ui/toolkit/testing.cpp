@@ -136,8 +136,17 @@ void seamWindowShown(Window window) {
 }
 
 // The toolkit asks through these once the seam is linked; scripting itself starts with enableScripting.
+// What each window painted last.
+PaintRecord* seamPaintRecord(Window window, bool fresh) {
+    static std::unordered_map<Window, PaintRecord> records;
+    PaintRecord& r = records[window];
+    if (fresh) r = PaintRecord{};
+    return &r;
+}
+
 void installSeam() {
     SeamHooks& h = seamHooks();
+    h.paintRecord = seamPaintRecord;
     h.messageBox = seamMessageBox;
     h.fileDialog = seamFileDialog;
     h.popupMenu = seamPopupMenu;
@@ -607,8 +616,9 @@ PaintRecord paint(Window window) {
     if (!wd) return {};
     QImage img(wd->client->size(), QImage::Format_RGB32);
     wd->client->render(&img);
-    auto again = findData(window);
-    return again ? again->lastPaint : PaintRecord{};
+    if (!findData(window)) return {};
+    const PaintRecord* r = detail::paintRecord(window);
+    return r ? *r : PaintRecord{};
 }
 
 std::string listCellDrawn(Window window, int id, int row, int column) {

@@ -17,6 +17,7 @@
 #include "ui/toolkit/input_blocking.h"
 #include "ui/toolkit/list_model.h"
 #include "ui/toolkit/messages.h"
+#include "ui/toolkit/scripting.h"
 
 namespace tk::detail {
 
@@ -55,7 +56,7 @@ void ClientArea::paintEvent(QPaintEvent*) {
     if (!wd) return;
     QPainter p(this);
     if (wd->background >= 0) p.fillRect(rect(), QColor::fromRgb(static_cast<QRgb>(wd->background)));
-    wd->lastPaint = PaintRecord{};
+    paintRecord(handle_, true);
     wd->painter = &p;
     dispatch(wd, plainMessage(WM_PAINT));
     if (auto again = findData(handle_)) again->painter = nullptr;
