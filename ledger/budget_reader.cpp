@@ -10,6 +10,7 @@
 
 #include "ledger/digest.h"
 #include "ledger/file_fields.h"
+#include "ledger/threads.h"
 
 using namespace ledger_detail;
 
@@ -253,8 +254,10 @@ void readOneTransaction(FieldReader& in, TransactionRecord& t, int index, int ex
 
 namespace {
 
-// `releaseRead`: the bytes are a private anonymous mapping whose pages may be dropped once read.
-ReadReport readBudgetBytes(LedgerState& st, std::string_view bytes, bool releaseRead) {
+// `releaseRead`: the bytes are a private anonymous mapping whose pages may be dropped once read, up to
+// `releasableTo` when it is given.
+ReadReport readBudgetBytes(LedgerState& st, std::string_view bytes, bool releaseRead,
+                           const std::atomic<const char*>* releasableTo = nullptr) {
     ReadReport report;
     report.opened = true;
     {
@@ -297,7 +300,7 @@ ReadReport readBudgetBytes(LedgerState& st, std::string_view bytes, bool release
             int present = 0;
             if (count.believed)
                 present = readTransactionsInParallel(in, list, count.count, st.expenseCount, st.incomeCount,
-                                                     releaseRead, log);
+                                                     releaseRead, log, releasableTo);
             std::optional<PresentRecords> fits;
             if (!count.believed) fits.emplace(in);
             for (int i = present + 1; i <= count.count; ++i) {
@@ -335,6 +338,22 @@ ReadReport readBudgetBytes(LedgerState& st, std::string_view bytes, bool release
 
 }  // namespace
 
+namespace {
+
+// The digest of the bytes, a megabyte at a time, telling how far it has come.
+std::uint64_t digestInSteps(std::string_view bytes, std::atomic<const char*>& done) {
+    ContentDigest d;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t n = std::min<std::size_t>(bytes.size() - at, 1u << 20);
+        d.add(bytes.data() + at, n);
+        at += n;
+        done.store(bytes.data() + at, std::memory_order_release);
+    }
+    return d.value();
+}
+
+}  // namespace
+
 ReadReport readBudgetBuffer(LedgerState& st, std::string_view bytes) {
     return readBudgetBytes(st, bytes, false);
 }
@@ -344,13 +363,20 @@ ReadReport readBudgetFile(LedgerState& st, const std::string& path) {
     FileBytes bytes;
     FileStamp stamp;
     if (!loadWholeFile(path, bytes, kMaxBudgetFileBytes, report.error, &stamp)) return report;
-    // Before the reader lets the pages go.
-    stamp.digest = contentDigest(bytes.view());
+    // The digest is taken on a core of its own beside the reader, which drops no page it has not passed;
+    // with one core, or no thread to be had, before the reader.
+    std::atomic<const char*> digested{bytes.view().data()};
+    HelperThreads digestThread;
+    const bool beside = usableCores() >= 2 && bytes.size >= (8u << 20) && digestThread.start(1, [&](std::size_t) {
+        stamp.digest = digestInSteps(bytes.view(), digested);
+    });
+    if (!beside) stamp.digest = contentDigest(bytes.view());
     stamp.hasDigest = true;
     // Read into a state of its own, so a file too big for the memory left changes nothing.
     try {
         LedgerState fresh;
-        report = readBudgetBytes(fresh, bytes.view(), bytes.mapped());
+        report = readBudgetBytes(fresh, bytes.view(), bytes.mapped(), beside ? &digested : nullptr);
+        digestThread.join();
         bytes.release();
         st.expenseCategories = std::move(fresh.expenseCategories);
         st.expenseCount = fresh.expenseCount;

@@ -34,8 +34,6 @@ bool showingResultTitle();
 void restoreFullList();
 // The Exit button's caption, for a window that changes what the button does while it is open.
 void setExitCaption(std::string_view caption);
-// The Exit button's default-button look dropped, as when it was made.
-void resetExitLook();
 
 // ---- Rows ----------------------------------------------------------------------------------------------
 

@@ -134,10 +134,6 @@ void setExitCaption(std::string_view caption) {
     tk::setText(mainWindow, kExitButton, caption);
 }
 
-void resetExitLook() {
-    tk::resetButtonStyle(mainWindow, kExitButton);
-}
-
 int mainListRowCount() {
     return tk::listRowCount(mainWindow, kMainList);
 }

@@ -173,7 +173,6 @@ void runShow(tk::Window w, FiltersState& state) {
 
 void clearBoxes(tk::Window w, const FiltersState& state) {
     for (int bit = 0; bit < state.bits(); ++bit) tk::setChecked(w, filterBoxId(bit), false);
-    tk::resetButtonStyle(w, kClearButton);
 }
 
 void closeFilters(tk::Window w) {
@@ -182,7 +181,6 @@ void closeFilters(tk::Window w) {
     // A result still on screen (a search made while the window was open) keeps its way back.
     if (showingResultTitle()) return;
     setExitCaption(kFiltersClosedCaption);
-    resetExitLook();
 }
 
 int filtersCallback(tk::Window w, const tk::Message& m, FiltersState& state) {

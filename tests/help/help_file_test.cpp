@@ -112,7 +112,7 @@ TEST(HelpFile, RefusalsSayWhy) {
          "The help file " + dir.path("missing.ahp") + " cannot be read: No such file or directory."},
         {dir.path(), "The help file " + dir.path() + " is not a regular file, so it was not read."},
         {fifo, "The help file " + fifo + " is not a regular file, so it was not read."},
-        {big, "The help file " + big + " is larger than 16 MB, more than any help file holds, so it was not read."},
+        {big, "The help file " + big + " is larger than 8 MB, more than any help file holds, so it was not read."},
         {plain + "/inside", "The help file " + plain + "/inside cannot be read: Not a directory."},
     };
     for (const Case& c : cases) {
@@ -168,6 +168,21 @@ TEST(HelpFile, ReadsOnlyPlainFiles) {
     const std::string fifo = dir.path("fifo.ahp");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_FALSE(readHelpFile(fifo, topics, count));  // returns at once, no writer needed
+    EXPECT_EQ(count, 0);
+}
+
+// A file up to the limit reads; one byte more is refused whole. The padding is a hole, so the files
+// cost no disk.
+TEST(HelpFile, FilesPastTheSizeLimitAreRefused) {
+    const ScratchFolder dir("pursely-helpfile");
+    const std::string file = dir.write("Pursely.ahp", kExample);
+    Array1<HelpTopic> topics;
+    std::int32_t count = 0;
+    ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(kMaxHelpFileSize)), 0);
+    EXPECT_TRUE(readHelpFile(file, topics, count));
+    EXPECT_EQ(count, 2);
+    ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(kMaxHelpFileSize + 1)), 0);
+    EXPECT_FALSE(readHelpFile(file, topics, count));
     EXPECT_EQ(count, 0);
 }
 

@@ -79,6 +79,7 @@ class HelpFindTest : public HelpFixture {
         EXPECT_EQ(lowerAnsi(tk::testing::selectedTextShown(w, kHelpText)), helpFind.searchText);
         EXPECT_TRUE(tk::treeIsBold(w, kHelpTree, helpState.topicItems(helpState.currentTopic)));
         EXPECT_EQ(tk::treeSelected(w, kHelpTree), 0);
+        EXPECT_EQ(tk::focusedControl(w), kHelpText);  // F2 or the caret keys go on from the match
     }
 
     static void perform(tk::Window w, const Step& s) {
@@ -104,6 +105,15 @@ class HelpFindTest : public HelpFixture {
 };
 
 const std::vector<FindCase> kCases = {
+    {"accented capitals in the key and in the text match their small letters",
+     {"CAF\xC9 caf\xE9",
+      "\xC9"
+      "COLE"},
+     {{"find caf\xC9", "1:1"},
+      {"next", "1:6"},
+      {"find \xE9"
+       "cole",
+       "2:1"}}},
     {"capitals in the key find every spelling",
      {"word Word", "WORD"},
      {{"find WORD", "1:1"}, {"next", "1:6"}, {"next", "2:1"}, {"next", "No more found 2:1"}}},

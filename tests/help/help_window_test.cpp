@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstring>
 #include <sys/stat.h>
@@ -230,10 +232,16 @@ TEST_F(HelpWindowTest, AMissingOrEmptyHelpFileIsToldAndNoWindowOpens) {
     writeFile(helpFile(), std::string("\0\0\0\0", 4));
     tk::testing::queueMessageBoxAnswer(tk::IDOK);
     openHelpWindow(helpFile(), "Help for Pursely");
+    // A path that is there but is no plain file counts as missing.
+    const std::string folder = path("folder.ahp");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    tk::testing::queueMessageBoxAnswer(tk::IDOK);
+    openHelpWindow(folder, "Help for Pursely");
     const auto& boxes = tk::testing::messageBoxes();
-    ASSERT_EQ(boxes.size(), 2u);
+    ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0].text, "No help available");
     EXPECT_EQ(boxes[1].text, "No help content");
+    EXPECT_EQ(boxes[2].text, "No help available");
     for (const auto& b : boxes) {
         EXPECT_EQ(b.caption, "Help File");
         EXPECT_EQ(b.style & 0xF0, tk::MB_ICONINFORMATION);

@@ -29,6 +29,20 @@ TEST(Csv, QuotingDatesKindsAndSplits) {
               "2024-03-15,Lunch,12.50,Expense,Cash,\"Food, \"\"fresh\"\"\",12.50,,,,,,\r\n");
 }
 
+// Every payment method by its name, "None" included (the list leaves it blank); no name past them.
+TEST(Csv, PaymentNames) {
+    const char* const names[] = {"", "Cash", "Check", "Credit card", "Debit card", "Govt assist", "None", ""};
+    for (int payment = 0; payment <= 7; ++payment) {
+        LedgerState st = lunchLedger();
+        fillPaymentNames(st);
+        st.transactions(1).payment = static_cast<std::uint8_t>(payment);
+        const std::string csv = ledgerCsv(st);
+        const std::string row = csv.substr(csv.find("\r\n") + 2);
+        EXPECT_EQ(row, "2024-03-15,Lunch,12.50,Expense," + std::string(names[payment]) + ",Food,12.50,,,,,,\r\n")
+            << "payment " << payment;
+    }
+}
+
 // A name or category a spreadsheet would run as a formula goes out behind an apostrophe; only the
 // first character counts.
 TEST(Csv, FormulaStartsGetAnApostrophe) {

@@ -16,6 +16,7 @@ const std::vector<Tx> kLedger = {
     {20240205, "No splits", 5.0f, ::Expense},
     {20240210, "Put away", 80.0f, ::ToFund, 1, {{3, 80.0f}}},
     {20240212, "Unknown id", 9.0f, ::Expense, 1, {{9, 9.0f}}},
+    {20240214, "Correction", 5.0f, ::Expense, 1, {{1, 8.0f}, {2, -3.0f}}},
 };
 
 }  // namespace
@@ -34,6 +35,8 @@ TEST_F(CategoryViewTest, ListsEachSplitFromTheCatalogOfItsKind) {
         {"No splits", {}},
         {"Put away", {{"Savings", "80.00"}}},
         {"Unknown id", {{"", "9.00"}}},
+        // A negative split shows with its sign.
+        {"Correction", {{"Food", "8.00"}, {"Rent", "-3.00"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.transaction);

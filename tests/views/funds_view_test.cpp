@@ -49,6 +49,14 @@ TEST_F(FundsViewTest, ByDateListsTheFundTransactionsNewestFirstWithTheRunningBal
     });
 }
 
+// A transfer split over several categories shows its first split's category.
+TEST_F(FundsViewTest, ATransferShowsItsFirstSplitsCategory) {
+    loadLedger({{20240105, "Put away", 50.0f, ::ToFund, 1, {{1, 20.0f}, {3, 30.0f}}}});
+    inFunds([](tk::Window w) {
+        EXPECT_EQ(trimmedRows(w), (Rows{{"01-05-2024", "Food", "To fund", "50.00", "50.00"}}));
+    });
+}
+
 TEST_F(FundsViewTest, OpensOverTheMainWindowWithItsListColumnsAndButtons) {
     inFunds([](tk::Window w) {
         EXPECT_EQ(tk::title(w), "Funds for Pursely");

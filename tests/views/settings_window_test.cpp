@@ -195,6 +195,21 @@ TEST_F(SettingsTest, AddWithNothingSelectedAppendsToEitherCatalog) {
     EXPECT_EQ(ledger.incomeIndexById(3), 3);
 }
 
+// Names are kept as typed, blanks included; only the comparison for duplicates trims them.
+TEST_F(SettingsTest, AddAndChgStoreTheNameAsTyped) {
+    settings([](Window s) {
+        tt::typeText(s, kSettingsNameBox, "  Books ");
+        tt::click(s, kSettingsAdd);
+        tt::chooseComboItem(s, kSettingsNameBox, 2);
+        tt::click(s, kSettingsChange);
+        backspaces(s, 29);
+        tt::typeText(s, kSettingsNameBox, " Lodging");
+        tt::click(s, kSettingsChange);
+    });
+    EXPECT_EQ(ledger.expenseCategories(5).name.raw().substr(0, 9), "  Books  ");
+    EXPECT_EQ(ledger.expenseCategories(2).name.raw().substr(0, 9), " Lodging ");
+}
+
 TEST_F(SettingsTest, TypingOverAChosenNameAppendsInsteadOfDroppingIt) {
     settings([](Window s) {
         tt::chooseComboItem(s, kSettingsNameBox, 2);
