@@ -1,9 +1,11 @@
 // The budget file's reader: the tokenizer's fields in order, each repair reported.
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <sys/mman.h>
 
 #include "ledger/digest.h"
@@ -27,10 +29,31 @@ bool couldHold(const FieldReader& in, int count) {
     return beyond * kMinRecordBytes <= in.remaining() && in.holdsSolidBytes(beyond * kMinSolidBytes);
 }
 
-// With a count not believed, records are read while the rest of the file could hold one.
-bool anotherRecordFits(const FieldReader& in) {
-    return in.hasMore() && in.holdsSolidBytes(kMinSolidBytes);
+bool isSolid(char c) {
+    return c != ' ' && c != '\t' && c != '\r' && c != '\n';
 }
+
+// With a count not believed, records are read while the rest of the file could hold one, and no more
+// than its bytes could hold when the count was read: records of bare line ends before a few solid bytes
+// would otherwise each cost a scan of the rest and memory for a record that is not there.
+class PresentRecords {
+  public:
+    explicit PresentRecords(const FieldReader& in) : seen_(in.position()) {
+        for (const char* p = seen_; p < in.dataEnd(); ++p) solid_ += isSolid(*p);
+        left_ = 16 + std::min(in.remaining() / kMinRecordBytes, solid_ / kMinSolidBytes);
+    }
+    bool another(const FieldReader& in) {
+        for (; seen_ < in.position(); ++seen_) solid_ -= isSolid(*seen_);
+        if (left_ == 0 || !in.hasMore() || solid_ < kMinSolidBytes) return false;
+        --left_;
+        return true;
+    }
+
+  private:
+    const char* seen_;
+    std::size_t solid_ = 0;
+    std::size_t left_ = 0;
+};
 
 // A number field; one that holds no number reads as 0, and says so.
 template <class Where>
@@ -98,9 +121,11 @@ int readCatalog(FieldReader& in, Array1<CategoryRecord>& cats, CountRead count, 
     }
     int present = 0;
     in.clearHitEnd();
+    std::optional<PresentRecords> fits;
+    if (!count.believed) fits.emplace(in);
     for (int i = 1; i <= count.count; ++i) {
-        if (!count.believed) {
-            if (!anotherRecordFits(in)) break;
+        if (fits) {
+            if (!fits->another(in)) break;
             v.emplace_back();
         }
         readCategory(in, v[static_cast<std::size_t>(i - 1)],
@@ -276,8 +301,10 @@ ReadReport readBudgetBytes(LedgerState& st, std::string_view bytes, bool release
             if (count.believed)
                 present = readTransactionsInParallel(in, list, count.count, st.expenseCount, st.incomeCount,
                                                      releaseRead, log, releasableTo);
+            std::optional<PresentRecords> fits;
+            if (!count.believed) fits.emplace(in);
             for (int i = present + 1; i <= count.count; ++i) {
-                if (!count.believed && !anotherRecordFits(in)) break;
+                if (fits && !fits->another(in)) break;
                 list.emplace_back();
                 readTransaction(in, list[static_cast<std::size_t>(i - 1)], i, st.expenseCount, st.incomeCount, log);
                 ++present;

@@ -246,7 +246,13 @@ void PiecewiseRead::parsePieces() {
         TransactionRecord* records = list_.data() + pieces_[k].first;
         populate(records, records + pieces_[k].count);
         makeRecords(k);
-        parsePiece(pieces_[k]);
+        try {
+            parsePiece(pieces_[k]);
+        } catch (...) {
+            // No memory for a repair line, say: the single pass reads this piece again on the calling
+            // thread, where running out of memory is told as such.
+            pieces_[k].right = false;
+        }
         finished(k);
     }
 }

@@ -23,6 +23,7 @@ using namespace ledger_detail;
 namespace {
 
 long long g_failAfterBytes = -1;
+int g_faultError = ENOSPC;  // what the failing write reports
 bool g_unnamedTemp = true;
 std::string g_procFds = "/proc/self/fd/";
 constexpr int kLockWaitMs = 10000;
@@ -51,7 +52,7 @@ bool writeAll(int fd, const char* data, std::size_t size, long long& written, in
         if (g_failAfterBytes >= 0) {
             const long long room = g_failAfterBytes - written;
             if (room <= 0) {
-                err = ENOSPC;
+                err = g_faultError;
                 return false;
             }
             if (static_cast<long long>(chunk) > room) chunk = static_cast<std::size_t>(room);
@@ -403,8 +404,9 @@ WriteResult save(LedgerState& st, const std::string& givenPath, const FileStamp*
 
 }  // namespace
 
-void setWriteFaultForTesting(long long failAfterBytes) {
+void setWriteFaultForTesting(long long failAfterBytes, int error) {
     g_failAfterBytes = failAfterBytes;
+    g_faultError = error;
 }
 
 void setUnnamedTempForTesting(bool allowed) {

@@ -1,6 +1,7 @@
 // Hooks for tests and benchmarks: the shipped program never calls them.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -27,7 +28,7 @@ long long parallelReadsForTesting();
 // For tests: after this many more thread starts every start fails as a refused one does (-1: off).
 void setThreadStartFaultForTesting(int startsBeforeFailing);
 // Fault injection for tests: the next writes fail once this many bytes have been written (-1: off).
-void setWriteFaultForTesting(long long failAfterBytes);
+void setWriteFaultForTesting(long long failAfterBytes, int error = ENOSPC);
 // For tests: false makes saves take the random-named temporary file, as on a file system without unnamed ones.
 void setUnnamedTempForTesting(bool allowed);
 // For tests: where the descriptors of the process are named ("" the real /proc/self/fd/); a folder that

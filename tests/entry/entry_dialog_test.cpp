@@ -1,4 +1,5 @@
 #include "tests/entry/entry_test_support.h"
+#include "tests/support/layout_check.h"
 
 using namespace entrytest;
 using ::testing::ElementsAre;
@@ -438,4 +439,39 @@ TEST_F(EntryTest, SplitsTakeTheLastCatalogEntryOfTheirName) {
         EXPECT_EQ(t.splitCat(1), c.storedId);
         EXPECT_FLOAT_EQ(t.splitAmt(1), 5.0f);
     }
+}
+
+// Where every control of the dialog stands, as on every other window; the combo boxes by their closed
+// height.
+TEST_F(EntryTest, ControlsStandWhereTheyBelong) {
+    loadLedger(kSmall);
+    inDialog(0, [](tk::Window w) {
+        int cw = 0, ch = 0;
+        tk::clientSize(w, cw, ch);
+        EXPECT_EQ(std::vector<int>({cw, ch}), std::vector<int>({450, 375}));
+        int comboX = 0, comboY = 0, comboWidth = 0, closedHeight = 0;
+        tk::controlRect(w, kPaidBy, comboX, comboY, comboWidth, closedHeight);
+        layoutcheck::expectPlaced(w, {{kOptExpense, "Expense", 20, 22, 75, 15},
+                                      {kOptIncome, "Income", 20, 42, 75, 15},
+                                      {kOptToFund, "To fund", 120, 22, 75, 15},
+                                      {kOptFromFund, "From fund", 120, 42, 75, 15},
+                                      {kHelpButton, "?", 300, 20, 25, 25},
+                                      {kDateLabel, "Date: ", 53, 83, 40, 20},
+                                      {kDateBox, nullptr, 90, 80, 80, 20},
+                                      {kCalendarButton, nullptr, 180, 80, 20, 20},
+                                      {kNameBox, "", 90, 110, 240, 20},
+                                      {kSuggestionBox, "", 90, 85, 240, 20},
+                                      {kAmountBox, "", 90, 140, 75, 20},
+                                      {kPaidBy, nullptr, 252, 140, 100, closedHeight},
+                                      {173, "Add category: ", 290, 174, 100, 16},
+                                      {kCategoryList, nullptr, 270, 190, 155, closedHeight},
+                                      {kRemoveButton, "Remove", 270, 220, 70, 25},
+                                      {kSplitList, nullptr, 10, 190, 240, 95},
+                                      {kContinueButton, "Continue", 325, 280, 100, 30},
+                                      {tk::IDCANCEL, "Cancel", 325, 315, 100, 30}});
+        EXPECT_GT(closedHeight, 0);
+        EXPECT_LT(closedHeight, 140);  // closed, the drop-down list is not counted
+        layoutcheck::expectColumns(w, kSplitList,
+                                   {{"Category", 160, tk::Align::Left}, {"Amount", 76, tk::Align::Center}});
+    });
 }

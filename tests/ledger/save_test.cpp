@@ -166,6 +166,29 @@ TEST_F(SafeSave, DiskFullMidwayKeepsTheOldFile) {
     }
 }
 
+// What a failed write tells the user, by the error the disk gave; the old file stays either way.
+TEST_F(SafeSave, WriteErrorsAreToldInTheirOwnWords) {
+    const struct {
+        int error;
+        std::string reason;
+    } cases[] = {
+        {ENOSPC, "Disk full: there is no room left to write " + target + "."},
+        {EIO, "The disk reported an input/output error while writing " + target + "."},
+        {EROFS, "The folder " + folder + " is on a disk that is read-only."},
+        {ENOMEM, "There is not enough memory to save " + target + "."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        writeFile(target, "the old budget");
+        setWriteFaultForTesting(10, c.error);
+        const WriteResult r = writeBudgetFile(st, target);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.reason, c.reason);
+        EXPECT_EQ(st.dirty, 1);
+        EXPECT_EQ(readFile(target), "the old budget");
+    }
+}
+
 // The stamp of a read or a save against what another program did to the file since.
 struct StampCase {
     const char* what;

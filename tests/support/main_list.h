@@ -24,12 +24,6 @@ inline int rowShowing(const std::string& name) {
         if (trimBlanks(rawCell(r, 2)) == name) return r;
     return 0;
 }
-// The row of the transaction at array position rec; 0 when none.
-inline int rowOf(int rec) {
-    for (int r = 1; r <= rowCount() && r <= ledger.rowToRecord.size(); ++r)
-        if (ledger.rowToRecord(r) == rec) return r;
-    return 0;
-}
 inline std::vector<int> rowMap() {
     std::vector<int> v;
     for (int r = 1; r <= rowCount(); ++r) v.push_back(ledger.rowToRecord(r));

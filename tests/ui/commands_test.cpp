@@ -37,7 +37,7 @@ TEST_F(UiTest, DeleteRenumbersAndCorrectsTheFund) {
             const float fundBefore = ledger.fundBalance;
             const int namesBefore = ledger.transactionNameCount;
             const std::string nameGone = ledger.transactions(c.position).name.trimmed();
-            tk::listSelectRow(w, kMainList, rowOf(c.position));
+            tk::listSelectRow(w, kMainList, mainRowOfRecord(c.position));
             queueMessageBoxAnswer(tk::IDYES);
             give(w, c.command);
             ASSERT_EQ(messageBoxes().size(), 1u);
