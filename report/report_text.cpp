@@ -4,7 +4,11 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
+#include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "base/pieces.h"
 #include "ledger/csv.h"
@@ -361,32 +365,90 @@ char* textLine(char* out, const RowTexts& x, const RegisterLayout& layout, bool 
     return w.p;
 }
 
-// The rows shown, formatted on several cores a block at a time into buffers that are used again, and
-// handed to the sink in order; false as soon as the sink fails.
+// The rows shown, formatted a chunk at a time on helper threads into buffers that are used again, while
+// this thread hands the finished chunks to the sink in order (so the writing overlaps the formatting);
+// false as soon as the sink fails. A helper that cannot start leaves its chunks to this thread.
 template <class Line>
 bool formatRows(const LedgerState& state, const RegisterReport& report, std::size_t lineBytes, Line&& line,
                 const RegisterSink& sink) {
-    const std::size_t most = static_cast<std::size_t>(usableCores());
-    constexpr std::size_t kBlock = 1 << 17;
-    std::vector<std::string> parts(most);
-    std::vector<std::vector<char>> buffers(most, std::vector<char>(lineBytes));
-    for (std::size_t start = report.firstRow; start < report.endRow; start += kBlock) {
-        const std::size_t end = std::min(report.endRow, start + kBlock);
-        const int pieces = forEachPiece(end - start, 4096, [&](int k, std::size_t from, std::size_t to) {
-            std::string& out = parts[static_cast<std::size_t>(k)];
-            out.clear();
-            char* buffer = buffers[static_cast<std::size_t>(k)].data();
-            RowTexts x;
-            for (std::size_t r = start + from; r < start + to; ++r) {
-                if (r + 16 < end) __builtin_prefetch(&state.transactions(report.order[r + 16]));
-                const char* stop = line(buffer, r, x);
-                out.append(buffer, static_cast<std::size_t>(stop - buffer));
-            }
-        });
-        for (int k = 0; k < pieces; ++k)
-            if (!sink(parts[static_cast<std::size_t>(k)])) return false;
+    constexpr std::size_t kChunk = 8192;
+    const std::size_t rows = report.endRow > report.firstRow ? report.endRow - report.firstRow : 0;
+    const std::size_t chunks = (rows + kChunk - 1) / kChunk;
+    const std::size_t helpers =
+        std::min<std::size_t>({static_cast<std::size_t>(std::max(usableCores() - 1, 0)), 8, chunks / 2});
+    struct Slot {
+        std::vector<char> bytes;
+        std::size_t size = 0;
+        std::size_t chunk = SIZE_MAX;  // the chunk it holds, ready to write; SIZE_MAX when free
+    };
+    // Two slots a helper, chunk c in slot c % slots: helper w formats chunks w, w + helpers, ...
+    const std::size_t slotCount = std::max<std::size_t>(2 * helpers, 1);
+    std::vector<Slot> slots(slotCount);
+    auto format = [&](std::size_t c, Slot& slot) {
+        if (slot.bytes.empty()) slot.bytes.resize(kChunk * lineBytes);
+        char* const begin = slot.bytes.data();
+        char* p = begin;
+        RowTexts x;
+        const std::size_t from = report.firstRow + c * kChunk, to = std::min(report.endRow, from + kChunk);
+        for (std::size_t r = from; r < to; ++r) {
+            if (r + 16 < to) __builtin_prefetch(&state.transactions(report.order[r + 16]));
+            p = line(p, r, x);
+        }
+        slot.size = static_cast<std::size_t>(p - begin);
+    };
+    if (helpers == 0) {
+        for (std::size_t c = 0; c < chunks; ++c) {
+            format(c, slots[0]);
+            if (!sink(std::string_view(slots[0].bytes.data(), slots[0].size))) return false;
+        }
+        return true;
     }
-    return true;
+    std::mutex mutex;
+    std::condition_variable ready, freed;
+    bool stop = false;
+    std::vector<std::thread> threads;
+    std::vector<char> started(helpers, 0);
+    for (std::size_t w = 0; w < helpers; ++w) {
+        try {
+            threads.emplace_back([&, w] {
+                for (std::size_t c = w; c < chunks; c += helpers) {
+                    Slot& slot = slots[c % slotCount];
+                    {
+                        std::unique_lock lock(mutex);
+                        freed.wait(lock, [&] { return stop || slot.chunk == SIZE_MAX; });
+                        if (stop) return;
+                    }
+                    format(c, slot);
+                    {
+                        std::lock_guard lock(mutex);
+                        slot.chunk = c;
+                    }
+                    ready.notify_all();
+                }
+            });
+            started[w] = 1;
+        } catch (...) {
+        }
+    }
+    bool ok = true;
+    for (std::size_t c = 0; c < chunks && ok; ++c) {
+        Slot& slot = slots[c % slotCount];
+        if (!started[c % helpers]) {
+            format(c, slot);  // its helper never started: the slot is this thread's alone
+        } else {
+            std::unique_lock lock(mutex);
+            ready.wait(lock, [&] { return slot.chunk == c; });
+        }
+        ok = sink(std::string_view(slot.bytes.data(), slot.size));
+        {
+            std::lock_guard lock(mutex);
+            slot.chunk = SIZE_MAX;
+            stop = !ok;
+        }
+        freed.notify_all();
+    }
+    for (std::thread& t : threads) t.join();
+    return ok;
 }
 
 }  // namespace

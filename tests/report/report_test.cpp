@@ -5,6 +5,7 @@
 #include <random>
 #include <sstream>
 
+#include "base/ansi.h"
 #include "ledger/running_balance.h"
 #include "report/report.h"
 #include "report/report_text.h"
@@ -255,3 +256,27 @@ TEST(Report, CommandLine) {
 }
 
 }  // namespace
+
+// A register long enough to be made in many chunks on helper threads: the same lines, in order, as made one
+// by one; and the writing stops at the first piece the sink refuses.
+TEST(Report, LongRegisterInOrder) {
+    std::mt19937 random(7);
+    std::vector<Tx> txs;
+    for (int i = 0; i < 60000; ++i)
+        txs.push_back({20200101 + i / 3000 * 10000 + (i / 250 % 12) * 100 + i % 28,
+                       i % 97 == 0 ? "Caf\xE9 " + std::to_string(i) : "Item " + std::to_string(i),
+                       static_cast<float>(random() % 500000) / 100.0f, 1 + static_cast<int>(random() % 4),
+                       1 + static_cast<int>(random() % 5)});
+    const LedgerState s = ledgerOf({"A"}, {"X"}, txs);
+    const RegisterReport r = registerReport(s, 20200000, 20399999);
+    ASSERT_GT(r.endRow - r.firstRow, 50000u);
+    const RegisterLayout layout = registerLayout(s, r);
+    std::string expected = "Register, newest first, with the running balance\n\n" + layout.header + "\n";
+    for (std::size_t row = r.firstRow; row < r.endRow; ++row)
+        expected += utf8FromAnsi(registerLine(s, r, layout, row)) + "\n";
+    EXPECT_TRUE(registerText(s, r) == expected);
+
+    int pieces = 0;
+    EXPECT_FALSE(writeRegister(s, r, false, [&](std::string_view) { return ++pieces < 3; }));
+    EXPECT_EQ(pieces, 3);
+}
