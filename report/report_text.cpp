@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -326,8 +327,26 @@ struct RowNames {
     }
 };
 
+// A name without its blanks, as trimmedView gives it; the trailing ones, the most, a word at a time.
+template <std::size_t N>
+std::string_view trimmedName(const FixedText<N>& name) {
+    const char* d = name.bytes.data();
+    std::size_t e = N;
+    constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+    while (e >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, d + e - 8, 8);
+        if (w != kBlanks) break;
+        e -= 8;
+    }
+    while (e > 0 && d[e - 1] == ' ') --e;
+    std::size_t b = 0;
+    while (b < e && d[b] == ' ') ++b;
+    return std::string_view(d + b, e - b);
+}
+
 struct RowTexts {
-    char amountBuffer[32], balanceBuffer[32];
+    char dateBuffer[10], amountBuffer[32], balanceBuffer[32];
     std::string otherDate, otherAmount, otherBalance;
     std::string_view date, name, amount, paid, type, balance;
 };
@@ -335,10 +354,27 @@ struct RowTexts {
 void rowTexts(const LedgerState& state, const RowNames& names, const RegisterReport& report, std::size_t r,
               RowTexts& x) {
     const TransactionRecord& t = state.transactions(report.order[r]);
-    x.otherDate.clear();
-    appendDateText(x.otherDate, t.date);  // within the short-string buffer
-    x.date = x.otherDate;
-    x.name = t.name.trimmedView();
+    if (t.date >= 10000000 && t.date <= 99999999) {
+        // appendDateText's MM-DD-YYYY of the usual eight digits, two digits at a time.
+        static constexpr char kPairs[] =
+            "00010203040506070809101112131415161718192021222324252627282930313233343536373839404142434445464748495"
+            "0515253545556575859606162636465666768697071727374757677787980818283848586878889909192939495969798"
+            "99";
+        const auto pair = [&](int v, char* at) { std::memcpy(at, kPairs + 2 * v, 2); };
+        const int d = t.date;
+        pair(d / 100 % 100, x.dateBuffer);
+        x.dateBuffer[2] = '-';
+        pair(d % 100, x.dateBuffer + 3);
+        x.dateBuffer[5] = '-';
+        pair(d / 1000000, x.dateBuffer + 6);
+        pair(d / 10000 % 100, x.dateBuffer + 8);
+        x.date = std::string_view(x.dateBuffer, 10);
+    } else {
+        x.otherDate.clear();
+        appendDateText(x.otherDate, t.date);
+        x.date = x.otherDate;
+    }
+    x.name = trimmedName(t.name);
     x.amount = moneyInto(t.amount, x.amountBuffer, x.otherAmount);
     x.paid = names.payments[t.payment];
     x.type = names.kinds[t.kind];
@@ -365,6 +401,65 @@ char* textLine(char* out, const RowTexts& x, const RegisterLayout& layout, bool 
     return w.p;
 }
 
+// textLine's UTF-8 line for the register's text, with one fill of blanks for the whole line and each
+// text placed at its column (shifted by what UTF-8 added before it). The caller makes room for at least
+// kLineFill bytes past `out`.
+constexpr std::size_t kLineFill = 128;
+char* fastTextLine(char* out, const RowTexts& x, const RegisterLayout& layout) {
+    const auto nameWidth = static_cast<std::size_t>(layout.nameWidth);
+    const auto amountWidth = static_cast<std::size_t>(layout.amountWidth);
+    const auto balanceWidth = static_cast<std::size_t>(layout.balanceWidth);
+    const std::size_t total =
+        kDateWidth + 1 + nameWidth + 1 + amountWidth + 2 + kPaidWidth + 2 + kTypeWidth + 2 + balanceWidth;
+    static constexpr char kFill[kLineFill] = {
+        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    if (total <= kLineFill)
+        std::memcpy(out, kFill, kLineFill);
+    else
+        std::memset(out, ' ', total);
+    std::ptrdiff_t shift = 0;  // bytes UTF-8 added so far (a byte with no character takes some away)
+    auto place = [&](std::string_view text, std::size_t column, std::size_t width, bool right)
+        __attribute__((always_inline)) {
+        if (text.size() > width) text = text.substr(0, width);
+        char* at = out + static_cast<std::ptrdiff_t>(column + (right ? width - text.size() : 0)) + shift;
+        unsigned char high = 0;
+        for (char c : text) high |= static_cast<unsigned char>(c);
+        if (high < 0x80) {
+            std::memcpy(at, text.data(), text.size());
+            return;
+        }
+        const Utf8Bytes& utf8 = utf8Bytes();
+        std::ptrdiff_t extra = 0;
+        for (char c : text) extra += utf8.length[static_cast<unsigned char>(c)] - 1;
+        // Everything after this text moves on by `extra`: the fill must reach that far.
+        if (extra > 0)
+            std::memset(out + static_cast<std::ptrdiff_t>(total) + shift, ' ', static_cast<std::size_t>(extra));
+        LineWriter w{at, true};
+        w.put(text);
+        shift += extra;
+    };
+    std::size_t column = 0;
+    place(x.date, column, kDateWidth, false);
+    column += kDateWidth + 1;
+    place(x.name, column, nameWidth, false);
+    column += nameWidth + 1;
+    place(x.amount, column, amountWidth, true);
+    column += amountWidth + 2;
+    place(x.paid, column, kPaidWidth, false);
+    column += kPaidWidth + 2;
+    place(x.type, column, kTypeWidth, false);
+    column += kTypeWidth + 2;
+    place(x.balance, column, balanceWidth, true);
+    char* p = out + static_cast<std::ptrdiff_t>(total) + shift;
+    while (p > out && p[-1] == ' ') --p;
+    return p;
+}
+
 // The rows shown, formatted a chunk at a time on helper threads into buffers that are used again, while
 // this thread hands the finished chunks to the sink in order (so the writing overlaps the formatting);
 // false as soon as the sink fails. A helper that cannot start leaves its chunks to this thread.
@@ -377,7 +472,7 @@ bool formatRows(const LedgerState& state, const RegisterReport& report, std::siz
     const std::size_t helpers =
         std::min<std::size_t>({static_cast<std::size_t>(std::max(usableCores() - 1, 0)), 8, chunks / 2});
     struct Slot {
-        std::vector<char> bytes;
+        std::unique_ptr<char[]> bytes;  // not filled in advance: only the pages written are ever touched
         std::size_t size = 0;
         std::size_t chunk = SIZE_MAX;  // the chunk it holds, ready to write; SIZE_MAX when free
     };
@@ -385,8 +480,8 @@ bool formatRows(const LedgerState& state, const RegisterReport& report, std::siz
     const std::size_t slotCount = std::max<std::size_t>(2 * helpers, 1);
     std::vector<Slot> slots(slotCount);
     auto format = [&](std::size_t c, Slot& slot) {
-        if (slot.bytes.empty()) slot.bytes.resize(kChunk * lineBytes);
-        char* const begin = slot.bytes.data();
+        if (!slot.bytes) slot.bytes.reset(new char[kChunk * lineBytes]);
+        char* const begin = slot.bytes.get();
         char* p = begin;
         RowTexts x;
         const std::size_t from = report.firstRow + c * kChunk, to = std::min(report.endRow, from + kChunk);
@@ -399,7 +494,7 @@ bool formatRows(const LedgerState& state, const RegisterReport& report, std::siz
     if (helpers == 0) {
         for (std::size_t c = 0; c < chunks; ++c) {
             format(c, slots[0]);
-            if (!sink(std::string_view(slots[0].bytes.data(), slots[0].size))) return false;
+            if (!sink(std::string_view(slots[0].bytes.get(), slots[0].size))) return false;
         }
         return true;
     }
@@ -439,7 +534,7 @@ bool formatRows(const LedgerState& state, const RegisterReport& report, std::siz
             std::unique_lock lock(mutex);
             ready.wait(lock, [&] { return slot.chunk == c; });
         }
-        ok = sink(std::string_view(slot.bytes.data(), slot.size));
+        ok = sink(std::string_view(slot.bytes.get(), slot.size));
         {
             std::lock_guard lock(mutex);
             slot.chunk = SIZE_MAX;
@@ -468,7 +563,7 @@ RegisterLayout registerLayout(const LedgerState& state, const RegisterReport& re
             if (r + 16 < report.endRow) __builtin_prefetch(&state.transactions(report.order[r + 16]));
             const TransactionRecord& t = state.transactions(report.order[r]);
             w.amount = std::max(w.amount, std::fabs(static_cast<double>(t.amount)));
-            w.name = std::max(w.name, t.name.trimmedView().size());
+            w.name = std::max(w.name, trimmedName(t.name).size());
             if (r < report.balance.balances.size()) {
                 const double b = report.balance.balances[r];
                 w.balance = std::max(w.balance, std::fabs(b));
@@ -560,13 +655,13 @@ bool writeRegister(const LedgerState& state, const RegisterReport& report, bool 
             sink);
     }
     if (!sink("Register, newest first, with the running balance\n\n" + layout.header + "\n")) return false;
-    const std::size_t lineBytes =
-        static_cast<std::size_t>(layout.nameWidth + layout.amountWidth + layout.balanceWidth) * 3 + 96;
+    const std::size_t lineBytes = std::max(
+        kLineFill, static_cast<std::size_t>(layout.nameWidth + layout.amountWidth + layout.balanceWidth) * 3 + 96);
     return formatRows(
         state, report, lineBytes,
         [&](char* p, std::size_t r, RowTexts& x) {
             rowTexts(state, names, report, r, x);
-            p = textLine(p, x, layout, true);
+            p = fastTextLine(p, x, layout);
             *p++ = '\n';
             return p;
         },

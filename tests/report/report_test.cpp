@@ -263,10 +263,12 @@ TEST(Report, LongRegisterInOrder) {
     std::mt19937 random(7);
     std::vector<Tx> txs;
     for (int i = 0; i < 60000; ++i)
-        txs.push_back({20200101 + i / 3000 * 10000 + (i / 250 % 12) * 100 + i % 28,
-                       i % 97 == 0 ? "Caf\xE9 " + std::to_string(i) : "Item " + std::to_string(i),
-                       static_cast<float>(random() % 500000) / 100.0f, 1 + static_cast<int>(random() % 4),
-                       1 + static_cast<int>(random() % 5)});
+        txs.push_back(
+            {20200101 + i / 3000 * 10000 + (i / 250 % 12) * 100 + i % 28,
+             i % 97 == 0 ? "Caf\xE9 \x80\x81 " + std::string(static_cast<std::size_t>(i % 40), 'x') + std::to_string(i)
+                         : "Item " + std::to_string(i),
+             static_cast<float>(random() % 500000) / 100.0f, 1 + static_cast<int>(random() % 4),
+             1 + static_cast<int>(random() % 5)});
     const LedgerState s = ledgerOf({"A"}, {"X"}, txs);
     const RegisterReport r = registerReport(s, 20200000, 20399999);
     ASSERT_GT(r.endRow - r.firstRow, 50000u);
