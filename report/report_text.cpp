@@ -401,6 +401,19 @@ char* textLine(char* out, const RowTexts& x, const RegisterLayout& layout, bool 
     return w.p;
 }
 
+// Whether every byte is below 0x80, eight at a time.
+bool isAscii(std::string_view text) {
+    std::uint64_t high = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + i, 8);
+        high |= w;
+    }
+    for (; i < text.size(); ++i) high |= static_cast<unsigned char>(text[i]);
+    return (high & 0x8080808080808080ull) == 0;
+}
+
 // textLine's UTF-8 line for the register's text, with one fill of blanks for the whole line and each
 // text placed at its column (shifted by what UTF-8 added before it). The caller makes room for at least
 // kLineFill bytes past `out`.
@@ -423,13 +436,12 @@ char* fastTextLine(char* out, const RowTexts& x, const RegisterLayout& layout) {
     else
         std::memset(out, ' ', total);
     std::ptrdiff_t shift = 0;  // bytes UTF-8 added so far (a byte with no character takes some away)
-    auto place = [&](std::string_view text, std::size_t column, std::size_t width, bool right)
+    // Dates and money texts are ASCII by their making; names and the list texts may be anything.
+    auto place = [&](std::string_view text, std::size_t column, std::size_t width, bool right, bool ascii)
         __attribute__((always_inline)) {
         if (text.size() > width) text = text.substr(0, width);
         char* at = out + static_cast<std::ptrdiff_t>(column + (right ? width - text.size() : 0)) + shift;
-        unsigned char high = 0;
-        for (char c : text) high |= static_cast<unsigned char>(c);
-        if (high < 0x80) {
+        if (ascii || isAscii(text)) {
             std::memcpy(at, text.data(), text.size());
             return;
         }
@@ -444,17 +456,17 @@ char* fastTextLine(char* out, const RowTexts& x, const RegisterLayout& layout) {
         shift += extra;
     };
     std::size_t column = 0;
-    place(x.date, column, kDateWidth, false);
+    place(x.date, column, kDateWidth, false, true);
     column += kDateWidth + 1;
-    place(x.name, column, nameWidth, false);
+    place(x.name, column, nameWidth, false, false);
     column += nameWidth + 1;
-    place(x.amount, column, amountWidth, true);
+    place(x.amount, column, amountWidth, true, true);
     column += amountWidth + 2;
-    place(x.paid, column, kPaidWidth, false);
+    place(x.paid, column, kPaidWidth, false, false);
     column += kPaidWidth + 2;
-    place(x.type, column, kTypeWidth, false);
+    place(x.type, column, kTypeWidth, false, false);
     column += kTypeWidth + 2;
-    place(x.balance, column, balanceWidth, true);
+    place(x.balance, column, balanceWidth, true, true);
     char* p = out + static_cast<std::ptrdiff_t>(total) + shift;
     while (p > out && p[-1] == ' ') --p;
     return p;
