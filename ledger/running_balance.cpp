@@ -119,7 +119,9 @@ std::vector<std::int32_t> newestFirstOrder(const LedgerState& state) {
     std::vector<std::uint32_t> keys(n);
     const TransactionRecord* records = state.transactions.raw().data();
     std::vector<char> ascending(static_cast<std::size_t>(usableCores()) + 1, 1);
+    std::vector<std::size_t> starts(ascending.size(), 0);
     forEachPiece(n, 1 << 16, [&](int piece, std::size_t from, std::size_t to) {
+        starts[static_cast<std::size_t>(piece)] = from;
         bool inOrder = true;  // a local: the pieces' flags share a cache line
         for (std::size_t i = from; i < to; ++i) {
             keys[i] = listDateKeyOf(records[i].date);
@@ -128,7 +130,9 @@ std::vector<std::int32_t> newestFirstOrder(const LedgerState& state) {
         ascending[static_cast<std::size_t>(piece)] = inOrder;
     });
     bool sorted = std::find(ascending.begin(), ascending.end(), 0) == ascending.end();
-    for (std::size_t i = 1 << 16; sorted && i < n; i += 1 << 16) sorted = keys[i - 1] <= keys[i];
+    // Where one piece meets the next (the pieces cut the ledger where the core count says).
+    for (std::size_t from : starts)
+        if (sorted && from > 0) sorted = keys[from - 1] <= keys[from];
     std::vector<std::int32_t> order;
     if (sorted) {
         // A ledger kept in date order, as most are: the days from the last one back, each day's

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "base/ansi.h"
+#include "base/pieces.h"
 #include "ledger/running_balance.h"
 #include "report/report.h"
 #include "report/report_text.h"
@@ -281,4 +282,21 @@ TEST(Report, LongRegisterInOrder) {
     int pieces = 0;
     EXPECT_FALSE(writeRegister(s, r, false, [&](std::string_view) { return ++pieces < 3; }));
     EXPECT_EQ(pieces, 3);
+}
+
+// A ledger in date order but for one step back exactly where the cores' pieces meet: still newest first.
+TEST(Report, RegisterOrderWithAStepBackBetweenPieces) {
+    const std::size_t n = 200000;
+    const std::size_t pieces = std::min<std::size_t>(static_cast<std::size_t>(usableCores()), n / (1 << 16));
+    if (pieces < 2) GTEST_SKIP() << "one core: the order is found in one piece";
+    std::vector<Tx> txs;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int day = static_cast<int>(i < n / pieces ? i / 1000 : i / 1000 - 20);  // back 20 days at the cut
+        txs.push_back({20000101 + day / 12 * 10000 + day % 12 * 100 + 1, "Item", 1.0f, Expense});
+    }
+    const LedgerState s = ledgerOf({"A"}, {"X"}, txs);
+    const std::vector<std::int32_t> order = newestFirstOrder(s);
+    ASSERT_EQ(order.size(), n);
+    for (std::size_t r = 1; r < n; ++r)
+        ASSERT_GE(s.transactions(order[r - 1]).date, s.transactions(order[r]).date) << "row " << r;
 }
