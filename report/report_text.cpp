@@ -482,7 +482,7 @@ bool formatRows(const LedgerState& state, const RegisterReport& report, std::siz
     const std::size_t rows = report.endRow > report.firstRow ? report.endRow - report.firstRow : 0;
     const std::size_t chunks = (rows + kChunk - 1) / kChunk;
     const std::size_t helpers =
-        std::min<std::size_t>({static_cast<std::size_t>(std::max(usableCores() - 1, 0)), 8, chunks / 2});
+        std::min<std::size_t>({static_cast<std::size_t>(std::max(usableCores() - 1, 0)), 4, chunks / 2});
     struct Slot {
         std::unique_ptr<char[]> bytes;  // not filled in advance: only the pages written are ever touched
         std::size_t size = 0;
