@@ -137,13 +137,17 @@ std::vector<std::int32_t> newestFirstOrder(const LedgerState& state) {
     if (sorted) {
         // A ledger kept in date order, as most are: the days from the last one back, each day's
         // transactions in array order.
-        order.reserve(n);
-        for (std::size_t end = n; end > 0;) {
-            std::size_t begin = end - 1;
-            while (begin > 0 && keys[begin - 1] == keys[end - 1]) --begin;
-            for (std::size_t i = begin; i < end; ++i) order.push_back(static_cast<std::int32_t>(i + 1));
-            end = begin;
-        }
+        // Transaction i of a day [b, e) goes to place n - e + (i - b); each piece fills its own.
+        order.resize(n);
+        forEachPiece(n, 1 << 16, [&](int, std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to;) {
+                std::size_t b = i, e = i + 1;
+                while (b > 0 && keys[b - 1] == keys[i]) --b;
+                while (e < n && keys[e] == keys[i]) ++e;
+                const std::size_t stop = std::min(e, to);
+                for (; i < stop; ++i) order[n - e + (i - b)] = static_cast<std::int32_t>(i + 1);
+            }
+        });
         return order;
     }
     constexpr std::uint32_t kMaxKey = 99'999'999;

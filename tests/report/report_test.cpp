@@ -2,6 +2,7 @@
 // forms within 100 columns, and the command line's report command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 
@@ -284,19 +285,25 @@ TEST(Report, LongRegisterInOrder) {
     EXPECT_EQ(pieces, 3);
 }
 
-// A ledger in date order but for one step back exactly where the cores' pieces meet: still newest first.
-TEST(Report, RegisterOrderWithAStepBackBetweenPieces) {
+// Ledgers in date order, with days that run across where the cores' pieces meet, and one with a step back
+// in date exactly there: newest first, each day in array order, as a stable sort gives it.
+TEST(Report, RegisterOrderAcrossPieces) {
     const std::size_t n = 200000;
     const std::size_t pieces = std::min<std::size_t>(static_cast<std::size_t>(usableCores()), n / (1 << 16));
     if (pieces < 2) GTEST_SKIP() << "one core: the order is found in one piece";
-    std::vector<Tx> txs;
-    for (std::size_t i = 0; i < n; ++i) {
-        const int day = static_cast<int>(i < n / pieces ? i / 1000 : i / 1000 - 20);  // back 20 days at the cut
-        txs.push_back({20000101 + day / 12 * 10000 + day % 12 * 100 + 1, "Item", 1.0f, Expense});
+    for (const bool stepBack : {false, true}) {
+        SCOPED_TRACE(stepBack ? "a step back" : "in order");
+        std::vector<Tx> txs;
+        for (std::size_t i = 0; i < n; ++i) {
+            const int day = static_cast<int>(i / 1000) - (stepBack && i >= n / pieces ? 20 : 0);
+            txs.push_back({20000101 + day / 12 * 10000 + day % 12 * 100 + 1, "Item", 1.0f, Expense});
+        }
+        const LedgerState s = ledgerOf({"A"}, {"X"}, txs);
+        std::vector<std::int32_t> expected(n);
+        for (std::size_t i = 0; i < n; ++i) expected[i] = static_cast<std::int32_t>(i + 1);
+        std::stable_sort(expected.begin(), expected.end(), [&](std::int32_t a, std::int32_t b) {
+            return s.transactions(a).date > s.transactions(b).date;
+        });
+        EXPECT_TRUE(newestFirstOrder(s) == expected);
     }
-    const LedgerState s = ledgerOf({"A"}, {"X"}, txs);
-    const std::vector<std::int32_t> order = newestFirstOrder(s);
-    ASSERT_EQ(order.size(), n);
-    for (std::size_t r = 1; r < n; ++r)
-        ASSERT_GE(s.transactions(order[r - 1]).date, s.transactions(order[r]).date) << "row " << r;
 }
