@@ -17,7 +17,7 @@ struct HelpTopic {
 inline constexpr std::size_t kMaxHelpString = 65535;
 // Bigger files are not read: no help text comes near it, and opening one stays within about a second
 // and a few hundred MB.
-inline constexpr std::size_t kMaxHelpFileSize = 16u << 20;
+inline constexpr std::size_t kMaxHelpFileSize = 8u << 20;
 // More topics than this are cut: a tree of them is no help, and each costs the window.
 inline constexpr std::int32_t kMaxHelpTopics = 10000;
 

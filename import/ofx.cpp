@@ -1,6 +1,7 @@
 // OFX 1.x (SGML), 2.x (XML) and QFX statements through libofx. libofx reads the structure, the names
 // (entities and character sets decoded) and the transaction types; the dates and amounts are taken from
 // the file's own DTPOSTED and TRNAMT texts, because libofx reads a broken date as today and a text as 0.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +37,72 @@ std::string decodeEntities(std::string_view s) {
             if (done) continue;
         }
         out += s[i];
+    }
+    return out;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xc0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xe0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    } else {
+        out += static_cast<char>(0xf0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    }
+}
+
+// libofx drops character references (&#233; &#xE9;) from names, so "Caf&#233;" would come out "Caf":
+// they become the character itself first, in the encoding libofx reads the file in (UTF-8 for OFX 2 and
+// an OFX 1 header saying so, Windows-1252 otherwise), and the markup characters stay entities.
+std::string withCharacterReferences(std::string_view s) {
+    if (s.find("&#") == std::string_view::npos) return std::string(s);
+    const std::string head = lowerAnsi(s.substr(0, std::min<std::size_t>(s.size(), 1024)));
+    const bool utf8 = head.find("<?xml") != std::string::npos || head.find("encoding:utf-8") != std::string::npos;
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '&' || i + 2 >= s.size() || s[i + 1] != '#') {
+            out += s[i];
+            continue;
+        }
+        const bool hex = s[i + 2] == 'x' || s[i + 2] == 'X';
+        std::size_t j = i + (hex ? 3 : 2);
+        char32_t c = 0;
+        const std::size_t first = j;
+        for (; j < s.size() && j - first < 8; ++j) {
+            const char d = s[j];
+            int v = d >= '0' && d <= '9' ? d - '0' : -1;
+            if (hex && v < 0 && ((d >= 'a' && d <= 'f') || (d >= 'A' && d <= 'F'))) v = (d | 0x20) - 'a' + 10;
+            if (v < 0) break;
+            c = c * (hex ? 16 : 10) + static_cast<char32_t>(v);
+        }
+        if (j == first || j >= s.size() || s[j] != ';') {
+            out += s[i];  // not a reference: left as it is
+            continue;
+        }
+        i = j;
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c < 0x20 || c > 0x10ffff || (c >= 0xd800 && c < 0xe000))
+            out += ' ';
+        else if (utf8)
+            appendUtf8(out, c);
+        else if (char b; ansiFromCodePoint(c, b))
+            out += b;
+        else
+            out += '?';
     }
     return out;
 }
@@ -143,7 +210,7 @@ bool parseWithLibofx(std::string_view bytes, std::vector<ParsedTransaction>& out
 
 Statement readOfx(std::string_view bytes, const ReadOptions&) {
     Statement st;
-    const std::string text(bytes);
+    const std::string text = withCharacterReferences(bytes);
     const std::string lower = lowerAnsi(text);
     if (lower.find("<ofx>") == std::string::npos) {
         st.error = "It is not an OFX statement: it has no <OFX> element.";
@@ -151,7 +218,7 @@ Statement readOfx(std::string_view bytes, const ReadOptions&) {
     }
     const std::vector<RawTransaction> raw = rawTransactions(text, lower);
     std::vector<ParsedTransaction> parsed;
-    if (!parseWithLibofx(bytes, parsed, st.error)) return st;
+    if (!parseWithLibofx(text, parsed, st.error)) return st;
     if (parsed.size() != raw.size()) {
         st.error = "The OFX reader took " + std::to_string(parsed.size()) + " of the " + std::to_string(raw.size()) +
                    " transactions the statement holds; it is damaged.";

@@ -1,13 +1,16 @@
 // The budget file's reader: the tokenizer's fields in order, each repair reported.
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <sys/mman.h>
 
 #include "ledger/digest.h"
 #include "ledger/file_fields.h"
+#include "ledger/threads.h"
 
 using namespace ledger_detail;
 
@@ -26,10 +29,31 @@ bool couldHold(const FieldReader& in, int count) {
     return beyond * kMinRecordBytes <= in.remaining() && in.holdsSolidBytes(beyond * kMinSolidBytes);
 }
 
-// With a count not believed, records are read while the rest of the file could hold one.
-bool anotherRecordFits(const FieldReader& in) {
-    return in.hasMore() && in.holdsSolidBytes(kMinSolidBytes);
+bool isSolid(char c) {
+    return c != ' ' && c != '\t' && c != '\r' && c != '\n';
 }
+
+// With a count not believed, records are read while the rest of the file could hold one, and no more
+// than its bytes could hold when the count was read: records of bare line ends before a few solid bytes
+// would otherwise each cost a scan of the rest and memory for a record that is not there.
+class PresentRecords {
+  public:
+    explicit PresentRecords(const FieldReader& in) : seen_(in.position()) {
+        for (const char* p = seen_; p < in.dataEnd(); ++p) solid_ += isSolid(*p);
+        left_ = 16 + std::min(in.remaining() / kMinRecordBytes, solid_ / kMinSolidBytes);
+    }
+    bool another(const FieldReader& in) {
+        for (; seen_ < in.position(); ++seen_) solid_ -= isSolid(*seen_);
+        if (left_ == 0 || !in.hasMore() || solid_ < kMinSolidBytes) return false;
+        --left_;
+        return true;
+    }
+
+  private:
+    const char* seen_;
+    std::size_t solid_ = 0;
+    std::size_t left_ = 0;
+};
 
 // A number field; one that holds no number reads as 0, and says so.
 template <class Where>
@@ -97,9 +121,11 @@ int readCatalog(FieldReader& in, Array1<CategoryRecord>& cats, CountRead count, 
     }
     int present = 0;
     in.clearHitEnd();
+    std::optional<PresentRecords> fits;
+    if (!count.believed) fits.emplace(in);
     for (int i = 1; i <= count.count; ++i) {
-        if (!count.believed) {
-            if (!anotherRecordFits(in)) break;
+        if (fits) {
+            if (!fits->another(in)) break;
             v.emplace_back();
         }
         readCategory(in, v[static_cast<std::size_t>(i - 1)],
@@ -228,8 +254,10 @@ void readOneTransaction(FieldReader& in, TransactionRecord& t, int index, int ex
 
 namespace {
 
-// `releaseRead`: the bytes are a private anonymous mapping whose pages may be dropped once read.
-ReadReport readBudgetBytes(LedgerState& st, std::string_view bytes, bool releaseRead) {
+// `releaseRead`: the bytes are a private anonymous mapping whose pages may be dropped once read, up to
+// `releasableTo` when it is given.
+ReadReport readBudgetBytes(LedgerState& st, std::string_view bytes, bool releaseRead,
+                           const std::atomic<const char*>* releasableTo = nullptr) {
     ReadReport report;
     report.opened = true;
     {
@@ -272,9 +300,11 @@ ReadReport readBudgetBytes(LedgerState& st, std::string_view bytes, bool release
             int present = 0;
             if (count.believed)
                 present = readTransactionsInParallel(in, list, count.count, st.expenseCount, st.incomeCount,
-                                                     releaseRead, log);
+                                                     releaseRead, log, releasableTo);
+            std::optional<PresentRecords> fits;
+            if (!count.believed) fits.emplace(in);
             for (int i = present + 1; i <= count.count; ++i) {
-                if (!count.believed && !anotherRecordFits(in)) break;
+                if (fits && !fits->another(in)) break;
                 list.emplace_back();
                 readTransaction(in, list[static_cast<std::size_t>(i - 1)], i, st.expenseCount, st.incomeCount, log);
                 ++present;
@@ -308,6 +338,22 @@ ReadReport readBudgetBytes(LedgerState& st, std::string_view bytes, bool release
 
 }  // namespace
 
+namespace {
+
+// The digest of the bytes, a megabyte at a time, telling how far it has come.
+std::uint64_t digestInSteps(std::string_view bytes, std::atomic<const char*>& done) {
+    ContentDigest d;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t n = std::min<std::size_t>(bytes.size() - at, 1u << 20);
+        d.add(bytes.data() + at, n);
+        at += n;
+        done.store(bytes.data() + at, std::memory_order_release);
+    }
+    return d.value();
+}
+
+}  // namespace
+
 ReadReport readBudgetBuffer(LedgerState& st, std::string_view bytes) {
     return readBudgetBytes(st, bytes, false);
 }
@@ -317,13 +363,20 @@ ReadReport readBudgetFile(LedgerState& st, const std::string& path) {
     FileBytes bytes;
     FileStamp stamp;
     if (!loadWholeFile(path, bytes, kMaxBudgetFileBytes, report.error, &stamp)) return report;
-    // Before the reader lets the pages go.
-    stamp.digest = contentDigest(bytes.view());
+    // The digest is taken on a core of its own beside the reader, which drops no page it has not passed;
+    // with one core, or no thread to be had, before the reader.
+    std::atomic<const char*> digested{bytes.view().data()};
+    HelperThreads digestThread;
+    const bool beside = usableCores() >= 2 && bytes.size >= (8u << 20) && digestThread.start(1, [&](std::size_t) {
+        stamp.digest = digestInSteps(bytes.view(), digested);
+    });
+    if (!beside) stamp.digest = contentDigest(bytes.view());
     stamp.hasDigest = true;
     // Read into a state of its own, so a file too big for the memory left changes nothing.
     try {
         LedgerState fresh;
-        report = readBudgetBytes(fresh, bytes.view(), bytes.mapped());
+        report = readBudgetBytes(fresh, bytes.view(), bytes.mapped(), beside ? &digested : nullptr);
+        digestThread.join();
         bytes.release();
         st.expenseCategories = std::move(fresh.expenseCategories);
         st.expenseCount = fresh.expenseCount;

@@ -167,9 +167,11 @@ void readOneTransaction(FieldReader& in, TransactionRecord& t, int index, int ex
 // Reads up to `count` transactions from `in` into the empty `list` (room for them reserved) on several
 // cores when the file allows it, their repairs into `log`; returns how many it read (the first ones, as
 // many as `list` now holds), leaving `in` after them for the single pass to read on. With `releaseRead`
-// the pages of the bytes read are dropped (they read as zeros afterwards).
+// the pages of the bytes read are dropped (they read as zeros afterwards), never those from
+// `releasableTo` on when it is given: another thread is still reading them.
 int readTransactionsInParallel(FieldReader& in, std::vector<TransactionRecord>& list, int count, int expenseCount,
-                               int incomeCount, bool releaseRead, RepairLog& log);
+                               int incomeCount, bool releaseRead, RepairLog& log,
+                               const std::atomic<const char*>* releasableTo = nullptr);
 extern ParallelReading g_settings;
 extern std::atomic<long long> g_parallelReads;
 

@@ -102,13 +102,14 @@ struct Piece {
 class PiecewiseRead {
   public:
     PiecewiseRead(FieldReader& in, std::vector<TransactionRecord>& list, int count, int expenseCount, int incomeCount,
-                  bool releaseRead)
+                  bool releaseRead, const std::atomic<const char*>* releasableTo)
         : in_(in),
           list_(list),
           count_(count),
           expenseCount_(expenseCount),
           incomeCount_(incomeCount),
           releaseRead_(releaseRead),
+          releasableTo_(releasableTo),
           begin_(in.position()),
           end_(in.dataEnd()) {}
 
@@ -129,6 +130,7 @@ class PiecewiseRead {
     std::vector<TransactionRecord>& list_;
     const int count_, expenseCount_, incomeCount_;
     const bool releaseRead_;
+    const std::atomic<const char*>* const releasableTo_;
     const char* const begin_;
     const char* const end_;
     std::vector<Piece> pieces_;
@@ -223,7 +225,10 @@ void PiecewiseRead::finished(std::size_t k) {
     while (readPrefix_ < pieces_.size() && done_[readPrefix_] == 1) ++readPrefix_;
     if (!releaseRead_) return;
     const char* safe = readPrefix_ == pieces_.size() ? pieces_.back().lastStart : pieces_[readPrefix_].start;
-    const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(safe) & ~(kHuge - 1);
+    std::uintptr_t to = reinterpret_cast<std::uintptr_t>(safe) & ~(kHuge - 1);
+    if (releasableTo_)
+        to = std::min(to,
+                      reinterpret_cast<std::uintptr_t>(releasableTo_->load(std::memory_order_acquire)) & ~(kHuge - 1));
     if (to <= releasedTo_) return;
     ::madvise(reinterpret_cast<void*>(releasedTo_), to - releasedTo_, MADV_DONTNEED);
     releasedTo_ = to;
@@ -241,7 +246,13 @@ void PiecewiseRead::parsePieces() {
         TransactionRecord* records = list_.data() + pieces_[k].first;
         populate(records, records + pieces_[k].count);
         makeRecords(k);
-        parsePiece(pieces_[k]);
+        try {
+            parsePiece(pieces_[k]);
+        } catch (...) {
+            // No memory for a repair line, say: the single pass reads this piece again on the calling
+            // thread, where running out of memory is told as such.
+            pieces_[k].right = false;
+        }
         finished(k);
     }
 }
@@ -294,7 +305,8 @@ int PiecewiseRead::run(std::size_t threads, RepairLog& log) {
 }  // namespace
 
 int readTransactionsInParallel(FieldReader& in, std::vector<TransactionRecord>& list, int count, int expenseCount,
-                               int incomeCount, bool releaseRead, RepairLog& log) {
+                               int incomeCount, bool releaseRead, RepairLog& log,
+                               const std::atomic<const char*>* releasableTo) {
     const ParallelReading settings = g_settings;
     if (!settings.enabled || count < settings.minTransactions || list.capacity() < static_cast<std::size_t>(count))
         return 0;
@@ -303,7 +315,7 @@ int readTransactionsInParallel(FieldReader& in, std::vector<TransactionRecord>& 
     const std::size_t threads =
         std::min<std::size_t>({cores, settings.maxPieces, bytes / std::max<std::size_t>(settings.minPieceBytes, 1)});
     if (threads < 2) return 0;
-    PiecewiseRead read(in, list, count, expenseCount, incomeCount, releaseRead);
+    PiecewiseRead read(in, list, count, expenseCount, incomeCount, releaseRead, releasableTo);
     return read.run(threads, log);
 }
 

@@ -120,10 +120,12 @@ std::vector<std::int32_t> newestFirstOrder(const LedgerState& state) {
     const TransactionRecord* records = state.transactions.raw().data();
     std::vector<char> ascending(static_cast<std::size_t>(usableCores()) + 1, 1);
     forEachPiece(n, 1 << 16, [&](int piece, std::size_t from, std::size_t to) {
+        bool inOrder = true;  // a local: the pieces' flags share a cache line
         for (std::size_t i = from; i < to; ++i) {
             keys[i] = listDateKeyOf(records[i].date);
-            if (i > from && keys[i] < keys[i - 1]) ascending[static_cast<std::size_t>(piece)] = 0;
+            if (i > from && keys[i] < keys[i - 1]) inOrder = false;
         }
+        ascending[static_cast<std::size_t>(piece)] = inOrder;
     });
     bool sorted = std::find(ascending.begin(), ascending.end(), 0) == ascending.end();
     for (std::size_t i = 1 << 16; sorted && i < n; i += 1 << 16) sorted = keys[i - 1] <= keys[i];

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -16,8 +17,10 @@ struct FixedText {
     std::array<char, N> bytes;
     FixedText() { bytes.fill(' '); }
     void set(std::string_view text) {
-        bytes.fill(' ');
-        for (std::size_t i = 0; i < N && i < text.size(); ++i) bytes[i] = text[i];
+        // One copy and one fill: the reader sets a name for each of a million transactions.
+        const std::size_t n = text.size() < N ? text.size() : N;
+        if (n > 0) std::memcpy(bytes.data(), text.data(), n);
+        std::memset(bytes.data() + n, ' ', N - n);
     }
     // All N bytes, trailing blanks included.
     std::string raw() const { return std::string(bytes.data(), N); }

@@ -400,7 +400,8 @@ RegisterLayout registerLayout(const LedgerState& state, const RegisterReport& re
     };
     std::vector<Widest> pieces(static_cast<std::size_t>(usableCores()));
     forEachPiece(report.endRow - report.firstRow, 1 << 16, [&](int k, std::size_t from, std::size_t to) {
-        Widest& w = pieces[static_cast<std::size_t>(k)];
+        // Counted in locals: pieces side by side in one array would share cache lines.
+        Widest w;
         for (std::size_t r = report.firstRow + from; r < report.firstRow + to; ++r) {
             if (r + 16 < report.endRow) __builtin_prefetch(&state.transactions(report.order[r + 16]));
             const TransactionRecord& t = state.transactions(report.order[r]);
@@ -412,6 +413,7 @@ RegisterLayout registerLayout(const LedgerState& state, const RegisterReport& re
                 w.negative |= b < 0;
             }
         }
+        pieces[static_cast<std::size_t>(k)] = w;
     });
     std::size_t name = 0;
     double maxAmount = 0, maxBalance = 0;

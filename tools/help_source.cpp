@@ -125,6 +125,10 @@ HelpCompileResult compileHelpSource(std::string_view source, std::string_view fi
             if (!problem.empty()) return fail(line.number, problem);
             if (d.topic.title.size() > kMaxHelpString)
                 return fail(line.number, "the title is longer than 65,535 bytes");
+            // What the compiler writes the help window reads whole.
+            if (drafts.size() == static_cast<std::size_t>(kMaxHelpTopics))
+                return fail(line.number,
+                            "more than " + std::to_string(kMaxHelpTopics) + " topics, the most the help window shows");
             drafts.push_back(std::move(d));
             continue;
         }
@@ -161,7 +165,11 @@ HelpCompileResult compileHelpSource(std::string_view source, std::string_view fi
         d.topic.text = std::move(body);
         topics(static_cast<int>(k) + 1) = std::move(d.topic);
     }
-    result.ok = true;
     result.bytes = helpFileBytes(topics, topics.size());
+    if (result.bytes.size() > kMaxHelpFileSize)
+        return fail(drafts.back().numbers.empty() ? 1 : drafts.back().numbers.back(),
+                    "the help file would be larger than " + std::to_string(kMaxHelpFileSize >> 20) +
+                        " MB, the most the help window reads");
+    result.ok = true;
     return result;
 }

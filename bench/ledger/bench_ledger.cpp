@@ -266,12 +266,12 @@ void BM_DeriveNamesAndFund(benchmark::State& state) {
     state.counters["names"] = s.state.transactionNameCount;
 }
 
-// Each size on one core, on two and on all this process may use (cores 0).
+// Each size on one core, on two and on all this process may use (cores 0); enough pairs for a median.
 void sizesAndCores(benchmark::internal::Benchmark* b) {
     b->ArgNames({"transactions", "cores"});
     for (int n : {10000, 100000, 1000000})
         for (int cores : {1, 2, 0}) b->Args({n, cores});
-    b->Unit(benchmark::kMillisecond)->UseManualTime();
+    b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(21);
 }
 
 #define SIZES Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)

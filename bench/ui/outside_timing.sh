@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times the program from outside, as a user meets it: under Xvfb, xdotool sends the click or key and
-# screen_change_ms waits for the screen to stop changing (300 ms unchanged), from the start of xdotool to
-# the last change (xdotool's own start, a few ms, is included). Runs on a copy of FILE; prints each run and
+# screen_change_ms waits for the main list on the screen to stop changing (300 ms unchanged), from the
+# start of xdotool to the list's last change (xdotool's own start, a few ms, is included; the buttons'
+# looks, which settle later, are not). Runs on a copy of FILE; prints each run and
 # the median of each action: Search (a category name) and Back, Add's dialog opening and its Continue
 # (the first one of the session first), Delete answered by its key letter and by Enter.
 # Usage: bench/ui/outside_timing.sh FILE [RUNS]     (needs xvfb, xdotool; build/bin from the build)
@@ -23,10 +24,10 @@ window=$(xdotool search --sync --name "^Pursely - Ver")
 sleep 3
 eval "$(xdotool getwindowgeometry --shell "$window")"
 at() { xdotool mousemove $((X + $1)) $((Y + $2)); sleep 0.3; }
-timed() {  # name region... command
+timed() {  # name command...
     local name=$1; shift
     local ms
-    ms=$("$bin/screen_change_ms" "$X" "$Y" "$WIDTH" "$HEIGHT" 300 "$@")
+    ms=$("$bin/screen_change_ms" $((X + 20)) $((Y + 41)) 656 503 300 "$@")  # the main list
     echo "$name $ms" | tee -a "$work/times"
     sleep 0.5
 }

@@ -39,6 +39,9 @@ TEST(HelpCompiler, KeepsTextAsWindows1252WithTabsAndEscapedAt) {
 
 TEST(HelpCompiler, RefusesWhatItCannotCompileWithFileAndLine) {
     const std::string longLine(65536, 'x');
+    std::string manyTopics, bigBodies;
+    for (int i = 0; i <= kMaxHelpTopics; ++i) manyTopics += "@topic T\n";
+    for (int i = 0; i < 130; ++i) bigBodies += "@chapter C\n" + std::string(65000, 'w') + "\n";
     const struct {
         std::string source;
         std::string error;
@@ -55,6 +58,8 @@ TEST(HelpCompiler, RefusesWhatItCannotCompileWithFileAndLine) {
         {"@chapter A\n@section B\n", "s.txt:2: unknown marker @section"},
         {"\nstray\n@chapter A\n", "s.txt:2: text before the first @chapter"},
         {"@# nothing\n\n", "s.txt:1: no topics (a help file needs at least one @chapter)"},
+        {"@chapter A\n" + manyTopics, "s.txt:10001: more than 10000 topics, the most the help window shows"},
+        {bigBodies, "s.txt:260: the help file would be larger than 8 MB, the most the help window reads"},
     };
     for (const auto& c : cases) {
         const HelpCompileResult r = compileHelpSource(c.source, "s.txt");

@@ -112,7 +112,7 @@ TEST(HelpFile, RefusalsSayWhy) {
          "The help file " + dir.path("missing.ahp") + " cannot be read: No such file or directory."},
         {dir.path(), "The help file " + dir.path() + " is not a regular file, so it was not read."},
         {fifo, "The help file " + fifo + " is not a regular file, so it was not read."},
-        {big, "The help file " + big + " is larger than 16 MB, more than any help file holds, so it was not read."},
+        {big, "The help file " + big + " is larger than 8 MB, more than any help file holds, so it was not read."},
         {plain + "/inside", "The help file " + plain + "/inside cannot be read: Not a directory."},
     };
     for (const Case& c : cases) {

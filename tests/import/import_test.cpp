@@ -153,6 +153,39 @@ TEST(ImportDamaged, EveryRefusedLineIsNamed) {
     }
 }
 
+// Character references in names are the characters they name (libofx alone drops them), in a UTF-8 file
+// and in a Windows-1252 one; the markup characters stay text.
+TEST(ImportOfxNames, CharacterReferencesAreTheirCharacters) {
+    const std::string sgml = fileText(kFixtures + "/bank1.ofx");
+    const std::string xml = fileText(kFixtures + "/savings2.ofx");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string find, replace;
+        std::string payee;  // UTF-8
+    } cases[] = {
+        {"SGML", sgml, "<NAME>Salary Dana", "<NAME>Caf&#233; &#x41;&#60;&#38;1", "Caf\u00e9 A<&1"},
+        {"SGML in Windows-1252", sgml, "<NAME>Salary Dana",
+         "<NAME>cr\xe8"
+         "me &#233;clair",
+         "cr\u00e8me \u00e9clair"},
+        {"XML", xml, "<NAME>Savings<", "<NAME>Caf&#xe9; &#8364;5<", "Caf\u00e9 \u20ac5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = c.bytes;
+        ASSERT_NE(bytes.find(c.find), std::string::npos);
+        bytes.replace(bytes.find(c.find), c.find.size(), c.replace);
+        const Statement s = readStatementBytes(bytes, {});
+        ASSERT_TRUE(s.readable) << s.error;
+        bool found = false;
+        for (const StatementLine& l : s.lines) found = found || l.payee == c.payee;
+        std::string seen;
+        for (const StatementLine& l : s.lines) seen += "[" + l.payee + "]";
+        EXPECT_TRUE(found) << c.payee << " among " << seen;
+    }
+}
+
 // Columns the header does not name are told from the first line: a date, the first amount after it, the
 // longest other text.
 TEST(ImportCsvColumns, UnknownHeaderNamesAreGuessedFromTheFirstLine) {

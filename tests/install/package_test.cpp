@@ -152,7 +152,8 @@ TEST_F(Package, HoldsEveryFileWithItsMode) {
     }
 }
 
-// dpkg drops an empty folder with the last package that lists it; /opt and /var/opt are the system's.
+// dpkg drops an empty folder with the last package that lists it; /opt, /etc/opt and /var/opt are the
+// system's.
 TEST_F(Package, RemovalPutsBackTheSystemFoldersItEmptied) {
     const std::string control = unpacked + "/control";
     ASSERT_EQ(runCommand("dpkg-deb -e " + shellQuoted(deb) + " " + shellQuoted(control)).status, 0);
@@ -167,7 +168,7 @@ TEST_F(Package, RemovalPutsBackTheSystemFoldersItEmptied) {
         const CommandResult r = runCommand("DPKG_ROOT=" + shellQuoted(root) + " " + shellQuoted(control + "/postrm") +
                                            " " + c.action + " 2>&1");
         EXPECT_EQ(r.status, 0) << c.action << ": " << r.output;
-        for (const char* folder : {"/opt", "/var/opt"}) {
+        for (const char* folder : {"/opt", "/etc/opt", "/var/opt"}) {
             struct stat st {};
             const bool there = ::stat((root + folder).c_str(), &st) == 0;
             EXPECT_EQ(there, c.restores) << c.action << " " << folder;

@@ -394,6 +394,16 @@ TEST(BudgetReader, BlanksDoNotMakeACountBelieved) {
         EXPECT_LE(st.transactions.raw().capacity(), 16u);
         EXPECT_LE(st.transactionCount, 1);
     }
+    // Records of bare line ends or commas before a few solid bytes are no more records than those bytes
+    // could hold (before, line ends made one record each and a scan of the rest each).
+    for (const std::string& filler : {std::string(64 << 10, '\n') + "xxxxx\r\n", std::string(60 << 10, ',') + "\r\n"}) {
+        LedgerState st;
+        const ReadReport r = readBudgetBuffer(st, count + filler);
+        EXPECT_TRUE(mentions(r, "announces 22400000 transactions, more than it could hold"));
+        const auto solid = static_cast<std::size_t>(
+            std::count_if(filler.begin(), filler.end(), [](char c) { return c != '\n' && c != '\r'; }));
+        EXPECT_LE(static_cast<std::size_t>(st.transactionCount), 16 + std::min(filler.size() / 10, solid / 5));
+    }
     // Five digits and their line ends a record are enough to believe it.
     std::string fewest = "\"1.11\"\r\n0,0\r\n40\r\n";
     for (int i = 0; i < 40; ++i) fewest += "0\n\n0\n0\n0\n0\n";

@@ -112,9 +112,11 @@ TEST(ParallelRead, TheCorpusReadsAsInOnePass) {
 }
 
 TEST(ParallelRead, CleanFilesTakeTheParallelPathAndReadTheSame) {
-    for (const char* lineEnd : {"\r\n", "\n"}) {
+    for (const char* lineEnd : {"\r\n", "\n", "\r"}) {
+        SCOPED_TRACE(lineEnd[0] == '\r' ? (lineEnd[1] ? "CR LF" : "CR") : "LF");
         std::string bytes = generated(3000, 11);
         if (std::string(lineEnd) == "\n") std::erase(bytes, '\r');
+        if (std::string(lineEnd) == "\r") std::erase(bytes, '\n');
         const long long before = parallelReadsForTesting();
         const Read parallel = readWith(eager(), bytes);
         EXPECT_EQ(parallelReadsForTesting(), before + 1) << "the file was read in pieces";

@@ -273,4 +273,25 @@ TEST_F(ListTest, HitTestAndRowsPerPageMatchWhatIsShown) {
     EXPECT_EQ(r, 0);
 }
 
+// The keyboard coming to the list and leaving it repaints only the focus frame: what the screen shows
+// afterwards must still be the list as it draws itself afresh, frame drawn or gone.
+TEST_F(ListTest, TheScreenShowsTheFocusFrameComeAndGo) {
+    constexpr int kButton = 102;
+    addControl(w, Control::PushButton, kButton, "Go", 10, 265, 50, 25);
+    fill({{"01-05-2024", "a", "1.00"}, {"01-06-2024", "b", "2.00"}, {"01-07-2024", "c", "3.00"}});
+    listSelectRow(w, kList, 2);
+    const auto screenMatchesDrawing = [&] {
+        tt::pump();
+        return tt::screenBlock(w, 10, 10, 480, 250) == tt::pixelBlock(w, 10, 10, 480, 250);
+    };
+    setFocus(w, kButton);
+    ASSERT_TRUE(screenMatchesDrawing());
+    const std::vector<std::uint32_t> edgeWithout = tt::screenBlock(w, 10 + 240, 10 + 140, 1, 110);
+    setFocus(w, kList);
+    EXPECT_TRUE(screenMatchesDrawing());
+    EXPECT_NE(tt::screenBlock(w, 10 + 240, 10 + 140, 1, 110), edgeWithout) << "the frame along the bottom edge";
+    setFocus(w, kButton);
+    EXPECT_TRUE(screenMatchesDrawing());
+}
+
 }  // namespace

@@ -53,6 +53,18 @@ TEST_F(FocusTest, TheKeyboardGoesBackToTheListAndItsRowWhenADialogCloses) {
         EXPECT_EQ(tk::listSelectedRow(w, kMainList), 3);
         tk::testing::pressKey(w, kMainList, tk::VK_DOWN);  // the keys go on from that row
         EXPECT_EQ(tk::listSelectedRow(w, kMainList), 4);
+        // Chosen with the keys from the menu bar (F10, TransX, Add TransX): back to the list, not the bar.
+        opened = false;
+        tk::testing::onWindowOpen(kEntryTitle, [&](tk::Window d) {
+            opened = true;
+            tk::testing::pressKey(d, 0, tk::VK_ESCAPE);
+        });
+        tk::testing::pressKey(w, kMainList, tk::VK_F10);
+        tk::testing::pressKey(w, 0, tk::VK_RIGHT);
+        tk::testing::pressKey(w, 0, tk::VK_RETURN);
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(tk::focusedControl(w), kMainList);
+        EXPECT_EQ(tk::listSelectedRow(w, kMainList), 4);
     });
 }
 

@@ -142,6 +142,7 @@ bool detail::openMenuBar(Window window) {
     if (!wd || !wd->menuBar || !wd->menuBar->isVisible()) return false;
     for (QAction* a : wd->menuBar->actions()) {
         if (!a->menu() || !a->isVisible() || !a->isEnabled()) continue;
+        if (QWidget* f = QApplication::focusWidget(); f && f != wd->menuBar) wd->focusBeforeMenu = f;
         wd->menuBar->setFocus(Qt::MenuBarFocusReason);
         wd->menuBar->setActiveAction(a);
         return true;

@@ -68,6 +68,7 @@ struct WindowData {
     QDialog* dialog = nullptr;
     QWidget* client = nullptr;
     QMenuBar* menuBar = nullptr;
+    QPointer<QWidget> focusBeforeMenu;  // the control the keyboard left for the menu bar
     Menu menu = 0;
     QFont font;
     Callback callback;

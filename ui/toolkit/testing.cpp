@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QHeaderView>
 #include <QLayout>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 
@@ -639,6 +640,21 @@ std::vector<std::uint32_t> pixelBlock(Window window, int x, int y, int width, in
     out.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int r = y; r < y + height; ++r)
         for (int c = x; c < x + width; ++c) out.push_back(img.rect().contains(c, r) ? img.pixel(c, r) & 0xFFFFFF : 0);
+    return out;
+}
+
+std::vector<std::uint32_t> screenBlock(Window window, int x, int y, int width, int height) {
+    std::vector<std::uint32_t> out;
+    auto wd = findData(window);
+    if (!wd || width <= 0 || height <= 0) return out;
+    QWidget* top = wd->client->window();
+    QScreen* screen = top->screen();
+    if (!screen) return out;
+    const QPoint at = wd->client->mapTo(top, QPoint(x, y));
+    const QImage img = screen->grabWindow(top->winId(), at.x(), at.y(), width, height).toImage();
+    out.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int r = 0; r < height; ++r)
+        for (int c = 0; c < width; ++c) out.push_back(img.rect().contains(c, r) ? img.pixel(c, r) & 0xFFFFFF : 0);
     return out;
 }
 

@@ -135,6 +135,9 @@ std::uint32_t pixelAt(Window window, int x, int y);
 // The colours of a client rectangle, row by row, from one drawing (0 outside the client area).
 std::vector<std::uint32_t> pixelBlock(Window window, int x, int y, int width, int height);
 
+// The same rectangle as the screen shows it now: what the window last painted, stale parts included.
+std::vector<std::uint32_t> screenBlock(Window window, int x, int y, int width, int height);
+
 // The pointer as the user moves it, in the window's client pixels: over whatever control lies there
 // (the one that took the press while the button is held, as the window system does).
 void pointerPress(Window window, int x, int y);

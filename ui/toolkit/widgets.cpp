@@ -329,6 +329,61 @@ QModelIndex ListTable::moveCursor(CursorAction action, Qt::KeyboardModifiers mod
     return QTableView::moveCursor(action, modifiers);
 }
 
+namespace {
+// Runs f with the updates the list and its viewport ask for dropped: Qt repaints every visible cell when
+// the keyboard comes or goes, though the cells draw no focus (a big list takes milliseconds to repaint).
+template <class F>
+void droppingUpdates(QAbstractScrollArea* list, F f) {
+    QWidget* parts[] = {list, list->viewport()};
+    bool wasDisabled[2];
+    for (int i = 0; i < 2; ++i) {
+        wasDisabled[i] = parts[i]->testAttribute(Qt::WA_UpdatesDisabled);
+        parts[i]->setAttribute(Qt::WA_UpdatesDisabled, true);
+    }
+    f();
+    for (int i = 0; i < 2; ++i) parts[i]->setAttribute(Qt::WA_UpdatesDisabled, wasDisabled[i]);
+}
+}  // namespace
+
+void ListTable::focusInEvent(QFocusEvent* e) {
+    droppingUpdates(this, [&] { QTableView::focusInEvent(e); });
+    // Tab makes the first row current without selecting it, and the first Down would then go to
+    // row 2; with nothing selected nothing is current, so that Down selects row 1.
+    if (selectionModel() && !selectionModel()->hasSelection() && currentIndex().isValid())
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    updateFocusLook();
+}
+
+void ListTable::focusOutEvent(QFocusEvent* e) {
+    droppingUpdates(this, [&] { QTableView::focusOutEvent(e); });
+    updateFocusLook();
+}
+
+bool ListTable::viewportEvent(QEvent* e) {
+    if (e->type() != QEvent::WindowActivate && e->type() != QEvent::WindowDeactivate)
+        return QTableView::viewportEvent(e);
+    // Another window taking the keyboard changes the cells only where the palette says so.
+    bool handled = false;
+    droppingUpdates(this, [&] { handled = QTableView::viewportEvent(e); });
+    if (!palette().isEqual(QPalette::Active, QPalette::Inactive)) viewport()->update();
+    return handled;
+}
+
+void ListTable::updateFocusLook() {
+    if (!updatesEnabled()) return;
+    // A palette whose selection looks otherwise without the focus repaints the rows as well.
+    if (!palette().isEqual(QPalette::Active, QPalette::Inactive)) {
+        update();
+        viewport()->update();
+        return;
+    }
+    // The frame is drawn two pixels wide inside the viewport's edge; the border, header and scroll bars
+    // outside the viewport go with it.
+    const QRect inside = viewport()->rect();
+    viewport()->update(QRegion(inside) - QRegion(inside.adjusted(4, 4, -4, -4)));
+    update(QRegion(rect()) - QRegion(viewport()->geometry()));
+}
+
 void ListTable::paintEvent(QPaintEvent* event) {
     QTableView::paintEvent(event);
     if (hasFocus()) {

@@ -216,18 +216,9 @@ class ListTable : public QTableView {
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void paintEvent(QPaintEvent* event) override;
     // The focus frame comes and goes with the keyboard.
-    void focusInEvent(QFocusEvent* e) override {
-        QTableView::focusInEvent(e);
-        // Tab makes the first row current without selecting it, and the first Down would then go to
-        // row 2; with nothing selected nothing is current, so that Down selects row 1.
-        if (selectionModel() && !selectionModel()->hasSelection() && currentIndex().isValid())
-            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-        viewport()->update();
-    }
-    void focusOutEvent(QFocusEvent* e) override {
-        QTableView::focusOutEvent(e);
-        viewport()->update();
-    }
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
 
   public:
     std::function<void()> paintedWithRows;  // once, after the first paint that showed rows
@@ -239,6 +230,8 @@ class ListTable : public QTableView {
     }
 
   private:
+    // Repaints what the keyboard's coming or going changes: the focus frame, not every cell.
+    void updateFocusLook();
     bool paintedRows_ = false;
 };
 

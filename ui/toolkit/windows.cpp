@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QApplication>
+#include <QMenu>
 #include <QCursor>
 #include <QEventLoop>
 #include <QFrame>
@@ -177,7 +178,11 @@ int showModal(Window dialog, Callback callback) {
     wd->modal = true;
     if (!prepareShow(wd, std::move(callback))) return result;
     // The control that opened the window gets the keyboard back when it closes.
-    const QPointer<QWidget> opener = QApplication::focusWidget();
+    QPointer<QWidget> opener = QApplication::focusWidget();
+    // Chosen from the menu bar: the keyboard goes back to where it was before the menu.
+    if (qobject_cast<QMenuBar*>(opener.data()) || qobject_cast<QMenu*>(opener.data()))
+        if (auto owner = dataOfWidget(opener->window() == opener ? opener->parentWidget() : opener.data()))
+            opener = owner->focusBeforeMenu;
     enterModal(dialog);
     wd->dialog->show();
     raiseWindow(wd->dialog);
