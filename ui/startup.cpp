@@ -8,6 +8,7 @@
 #include <future>
 #include <system_error>
 
+#include "base/paths.h"
 #include "base/ansi.h"
 #include "ledger/budget_file.h"
 #include "ledger/names.h"
@@ -166,12 +167,7 @@ void initializeMainWindow() {
     ledger.budgetPath = commandLineArgument(1);
     // A relative argument means the shell's current folder; keep it as a full path so a later save
     // writes the very file that was read.
-    if (!ledger.budgetPath.empty() && ledger.budgetPath.front() != '/') {
-        std::error_code ec;
-        // Not normalised: "link/../x.bgt" must stay the file the shell would open through the link.
-        const std::filesystem::path full = std::filesystem::absolute(ledger.budgetPath, ec);
-        if (!ec) ledger.budgetPath = full.string();
-    }
+    ledger.budgetPath = absolutePath(ledger.budgetPath);
 
     tk::listClear(mainWindow, kMainList);
     g_pendingRepairs.clear();

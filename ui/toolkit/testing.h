@@ -93,8 +93,6 @@ void mouseDown(Window window, int x, int y);    // on the window's background, c
 void doubleClick(Window window, int x, int y);  // on the window's background, client pixels
 // The left button pressed on the background at (x, y), the pointer moved by (dx, dy), the button released.
 void mouseDrag(Window window, int x, int y, int dx, int dy);
-// Where the window's frame is on the screen.
-void windowPosition(Window window, int& x, int& y);
 // What the window's frame offers: a minimize box, a maximize box, a border the user can drag.
 struct FrameLook {
     bool minimizeBox = false, maximizeBox = false, sizable = false;
