@@ -45,7 +45,9 @@ int messageBoxAnswerToKey(unsigned style, int virtualKey, int modifiers) {
     bool shown = false, stillShown = false;
     // The box's own loop runs this once the box shows; the answer must be there when the key is handled.
     QTimer::singleShot(0, qApp, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QMessageBox* box = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
         if (!box) return;
         shown = true;
         QKeyEvent press(QEvent::KeyPress, detail::qtKeyOf(virtualKey), mods, text);
@@ -64,7 +66,8 @@ int messageBoxAnswerToKey(unsigned style, int virtualKey, int modifiers) {
 
 void openAndCancelFileDialog(const std::string& folder) {
     QTimer::singleShot(0, qApp, [] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) dialog->reject();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible()) dialog->reject();
     });
     const Unscripted unscripted;
     openFileDialog(0, "Open", folder, {}, "", 0);
