@@ -1,5 +1,7 @@
 // The main window as the user sees it after start-up: the list, its padded cells, the running
 // balance, the menus and accelerators, and the start-up with its command line.
+#include <functional>
+#include <algorithm>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -245,10 +247,22 @@ TEST_F(UiTest, MenusAndAccelerators) {
         tk::testing::pressKey(w, 0, tk::VK_ESCAPE);
         EXPECT_EQ(tk::testing::openMenu(w).caption, "");
         EXPECT_TRUE(tk::isWindow(w));
-        // "Del TransX" has a number of its own.
-        for (int used : {901, 902, 903, 904, 905, 906, 907, 908, 921, 922, 931, 932, 933, 934,
-                         935, 936, 951, 952, 299, 101, 102, 103, 104, 105, 106, 107, 108, 120})
-            EXPECT_NE(kCmdDeleteTransaction, used);
+        // Every menu item, the Enter accelerator and every control have a number of their own, so no
+        // command is taken for another ("Del TransX" once shared one).
+        std::vector<int> numbers = {kCmdEnter,     kMainList,        kStatusBar,       kAddButton,      kEditButton,
+                                    kDeleteButton, kShowCatgsButton, kShowFundsButton, kAnalysisButton, kExitButton};
+        std::function<void(const std::vector<tk::MenuEntry>&)> collect = [&](const std::vector<tk::MenuEntry>& es) {
+            for (const tk::MenuEntry& e : es) {
+                if (e.command != 0) numbers.push_back(e.command);
+                collect(e.children);
+            }
+        };
+        collect(tk::menuEntries(tk::windowMenu(w)));
+        EXPECT_EQ(numbers.size(), 10u + 19u);  // 19 menu items
+        std::vector<int> sorted = numbers;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "a number is used twice";
+        EXPECT_NE(std::find(numbers.begin(), numbers.end(), kCmdDeleteTransaction), numbers.end());
 
         // Enter becomes command 299, which presses Search in an open search window.
         std::vector<int> searchCommands;
