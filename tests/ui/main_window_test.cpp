@@ -11,6 +11,7 @@
 #include <random>
 
 #include "print/printer.h"
+#include "tests/support/layout_check.h"
 #include "ui_test_support.h"
 
 using ::testing::ElementsAre;
@@ -312,28 +313,14 @@ TEST_F(UiTest, WindowLayout) {
         tk::clientSize(w, cw, ch);
         EXPECT_EQ(cw, 800);
         EXPECT_EQ(ch, 578);
-        struct Placed {
-            int id, x, y, width, height;
-            const char* caption;
-        };
-        const Placed controls[] = {
-            {kMainList, 20, 20, 640, 503, ""},
-            {kAddButton, 695, 30, 90, 40, "Add transX"},
-            {kEditButton, 695, 80, 90, 40, "Edit transX"},
-            {kDeleteButton, 695, 130, 90, 40, "Delete transX"},
-            {kShowCatgsButton, 695, 330, 90, 40, "Show catgs"},
-            {kShowFundsButton, 695, 380, 90, 40, "Show funds"},
-            {kAnalysisButton, 695, 430, 90, 40, "Analysis "},
-            {kExitButton, 695, 480, 90, 40, "Exit program"},
-        };
-        for (const Placed& c : controls) {
-            int x = 0, y = 0, width = 0, height = 0;
-            tk::controlRect(w, c.id, x, y, width, height);
-            EXPECT_EQ((std::vector<int>{x, y, width, height}), (std::vector<int>{c.x, c.y, c.width, c.height})) << c.id;
-            if (c.id != kMainList) {
-                EXPECT_EQ(tk::text(w, c.id), c.caption);
-            }
-        }
+        layoutcheck::expectPlaced(w, {{kMainList, nullptr, 20, 20, 640, 503},
+                                      {kAddButton, "Add transX", 695, 30, 90, 40},
+                                      {kEditButton, "Edit transX", 695, 80, 90, 40},
+                                      {kDeleteButton, "Delete transX", 695, 130, 90, 40},
+                                      {kShowCatgsButton, "Show catgs", 695, 330, 90, 40},
+                                      {kShowFundsButton, "Show funds", 695, 380, 90, 40},
+                                      {kAnalysisButton, "Analysis ", 695, 430, 90, 40},
+                                      {kExitButton, "Exit program", 695, 480, 90, 40}});
         ASSERT_EQ(tk::listColumnCount(w, kMainList), 6);
         const char* captions[] = {"Date", "Transaction", "Amount", "Paid by", "Type", "Balance"};
         for (int c = 1; c <= 6; ++c) EXPECT_EQ(tk::listColumnCaption(w, kMainList, c), captions[c - 1]) << c;
