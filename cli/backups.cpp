@@ -5,19 +5,9 @@
 #include <string>
 #include <unistd.h>
 
+#include "base/paths.h"
 #include "ledger/backups.h"
 #include "ledger/ledger.h"
-
-namespace {
-
-std::string absolutePath(const std::string& path) {
-    if (!path.empty() && path[0] == '/') return path;
-    char cwd[4096];
-    if (!getcwd(cwd, sizeof cwd)) return path;
-    return std::string(cwd) + "/" + path;
-}
-
-}  // namespace
 
 int runBackupsCommand(int argc, char** argv) {
     if (argc != 3) {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "base/paths.h"
 #include "base/ansi.h"
 #include "import/import_rules.h"
 #include "import/statement.h"
@@ -140,13 +141,6 @@ std::string parseArguments(int argc, char** argv, Arguments& a) {
     return "";
 }
 
-std::string absolute(const std::string& path) {
-    if (!path.empty() && path[0] == '/') return path;
-    char cwd[4096];
-    if (!getcwd(cwd, sizeof cwd)) return path;
-    return std::string(cwd) + "/" + path;
-}
-
 std::string isoDate(std::int32_t d) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d / 10000, d / 100 % 100, d % 100);
@@ -247,7 +241,7 @@ int runImport(int argc, char** argv) {
         return 1;
     }
     if (a.dryRun) return 0;
-    const std::string target = absolute(a.out.empty() ? a.budget : a.out);
+    const std::string target = absolutePath(a.out.empty() ? a.budget : a.out);
     if (outcome.added.empty() && a.out.empty()) return 0;
     const WriteResult w = writeBudgetFile(st, target);
     for (const std::string& notice : w.notices) std::fprintf(stderr, "pursely-cli: %s\n", notice.c_str());

@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "base/paths.h"
 #include "cli/check_strict.h"
 #include "cli/journal.h"
 #include "cli/import.h"
@@ -42,13 +43,6 @@ const char* kHelp =
     "  restore FILE BACKUP  put a backup back; the file it replaces becomes a backup in turn\n" PURSELY_REPORT_HELP
     "  --help           this text\n"
     "  --version        the version\n";
-
-std::string absolute(const std::string& path) {
-    if (!path.empty() && path[0] == '/') return path;
-    char cwd[4096];
-    if (!getcwd(cwd, sizeof cwd)) return path;
-    return std::string(cwd) + "/" + path;
-}
 
 // Reads FILE into the state; false (with a message) when it cannot be read at all.
 bool load(LedgerState& st, const std::string& file, ReadReport& report) {
@@ -101,7 +95,7 @@ int run(int argc, char** argv) {
         if (argc != 4) return usageError("save takes FILE and OUT");
         if (!load(st, argv[2], report)) return 2;
         for (const std::string& line : report.repairs) std::fprintf(stderr, "repaired: %s\n", line.c_str());
-        const WriteResult r = writeBudgetFile(st, absolute(argv[3]));
+        const WriteResult r = writeBudgetFile(st, absolutePath(argv[3]));
         for (const std::string& notice : r.notices) std::fprintf(stderr, "pursely-cli: %s\n", notice.c_str());
         if (!r.ok) {
             std::fprintf(stderr, "pursely-cli: could not save %s: %s\n", argv[3], r.reason.c_str());

@@ -211,8 +211,8 @@ std::string timeTextOf(const ledger_detail::BackupName& b) {
 std::vector<BackupInfo> listBackups(const std::string& path, std::string& error) {
     std::vector<BackupInfo> out;
     ledger_detail::SaveTarget t;
-    error = path.empty() || path.front() != '/' ? "\"" + path + "\" is not a full path to a file."
-                                                : ledger_detail::openSaveTarget(path, t);
+    error = ledger_detail::notAFullPath(path);
+    if (error.empty()) error = ledger_detail::openSaveTarget(path, t);
     if (!error.empty()) return out;
     for (const ledger_detail::BackupName& b : ledger_detail::backupsOf(t.dirFd, t.leaf)) {
         struct stat s {};

@@ -48,6 +48,8 @@ class PresentRecords {
         --left_;
         return true;
     }
+    // The most records another() may yet allow.
+    std::size_t most() const { return left_; }
 
   private:
     const char* seen_;
@@ -302,7 +304,11 @@ ReadReport readBudgetBytes(LedgerState& st, std::string_view bytes, bool release
                 present = readTransactionsInParallel(in, list, count.count, st.expenseCount, st.incomeCount,
                                                      releaseRead, log, releasableTo);
             std::optional<PresentRecords> fits;
-            if (!count.believed) fits.emplace(in);
+            if (!count.believed) {
+                // Room for all the file could hold at once: growing by doubling would cost up to twice that.
+                fits.emplace(in);
+                list.reserve(std::min(static_cast<std::size_t>(count.count), fits->most()));
+            }
             for (int i = present + 1; i <= count.count; ++i) {
                 if (fits && !fits->another(in)) break;
                 list.emplace_back();

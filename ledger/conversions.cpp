@@ -269,8 +269,10 @@ std::string paymentText(const LedgerState& state, int payment) {
 
 const CategoryRecord* splitCategoryRecord(const LedgerState& state, const TransactionRecord& t, int j) {
     if (j < 1 || j > 4) return nullptr;
-    const int id = t.splitCat(j);
-    const bool income = t.kind == Income;
+    return categoryById(state, t.kind == Income, t.splitCat(j));
+}
+
+const CategoryRecord* categoryById(const LedgerState& state, bool income, int id) {
     const Array1<std::int32_t>& map = income ? state.incomeIndexById : state.expenseIndexById;
     const Array1<CategoryRecord>& cats = income ? state.incomeCategories : state.expenseCategories;
     const int count = income ? state.incomeCount : state.expenseCount;

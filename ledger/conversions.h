@@ -40,6 +40,8 @@ std::string kindText(int kind);                                  // "Expense", "
 std::string paymentText(const LedgerState& state, int payment);  // names 1..5, "" otherwise
 // The name of payment method 1..6 ("None" included, which the list leaves blank), "" otherwise.
 std::string_view paymentName(int payment);
+// The category with an id in the income or the expense catalog, or nullptr when the id has no map entry.
+const CategoryRecord* categoryById(const LedgerState& state, bool income, int id);
 // The category of split j (1-based) of a transaction, or nullptr when its id has no map entry.
 const CategoryRecord* splitCategoryRecord(const LedgerState& state, const TransactionRecord& t, int j);
 // The budget file's amount field: seven significant digits, shortest plain form or exponent form.

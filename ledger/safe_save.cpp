@@ -361,7 +361,7 @@ std::string placeFile(const SaveTarget& t, OldFile& old, TempFile& temp, const F
 
 WriteResult save(LedgerState& st, const std::string& givenPath, const FileStamp* expected) {
     if (givenPath.empty()) return failure("No file name was given.");
-    if (givenPath.front() != '/') return failure("\"" + givenPath + "\" is not a full path to a file.");
+    if (std::string why = notAFullPath(givenPath); !why.empty()) return failure(std::move(why));
     SaveTarget t;
     if (std::string why = openSaveTarget(givenPath, t); !why.empty()) return failure(std::move(why));
     removeOwnLeftovers(t.dirFd);

@@ -22,6 +22,9 @@ struct SaveTarget {
     ~SaveTarget();
 };
 
+// Why a path cannot be saved to or beside: empty when it is a full path, else that it is none.
+std::string notAFullPath(const std::string& path);
+
 // Follows the links of a full path to the folder and name of the file it means (which need not exist).
 // In a folder that is sticky and writable by others a link is followed only when it belongs to the saver
 // or to the folder's owner, whatever the system's own setting. Empty, or why not in a user's words.

@@ -17,6 +17,11 @@ SaveTarget::~SaveTarget() {
     if (dirFd >= 0) ::close(dirFd);
 }
 
+std::string notAFullPath(const std::string& path) {
+    if (!path.empty() && path.front() == '/') return {};
+    return "\"" + path + "\" is not a full path to a file.";
+}
+
 std::string describeSaveError(int err, const std::string& path, const std::string& folder) {
     switch (err) {
     case ENOSPC:

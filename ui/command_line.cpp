@@ -8,6 +8,46 @@
 #include "ui/startup.h"
 #include "ui/toolkit/toolkit.h"
 
+std::string commandLineArgument(std::string_view tail, int n) {
+    std::size_t pos = 0;
+    int index = 0;
+    while (true) {
+        while (pos < tail.size() && tail[pos] == ' ') ++pos;
+        if (pos >= tail.size()) return std::string();
+        std::string_view arg;
+        std::string quoted;
+        if (tail[pos] == '"') {
+            // Inside quotes a doubled quote stands for one, so a name holding both a blank and a quote
+            // comes through whole.
+            ++pos;
+            while (pos < tail.size()) {
+                const std::size_t close = tail.find('"', pos);
+                if (close == std::string_view::npos) {
+                    quoted.append(tail.substr(pos));
+                    pos = tail.size();
+                    break;
+                }
+                quoted.append(tail.substr(pos, close - pos));
+                pos = close + 1;
+                if (pos < tail.size() && tail[pos] == '"') {
+                    quoted.push_back('"');
+                    ++pos;
+                    continue;
+                }
+                break;
+            }
+            if (quoted.empty()) continue;  // "" is skipped
+            arg = quoted;
+        } else {
+            std::size_t end = tail.find(' ', pos);
+            if (end == std::string_view::npos) end = tail.size();
+            arg = tail.substr(pos, end - pos);
+            pos = end;
+        }
+        if (++index == n) return std::string(arg);
+    }
+}
+
 bool answerCommandLineOption(int argc, char** argv) {
     if (argc < 2) return false;
     const std::string_view option = argv[1];

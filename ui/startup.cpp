@@ -8,6 +8,7 @@
 #include <future>
 #include <system_error>
 
+#include "base/paths.h"
 #include "base/ansi.h"
 #include "ledger/budget_file.h"
 #include "ledger/names.h"
@@ -55,46 +56,6 @@ const std::string& startupProgramPath() {
 
 std::string commandLineArgument(int n) {
     return commandLineArgument(g_commandLineTail, n);
-}
-
-std::string commandLineArgument(std::string_view tail, int n) {
-    std::size_t pos = 0;
-    int index = 0;
-    while (true) {
-        while (pos < tail.size() && tail[pos] == ' ') ++pos;
-        if (pos >= tail.size()) return std::string();
-        std::string_view arg;
-        std::string quoted;
-        if (tail[pos] == '"') {
-            // Inside quotes a doubled quote stands for one, so a name holding both a blank and a quote
-            // comes through whole.
-            ++pos;
-            while (pos < tail.size()) {
-                const std::size_t close = tail.find('"', pos);
-                if (close == std::string_view::npos) {
-                    quoted.append(tail.substr(pos));
-                    pos = tail.size();
-                    break;
-                }
-                quoted.append(tail.substr(pos, close - pos));
-                pos = close + 1;
-                if (pos < tail.size() && tail[pos] == '"') {
-                    quoted.push_back('"');
-                    ++pos;
-                    continue;
-                }
-                break;
-            }
-            if (quoted.empty()) continue;  // "" is skipped
-            arg = quoted;
-        } else {
-            std::size_t end = tail.find(' ', pos);
-            if (end == std::string_view::npos) end = tail.size();
-            arg = tail.substr(pos, end - pos);
-            pos = end;
-        }
-        if (++index == n) return std::string(arg);
-    }
 }
 
 bool isExistingFile(std::string_view path) {
@@ -166,12 +127,7 @@ void initializeMainWindow() {
     ledger.budgetPath = commandLineArgument(1);
     // A relative argument means the shell's current folder; keep it as a full path so a later save
     // writes the very file that was read.
-    if (!ledger.budgetPath.empty() && ledger.budgetPath.front() != '/') {
-        std::error_code ec;
-        // Not normalised: "link/../x.bgt" must stay the file the shell would open through the link.
-        const std::filesystem::path full = std::filesystem::absolute(ledger.budgetPath, ec);
-        if (!ec) ledger.budgetPath = full.string();
-    }
+    ledger.budgetPath = absolutePath(ledger.budgetPath);
 
     tk::listClear(mainWindow, kMainList);
     g_pendingRepairs.clear();

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/command_line.h"
+
 inline constexpr int CSIDL_COMMON_APPDATA = 35;
 inline constexpr int CSIDL_PROGRAM_FILES = 38;
 inline constexpr const char* kDataSuffix = "/Tamsoria/Pursely/";
@@ -17,16 +19,16 @@ std::string specialFolderPath(int folderId);
 // the system itself). The install-folder rule stays the same.
 void setSystemFolderRoot(std::string root);
 
+// The environment variable that stages the program: the system folders are looked up below it.
+inline constexpr const char* kSystemRootVariable = "PURSELY_SYSTEM_ROOT";
+
 // The command line and program path start-up works on. runProgram sets them from the toolkit;
 // tests and benchmarks set their own.
 void setStartupInputs(std::string commandLineTail, std::string programPath);
 const std::string& startupProgramPath();
 
-// The n-th argument (1-based) of the program's command line; "" when missing.
+// The n-th argument (1-based) of the program's command line (see command_line.h); "" when missing.
 std::string commandLineArgument(int n);
-// The same rule over a given command-line tail: blanks separate, a quoted argument runs to the next
-// quote and comes without its quotes, an empty pair of quotes is skipped.
-std::string commandLineArgument(std::string_view tail, int n);
 
 // Whatever stat finds at path other than a folder (a path with a wildcard or ending in ':' never is).
 bool isExistingFile(std::string_view path);

@@ -54,12 +54,8 @@ std::array<CategoryBits, 256> categoryBits(const LedgerState& state, bool income
         if (const int id = boxIds[k]; id > 0 && id < 256 && boxOfId[static_cast<std::size_t>(id)] < 0)
             boxOfId[static_cast<std::size_t>(id)] = static_cast<int>(k);
     std::array<CategoryBits, 256> table{};
-    TransactionRecord probe;
-    probe.kind = income ? Income : Expense;
-    probe.splitCount = 1;
     for (int id = 1; id < 256; ++id) {
-        probe.splitCat(1) = static_cast<std::uint8_t>(id);
-        const CategoryRecord* c = splitCategoryRecord(state, probe, 1);
+        const CategoryRecord* c = categoryById(state, income, id);
         if (!c) continue;
         CategoryBits& bits = table[static_cast<std::size_t>(id)];
         bits.low = (c->essential ? 1u : 0u) | (c->fixed ? 2u : 0u) | (c->automatic ? 4u : 0u);

@@ -21,13 +21,9 @@ struct SearchTexts {
     bool hasCategory[2][256] = {};
     explicit SearchTexts(const LedgerState& state) {
         for (int p = 0; p < 256; ++p) payment[p] = lowerAnsi(paymentText(state, p));
-        TransactionRecord probe;
-        probe.splitCount = 1;
         for (int income = 0; income < 2; ++income) {
-            probe.kind = income ? Income : Expense;
             for (int id = 0; id < 256; ++id) {
-                probe.splitCat(1) = static_cast<std::uint8_t>(id);
-                if (const CategoryRecord* c = splitCategoryRecord(state, probe, 1)) {
+                if (const CategoryRecord* c = categoryById(state, income == 1, id)) {
                     hasCategory[income][id] = true;
                     category[income][id] = lowerAnsi(std::string_view(c->name.bytes.data(), c->name.bytes.size()));
                 }

@@ -8,7 +8,8 @@
 #include "ledger/template_file.h"
 #include "ui/main_list.h"
 #include "ui/toolkit/toolkit.h"
-#include "views/catalog_edits.h"
+#include "ledger/catalog.h"
+#include "views/settings_rules.h"
 
 using namespace tk;
 

@@ -1,14 +1,18 @@
 // The shared rules: the code page, lower case, blanks, powers of ten and rounding.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/ansi.h"
 #include "base/faces.h"
 #include "base/numbers.h"
+#include "base/paths.h"
 #include "base/stable_order.h"
 
 namespace {
@@ -102,4 +106,16 @@ TEST(StableOrder, SmallestFirstAndEqualKeysKeepTheirOrder) {
     const std::vector<std::uint32_t> keys = {20240315, 5, 20240315, 16384, 0, 5, 99'999'999, 16383};
     EXPECT_EQ(stableOrderByKey(keys), (std::vector<std::int32_t>{4, 1, 5, 7, 3, 0, 2, 6}));
     EXPECT_TRUE(stableOrderByKey({}).empty());
+}
+
+TEST(Paths, RelativePathsAreTakenFromTheCurrentFolderAsTheyAre) {
+    const std::string before = std::filesystem::current_path().string();
+    ASSERT_EQ(::chdir("/tmp"), 0);
+    EXPECT_EQ(absolutePath("a.bgt"), "/tmp/a.bgt");
+    EXPECT_EQ(absolutePath("link/../a.bgt"), "/tmp/link/../a.bgt");  // not normalised
+    EXPECT_EQ(absolutePath("/home/a.bgt"), "/home/a.bgt");
+    EXPECT_EQ(absolutePath(""), "");
+    ASSERT_EQ(::chdir("/"), 0);
+    EXPECT_EQ(absolutePath("a.bgt"), "/a.bgt");
+    ASSERT_EQ(::chdir(before.c_str()), 0);
 }

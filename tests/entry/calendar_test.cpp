@@ -115,9 +115,9 @@ TEST_F(EntryTest, DraggingTheCalendarsBackgroundMovesIt) {
     setTodayForTesting(20240315);
     inCalendar([](tk::Window w) {
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        tk::testing::windowPosition(w, x0, y0);
+        tk::windowPosition(w, x0, y0);
         tk::testing::mouseDrag(w, 80, 150, 30, 20);  // below the day grid
-        tk::testing::windowPosition(w, x1, y1);
+        tk::windowPosition(w, x1, y1);
         EXPECT_EQ(x1 - x0, 30);
         EXPECT_EQ(y1 - y0, 20);
     });

@@ -402,7 +402,8 @@ TEST(BudgetReader, BlanksDoNotMakeACountBelieved) {
         EXPECT_TRUE(mentions(r, "announces 22400000 transactions, more than it could hold"));
         const auto solid = static_cast<std::size_t>(
             std::count_if(filler.begin(), filler.end(), [](char c) { return c != '\n' && c != '\r'; }));
-        EXPECT_LE(static_cast<std::size_t>(st.transactionCount), 16 + std::min(filler.size() / 10, solid / 5));
+        EXPECT_LE(st.transactions.raw().capacity(), 16 + std::min(filler.size() / 10, solid / 5));
+        EXPECT_LE(static_cast<std::size_t>(st.transactionCount), st.transactions.raw().capacity());
     }
     // Five digits and their line ends a record are enough to believe it.
     std::string fewest = "\"1.11\"\r\n0,0\r\n40\r\n";

@@ -1,5 +1,7 @@
 // The main window as the user sees it after start-up: the list, its padded cells, the running
 // balance, the menus and accelerators, and the start-up with its command line.
+#include <functional>
+#include <algorithm>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <random>
 
 #include "print/printer.h"
+#include "tests/support/layout_check.h"
 #include "ui_test_support.h"
 
 using ::testing::ElementsAre;
@@ -245,10 +248,22 @@ TEST_F(UiTest, MenusAndAccelerators) {
         tk::testing::pressKey(w, 0, tk::VK_ESCAPE);
         EXPECT_EQ(tk::testing::openMenu(w).caption, "");
         EXPECT_TRUE(tk::isWindow(w));
-        // "Del TransX" has a number of its own.
-        for (int used : {901, 902, 903, 904, 905, 906, 907, 908, 921, 922, 931, 932, 933, 934,
-                         935, 936, 951, 952, 299, 101, 102, 103, 104, 105, 106, 107, 108, 120})
-            EXPECT_NE(kCmdDeleteTransaction, used);
+        // Every menu item, the Enter accelerator and every control have a number of their own, so no
+        // command is taken for another ("Del TransX" once shared one).
+        std::vector<int> numbers = {kCmdEnter,     kMainList,        kStatusBar,       kAddButton,      kEditButton,
+                                    kDeleteButton, kShowCatgsButton, kShowFundsButton, kAnalysisButton, kExitButton};
+        std::function<void(const std::vector<tk::MenuEntry>&)> collect = [&](const std::vector<tk::MenuEntry>& es) {
+            for (const tk::MenuEntry& e : es) {
+                if (e.command != 0) numbers.push_back(e.command);
+                collect(e.children);
+            }
+        };
+        collect(tk::menuEntries(tk::windowMenu(w)));
+        EXPECT_EQ(numbers.size(), 10u + 19u);  // 19 menu items
+        std::vector<int> sorted = numbers;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "a number is used twice";
+        EXPECT_NE(std::find(numbers.begin(), numbers.end(), kCmdDeleteTransaction), numbers.end());
 
         // Enter becomes command 299, which presses Search in an open search window.
         std::vector<int> searchCommands;
@@ -298,28 +313,14 @@ TEST_F(UiTest, WindowLayout) {
         tk::clientSize(w, cw, ch);
         EXPECT_EQ(cw, 800);
         EXPECT_EQ(ch, 578);
-        struct Placed {
-            int id, x, y, width, height;
-            const char* caption;
-        };
-        const Placed controls[] = {
-            {kMainList, 20, 20, 640, 503, ""},
-            {kAddButton, 695, 30, 90, 40, "Add transX"},
-            {kEditButton, 695, 80, 90, 40, "Edit transX"},
-            {kDeleteButton, 695, 130, 90, 40, "Delete transX"},
-            {kShowCatgsButton, 695, 330, 90, 40, "Show catgs"},
-            {kShowFundsButton, 695, 380, 90, 40, "Show funds"},
-            {kAnalysisButton, 695, 430, 90, 40, "Analysis "},
-            {kExitButton, 695, 480, 90, 40, "Exit program"},
-        };
-        for (const Placed& c : controls) {
-            int x = 0, y = 0, width = 0, height = 0;
-            tk::controlRect(w, c.id, x, y, width, height);
-            EXPECT_EQ((std::vector<int>{x, y, width, height}), (std::vector<int>{c.x, c.y, c.width, c.height})) << c.id;
-            if (c.id != kMainList) {
-                EXPECT_EQ(tk::text(w, c.id), c.caption);
-            }
-        }
+        layoutcheck::expectPlaced(w, {{kMainList, nullptr, 20, 20, 640, 503},
+                                      {kAddButton, "Add transX", 695, 30, 90, 40},
+                                      {kEditButton, "Edit transX", 695, 80, 90, 40},
+                                      {kDeleteButton, "Delete transX", 695, 130, 90, 40},
+                                      {kShowCatgsButton, "Show catgs", 695, 330, 90, 40},
+                                      {kShowFundsButton, "Show funds", 695, 380, 90, 40},
+                                      {kAnalysisButton, "Analysis ", 695, 430, 90, 40},
+                                      {kExitButton, "Exit program", 695, 480, 90, 40}});
         ASSERT_EQ(tk::listColumnCount(w, kMainList), 6);
         const char* captions[] = {"Date", "Transaction", "Amount", "Paid by", "Type", "Balance"};
         for (int c = 1; c <= 6; ++c) EXPECT_EQ(tk::listColumnCaption(w, kMainList, c), captions[c - 1]) << c;

@@ -36,7 +36,7 @@ TEST(FilterStartDate, EachOptionFromTodaysMonth) {
 const std::vector<Category> kExpenses = {{"Groceries", 1}, {"Rent", 1, 1}, {"Utilities", 0, 0, 1}, {"Fun"}};
 const std::vector<Category> kIncomes = {{"Salary"}, {"Gifts"}};
 
-const std::vector<Entry> kLedger = {
+const std::vector<Tx> kLedger = {
     {20231120, "Corner shop", 20, Expense, Cash, {{1, 20}}},                // 1
     {20240305, "Landlord", 700, Expense, Check, {{2, 700}}},                // 2
     {20240102, "Power", 80, Expense, DebitCard, {{3, 80}}},                 // 3
@@ -323,8 +323,8 @@ TEST_F(FiltersTest, ShowReadsTheLedgerAsItIsWhenPressed) {
             ASSERT_EQ(ledger.rowToRecord(1), 8);
             tk::testing::queueMessageBoxAnswer(tk::IDYES);
             tk::testing::click(w, kDeleteButton);
-            appendTransaction(ledger, recordOf({20240314, "Rent top-up", 5, Expense, Cash, {{2, 5}}}));
-            appendTransaction(ledger, recordOf({20240314, "Power top-up", 5, Expense, Cash, {{3, 5}}}));
+            appendTransaction(ledger, record({20240314, "Rent top-up", 5, Expense, Cash, {{2, 5}}}));
+            appendTransaction(ledger, record({20240314, "Power top-up", 5, Expense, Cash, {{3, 5}}}));
             fillMainList();
             EXPECT_THAT(showAndBack(w, f), ElementsAre(10, 2));
             // A category made fixed while the window is open counts too.
@@ -369,7 +369,7 @@ TEST_F(FiltersTest, MoreThanFiftySevenCategoriesFilterAndStayReachable) {
         expenses.push_back({"Expense " + std::to_string(k)});
         incomes.push_back({"Income " + std::to_string(k)});
     }
-    std::vector<Entry> entries;
+    std::vector<Tx> entries;
     for (int k = 1; k <= 30; ++k) {
         entries.push_back({20240100 + k, "Spent " + std::to_string(k), 1, Expense, Cash, {{k, 1}}});
         entries.push_back({20240200 + k % 28 + 1, "Earned " + std::to_string(k), 1, Income, Cash, {{k, 1}}});
@@ -450,9 +450,9 @@ TEST(TransactionFlags, WideSetsKeepEachCategorysBit) {
     rebuildIndexMaps(s);
     s.transactions.recreate(3);
     s.transactionCount = 3;
-    s.transactions(1) = recordOf({20240101, "a", 1, Expense, Cash, {{60, 1}, {0, 1}, {99, 1}}});
-    s.transactions(2) = recordOf({20240101, "b", 1, Income, Cash, {{5, 1}}});
-    s.transactions(3) = recordOf({20240101, "c", 1, 9, Cash, {{57, 1}}});  // a kind no box stands for
+    s.transactions(1) = record({20240101, "a", 1, Expense, Cash, {{60, 1}, {0, 1}, {99, 1}}});
+    s.transactions(2) = record({20240101, "b", 1, Income, Cash, {{5, 1}}});
+    s.transactions(3) = record({20240101, "c", 1, 9, Cash, {{57, 1}}});  // a kind no box stands for
     TransactionFlags flags;
     flags.build(s, 60, 5);
     EXPECT_EQ(flags.bits(), 72);
@@ -513,7 +513,7 @@ void addThroughDialog(tk::Window main, const std::string& date, const std::strin
 // as a fresh fill lists it: the same rows and balances either way.
 TEST_F(FiltersTest, BackListsWhatAFreshFillWould) {
     run("", [&](tk::Window w) {
-        std::vector<Entry> entries = kLedger;
+        std::vector<Tx> entries = kLedger;
         entries.push_back({20200101, "Beginning balance", 500, Income, NoPayment, {}});
         loadLedger(kExpenses, kIncomes, entries);
         addThroughDialog(w, "3/1/24", "12.34");  // a row of the entry's own among them

@@ -13,30 +13,6 @@
 
 namespace resultstest {
 
-struct Entry {
-    int date;
-    std::string name;
-    float amount;
-    int kind;
-    int payment;
-    std::vector<std::pair<int, float>> splits;  // category id, amount
-};
-
-inline TransactionRecord recordOf(const Entry& e) {
-    TransactionRecord r;
-    r.date = e.date;
-    r.name.set(e.name);
-    r.amount = e.amount;
-    r.kind = static_cast<std::uint8_t>(e.kind);
-    r.payment = static_cast<std::uint8_t>(e.payment);
-    r.splitCount = static_cast<std::uint8_t>(e.splits.size());
-    for (int j = 1; j <= r.splitCount; ++j) {
-        r.splitCat(j) = static_cast<std::uint8_t>(e.splits[static_cast<std::size_t>(j - 1)].first);
-        r.splitAmt(j) = e.splits[static_cast<std::size_t>(j - 1)].second;
-    }
-    return r;
-}
-
 struct Category {
     std::string name;
     int essential = 0, fixed = 0, automatic = 0;
@@ -57,14 +33,14 @@ inline void setCatalog(Array1<CategoryRecord>& catalog, std::int32_t& count, con
 
 // Replaces the program's ledger and fills the main list with it.
 inline void loadLedger(const std::vector<Category>& expenses, const std::vector<Category>& incomes,
-                       const std::vector<Entry>& entries) {
+                       const std::vector<Tx>& entries) {
     setCatalog(ledger.expenseCategories, ledger.expenseCount, expenses);
     setCatalog(ledger.incomeCategories, ledger.incomeCount, incomes);
     rebuildIndexMaps(ledger);
     ledger.transactions.recreate(static_cast<int>(entries.size()));
     ledger.transactionCount = static_cast<int>(entries.size());
     for (int i = 1; i <= ledger.transactionCount; ++i)
-        ledger.transactions(i) = recordOf(entries[static_cast<std::size_t>(i - 1)]);
+        ledger.transactions(i) = record(entries[static_cast<std::size_t>(i - 1)]);
     deriveNamesAndFund(ledger);
     fillMainList();
 }

@@ -16,7 +16,7 @@ const std::vector<Category> kExpenses = {{"Groceries"}, {"Rent"}, {"Fuel"}, {"Di
 const std::vector<Category> kIncomes = {{"Salary"}, {"Refunds"}};
 
 // Array order on purpose unlike date order.
-const std::vector<Entry> kLedger = {
+const std::vector<Tx> kLedger = {
     {20240315, "Food", 12.5f, Expense, Cash, {{1, 12.5f}}},             // 1
     {20230101, "FOOD", 30, Expense, Check, {{1, 30}}},                  // 2
     {20240210, "Seafood", 40.25f, Expense, CreditCard, {{4, 40.25f}}},  // 3
@@ -250,7 +250,7 @@ TEST_F(UiTest, SearchScansTheLedgerAsItIsWhenSearchIsPressed) {
         }());
         tk::testing::queueMessageBoxAnswer(tk::IDYES);
         tk::testing::click(w, kDeleteButton);
-        appendTransaction(ledger, recordOf({20250101, "Seafood platter", 55, Expense, Cash, {{4, 55}}}));
+        appendTransaction(ledger, record({20250101, "Seafood platter", 55, Expense, Cash, {{4, 55}}}));
         tk::testing::click(s, kSearchButton);
         EXPECT_THAT(rowMap(), ElementsAre(10));
         EXPECT_EQ(rawCell(1, 2), "Seafood platter");

@@ -16,7 +16,8 @@
 #include "ui/main_window.h"
 #include "ui/toolkit/testing.h"
 #include "ui/toolkit/toolkit.h"
-#include "views/catalog_edits.h"
+#include "ledger/catalog.h"
+#include "views/settings_rules.h"
 #include "views/settings_window.h"
 
 #include "tests/support/files.h"

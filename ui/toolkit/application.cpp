@@ -73,6 +73,25 @@ std::string commandLineTail() {
     return commandLineTailOf(savedArgs);
 }
 
+std::string joinCommandLine(const std::vector<std::string>& arguments) {
+    std::string out;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (i > 0) out.push_back(' ');
+        const std::string& a = arguments[i];
+        if (a.find_first_of(" \t\"") == std::string::npos) {
+            out += a;
+            continue;
+        }
+        out.push_back('"');
+        for (char c : a) {
+            if (c == '"') out.push_back('"');
+            out.push_back(c);
+        }
+        out.push_back('"');
+    }
+    return out;
+}
+
 std::string commandLineTailOf(const std::vector<std::string>& args) {
     if (args.size() < 2) return std::string();
     return joinCommandLine(std::vector<std::string>(args.begin() + 1, args.end()));

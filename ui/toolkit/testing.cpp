@@ -561,12 +561,6 @@ void mouseDrag(Window window, int x, int y, int dx, int dy) {
     pumpStep();
 }
 
-void windowPosition(Window window, int& x, int& y) {
-    auto wd = findData(window);
-    x = wd ? wd->dialog->x() : 0;
-    y = wd ? wd->dialog->y() : 0;
-}
-
 FrameLook frameLook(Window window) {
     FrameLook look;
     auto wd = findData(window);

@@ -22,25 +22,6 @@ std::string pathText(std::string_view path) {
     return detail::fromQt(QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size()))));
 }
 
-std::string joinCommandLine(const std::vector<std::string>& arguments) {
-    std::string out;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (i > 0) out.push_back(' ');
-        const std::string& a = arguments[i];
-        if (a.find_first_of(" \t\"") == std::string::npos) {
-            out += a;
-            continue;
-        }
-        out.push_back('"');
-        for (char c : a) {
-            if (c == '"') out.push_back('"');
-            out.push_back(c);
-        }
-        out.push_back('"');
-    }
-    return out;
-}
-
 namespace detail {
 
 QString toQt(std::string_view ansi) {

@@ -1,4 +1,5 @@
-// The catalog editor's rules over the ledger, apart from its window: cell texts, names, goals, Reset.
+// The catalogs as the catalog editor changes them: finding a name, inserting a category, and the splits
+// dropped when the template replaces both catalogs.
 #pragma once
 
 #include <cstdint>
@@ -7,23 +8,12 @@
 
 #include "ledger/state.h"
 
-// Four blanks, U+2713 CHECK MARK, four blanks: a set flag's cell.
-inline constexpr std::u16string_view checkMarkText = u"    \u2713    ";
-inline constexpr std::u16string_view clearFlagText = u"           ";  // eleven blanks
-
 // A split's category id is one byte, so a catalog holds at most this many categories a split can name.
 inline constexpr int kMaxCategories = 255;
 
 // The catalog in view: 1 expenses, 2 incomes.
 Array1<CategoryRecord>& catalogOf(LedgerState& state, int catalog);
 std::int32_t& catalogCount(LedgerState& state, int catalog);
-
-// A goal's cell: its digits with 8 - length blanks before and after (none from 8 digits on); 16 blanks for 0.
-std::string goalCellText(std::int32_t goal);
-// A typed goal: the text's leading number, 0 without one, rounded half to even (kept within 32 bits).
-std::int32_t goalFromText(std::string_view text);
-// The text centred as a committed goal shows it: trimmed, then 8 - length blanks each side.
-std::string centredGoalText(std::string_view text);
 
 // Trimmed and lower-cased, as names are compared.
 std::string categoryKey(std::string_view name);

@@ -3,7 +3,8 @@
 
 #include <string>
 
-#include "views/catalog_edits.h"
+#include "ledger/catalog.h"
+#include "views/settings_rules.h"
 
 namespace {
 
