@@ -327,21 +327,33 @@ struct RowNames {
     }
 };
 
-// A name without its blanks, as trimmedView gives it; the trailing ones, the most, a word at a time.
+// A name without its blanks, as trimmedView gives it, found a word at a time: in a word XORed with
+// blanks, the bytes that are not blanks are the ones not zero.
 template <std::size_t N>
 std::string_view trimmedName(const FixedText<N>& name) {
+    static_assert(N % 8 == 0);
+    constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
     const char* d = name.bytes.data();
     std::size_t e = N;
-    constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
-    while (e >= 8) {
+    for (;;) {
+        if (e == 0) return std::string_view(d, 0);
         std::uint64_t w;
         std::memcpy(&w, d + e - 8, 8);
-        if (w != kBlanks) break;
+        if (const std::uint64_t x = w ^ kBlanks) {
+            e = e - 8 + static_cast<std::size_t>((63 - __builtin_clzll(x)) / 8) + 1;
+            break;
+        }
         e -= 8;
     }
-    while (e > 0 && d[e - 1] == ' ') --e;
     std::size_t b = 0;
-    while (b < e && d[b] == ' ') ++b;
+    for (;; b += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, d + b, 8);
+        if (const std::uint64_t x = w ^ kBlanks) {
+            b += static_cast<std::size_t>(__builtin_ctzll(x) / 8);
+            break;
+        }
+    }
     return std::string_view(d + b, e - b);
 }
 

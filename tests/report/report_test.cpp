@@ -307,3 +307,27 @@ TEST(Report, RegisterOrderAcrossPieces) {
         EXPECT_TRUE(newestFirstOrder(s) == expected);
     }
 }
+
+// The name column holds the name without its blanks at either end, however they fall in its 40 bytes.
+TEST(Report, RegisterNamesTrimmed) {
+    const std::vector<std::string> names = {"",
+                                            "   ",
+                                            "  lead",
+                                            "trail  ",
+                                            std::string(40, 'x'),
+                                            std::string(39, ' ') + "z",
+                                            "a" + std::string(38, ' ') + "b",
+                                            " mid dle ",
+                                            std::string(8, ' ') + "w" + std::string(8, ' ')};
+    std::vector<Tx> txs;
+    for (const std::string& n : names) txs.push_back({20250101, n, 1.0f, Income});
+    const LedgerState s = ledgerOf({}, {}, txs);
+    const RegisterReport r = registerReport(s);
+    const RegisterLayout layout = registerLayout(s, r);
+    const auto width = static_cast<std::size_t>(layout.nameWidth);
+    for (std::size_t row = r.firstRow; row < r.endRow; ++row) {
+        std::string name(s.transactions(r.order[row]).name.trimmedView().substr(0, width));
+        name.resize(width, ' ');
+        EXPECT_EQ(registerLine(s, r, layout, row).substr(11, width), name) << "row " << row;
+    }
+}
