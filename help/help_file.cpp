@@ -1,14 +1,12 @@
 #include "help/help_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "base/shared_folder.h"
+#include "base/whole_file.h"
 
 namespace {
 
@@ -60,43 +58,32 @@ bool loadPlainFile(const std::string& path, std::string& out, std::string& refus
     CheckedFile checked;
     refused = plantedFileReason(path, "The help file", checked);
     if (!refused.empty()) return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        refused = "The help file " + path + " cannot be read: " + std::strerror(errno) + ".";
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        refused = "The help file " + path + " cannot be read: " + std::strerror(errno) + ".";
-    } else if (!S_ISREG(st.st_mode)) {
+    WholeFileSteps steps;
+    steps.room = [&](std::size_t n) {
+        out.resize(n);
+        return out.data();
+    };
+    steps.check = [&](const struct stat& st) {
+        return !checked.exists || (st.st_dev == checked.device && st.st_ino == checked.inode);
+    };
+    const WholeFileRead got = readWholeFile(path, static_cast<long long>(kMaxHelpFileSize), steps);
+    switch (got.refusal) {
+    case WholeFileRefusal::kNone: out.resize(got.size); return true;
+    case WholeFileRefusal::kFolder:
+    case WholeFileRefusal::kNotRegular:
         refused = "The help file " + path + " is not a regular file, so it was not read.";
-    } else if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > kMaxHelpFileSize) {
+        break;
+    case WholeFileRefusal::kTooLarge:
         refused = "The help file " + path + " is larger than " + std::to_string(kMaxHelpFileSize >> 20) +
                   " MB, more than any help file holds, so it was not read.";
-    } else if (checked.exists && (st.st_dev != checked.device || st.st_ino != checked.inode)) {
+        break;
+    case WholeFileRefusal::kChecked:
         refused = "The help file " + path + " was replaced while it was opened, so it was not read.";
+        break;
+    default: refused = "The help file " + path + " cannot be read: " + std::strerror(got.error) + ".";
     }
-    if (!refused.empty()) {
-        ::close(fd);
-        return false;
-    }
-    out.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t have = 0;
-    while (have < out.size()) {
-        const ssize_t n = ::read(fd, out.data() + have, out.size() - have);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            refused = "The help file " + path + " cannot be read: " + std::strerror(errno) + ".";
-            ::close(fd);
-            out.clear();
-            return false;
-        }
-        if (n == 0) break;  // the file shrank: keep what was read
-        have += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    out.resize(have);
-    return true;
+    out.clear();
+    return false;
 }
 
 }  // namespace

@@ -67,27 +67,6 @@ template <class Where>
     return v;
 }
 
-struct CountRead {
-    int count = 0;
-    bool believed = true;  // false: more than the file could hold; read only the records that are there
-};
-
-CountRead readCount(FieldReader& in, const char* what, RepairLog& log) {
-    std::string note;
-    const double raw = in.number();
-    if (in.noNumber()) log.add(std::string("The count of ") + what + " holds no number; read as 0.");
-    int n = toInt32(raw, note);
-    if (!note.empty()) log.add(std::string("The count of ") + what + " " + note + ".");
-    CountRead c;
-    if (n < 0) {
-        log.add(std::string("The count of ") + what + " is negative (" + std::to_string(n) + "); read as 0.");
-        n = 0;
-    }
-    c.count = n;
-    c.believed = couldHold(in, n);
-    return c;
-}
-
 void noteCut(RepairLog& log, const std::string& where, std::string_view text, std::size_t size) {
     if (text.size() > size)
         log.add(where + ": the name is longer than " + std::to_string(size) + " characters and was cut.");
@@ -109,37 +88,6 @@ void readCategory(FieldReader& in, CategoryRecord& c, const std::string& where, 
         *slots[k] = lowByte(numberField(in, log, place, flags[k]), note);
         if (!note.empty()) log.add(where + ": the " + flags[k] + " " + note + ".");
     }
-}
-
-// Reads one catalog into `cats`; returns the count kept.
-int readCatalog(FieldReader& in, Array1<CategoryRecord>& cats, CountRead count, const char* kindName, RepairLog& log) {
-    std::vector<CategoryRecord>& v = cats.raw();
-    v.clear();
-    if (count.believed) {
-        v.resize(static_cast<std::size_t>(count.count));
-    } else {
-        log.add(std::string("The file announces ") + std::to_string(count.count) + " " + kindName +
-                " categories, more than it could hold; only those present were read.");
-    }
-    int present = 0;
-    in.clearHitEnd();
-    std::optional<PresentRecords> fits;
-    if (!count.believed) fits.emplace(in);
-    for (int i = 1; i <= count.count; ++i) {
-        if (fits) {
-            if (!fits->another(in)) break;
-            v.emplace_back();
-        }
-        readCategory(in, v[static_cast<std::size_t>(i - 1)],
-                     std::string(1, static_cast<char>(std::toupper(kindName[0]))) + (kindName + 1) + " category " +
-                         std::to_string(i),
-                     log);
-        ++present;
-    }
-    if (count.believed && in.hitEnd())
-        log.add(std::string("The file ended inside the ") + kindName +
-                " categories; the missing fields read as 0 or empty.");
-    return count.believed ? count.count : present;
 }
 
 void checkIds(const LedgerState& st, RepairLog& log) {
@@ -252,9 +200,112 @@ void readOneTransaction(FieldReader& in, TransactionRecord& t, int index, int ex
     readTransaction(in, t, index, expenseCount, incomeCount, log);
 }
 
+CountRead readCount(FieldReader& in, const char* what, RepairLog& log) {
+    std::string note;
+    const double raw = in.number();
+    if (in.noNumber()) log.add(std::string("The count of ") + what + " holds no number; read as 0.");
+    int n = toInt32(raw, note);
+    if (!note.empty()) log.add(std::string("The count of ") + what + " " + note + ".");
+    CountRead c;
+    if (n < 0) {
+        log.add(std::string("The count of ") + what + " is negative (" + std::to_string(n) + "); read as 0.");
+        n = 0;
+    }
+    c.count = n;
+    c.believed = couldHold(in, n);
+    return c;
+}
+
+std::string budgetCatalogEnded(int, const char* kindName) {
+    return std::string("The file ended inside the ") + kindName + " categories; the missing fields read as 0 or empty.";
+}
+
+int readCatalog(FieldReader& in, Array1<CategoryRecord>& cats, CountRead count, const char* kindName, RepairLog& log,
+                const CatalogForm& form) {
+    std::vector<CategoryRecord>& v = cats.raw();
+    v.clear();
+    // Each name takes at least one byte; the rest of the file is what is left after the catalogs before.
+    if (form.namesOnly) count.believed = static_cast<std::size_t>(count.count) <= in.remaining() + 16;
+    if (count.believed) {
+        v.resize(static_cast<std::size_t>(count.count));
+    } else {
+        log.add(std::string(form.announces) + std::to_string(count.count) + " " + kindName +
+                " categories, more than it could hold; " + form.onlyPresent);
+    }
+    int present = 0;
+    in.clearHitEnd();
+    std::optional<PresentRecords> fits;
+    if (!count.believed && !form.namesOnly) fits.emplace(in);
+    for (int i = 1; i <= count.count; ++i) {
+        if (!count.believed) {
+            if (fits ? !fits->another(in) : !in.hasMore()) break;
+            v.emplace_back();
+        }
+        CategoryRecord& c = v[static_cast<std::size_t>(i - 1)];
+        const std::string where = std::string(1, static_cast<char>(std::toupper(kindName[0]))) + (kindName + 1) +
+                                  " category " + std::to_string(i);
+        if (form.namesOnly) {
+            const std::string_view name = in.text();
+            c.name.set(name);
+            noteCut(log, where, name, 29);
+            c.id = i;
+        } else {
+            readCategory(in, c, where, log);
+        }
+        ++present;
+    }
+    if (count.believed && in.hitEnd()) log.add(form.ended(count.count, kindName));
+    return count.believed ? count.count : present;
+}
+
+void noteIgnoredAfterEnd(const FieldReader& in, RepairLog& log) {
+    if (in.ignoredAfterEnd() > 0)
+        log.add(std::to_string(in.ignoredAfterEnd()) + " byte" + (in.ignoredAfterEnd() == 1 ? "" : "s") +
+                " after the end-of-file mark (Ctrl-Z) were ignored.");
+}
+
 }  // namespace ledger_detail
 
 namespace {
+
+// The announced transactions: on several cores when the count is believed, else one by one while the
+// file holds more.
+void readTransactionList(LedgerState& st, FieldReader& in, const CountRead& count, bool releaseRead,
+                         const std::atomic<const char*>* releasableTo, RepairLog& log, bool& endTold) {
+    std::vector<TransactionRecord> list;
+    if (count.believed) {
+        // Room for the transactions the user adds, so the first Add does not copy them all.
+        list.reserve(static_cast<std::size_t>(count.count) + static_cast<std::size_t>(count.count) / 8 + 16);
+        adviseHugePages(list.data(), list.capacity() * sizeof(TransactionRecord));
+    } else {
+        log.add("The file announces " + std::to_string(count.count) +
+                " transactions, more than it could hold; only those present were read.");
+    }
+    in.clearHitEnd();
+    int present = 0;
+    if (count.believed)
+        present = readTransactionsInParallel(in, list, count.count, st.expenseCount, st.incomeCount, releaseRead, log,
+                                             releasableTo);
+    std::optional<PresentRecords> fits;
+    if (!count.believed) {
+        // Room for all the file could hold at once: growing by doubling would cost up to twice that.
+        fits.emplace(in);
+        list.reserve(std::min(static_cast<std::size_t>(count.count), fits->most()));
+    }
+    for (int i = present + 1; i <= count.count; ++i) {
+        if (fits && !fits->another(in)) break;
+        list.emplace_back();
+        readTransaction(in, list[static_cast<std::size_t>(i - 1)], i, st.expenseCount, st.incomeCount, log);
+        ++present;
+    }
+    if (count.believed && in.hitEnd()) {
+        log.add("The file ended before all " + std::to_string(count.count) +
+                " transactions were read; the missing fields read as 0 or empty.");
+        endTold = true;
+    }
+    st.transactions.raw() = std::move(list);
+    st.transactionCount = count.believed ? count.count : present;
+}
 
 // `releaseRead`: the bytes are a private anonymous mapping whose pages may be dropped once read, up to
 // `releasableTo` when it is given.
@@ -289,39 +340,7 @@ ReadReport readBudgetBytes(LedgerState& st, std::string_view bytes, bool release
             endTold = true;
         }
         if (count.count != 0) {
-            std::vector<TransactionRecord> list;
-            if (count.believed) {
-                // Room for the transactions the user adds, so the first Add does not copy them all.
-                list.reserve(static_cast<std::size_t>(count.count) + static_cast<std::size_t>(count.count) / 8 + 16);
-                adviseHugePages(list.data(), list.capacity() * sizeof(TransactionRecord));
-            } else {
-                log.add("The file announces " + std::to_string(count.count) +
-                        " transactions, more than it could hold; only those present were read.");
-            }
-            in.clearHitEnd();
-            int present = 0;
-            if (count.believed)
-                present = readTransactionsInParallel(in, list, count.count, st.expenseCount, st.incomeCount,
-                                                     releaseRead, log, releasableTo);
-            std::optional<PresentRecords> fits;
-            if (!count.believed) {
-                // Room for all the file could hold at once: growing by doubling would cost up to twice that.
-                fits.emplace(in);
-                list.reserve(std::min(static_cast<std::size_t>(count.count), fits->most()));
-            }
-            for (int i = present + 1; i <= count.count; ++i) {
-                if (fits && !fits->another(in)) break;
-                list.emplace_back();
-                readTransaction(in, list[static_cast<std::size_t>(i - 1)], i, st.expenseCount, st.incomeCount, log);
-                ++present;
-            }
-            if (count.believed && in.hitEnd()) {
-                log.add("The file ended before all " + std::to_string(count.count) +
-                        " transactions were read; the missing fields read as 0 or empty.");
-                endTold = true;
-            }
-            st.transactions.raw() = std::move(list);
-            st.transactionCount = count.believed ? count.count : present;
+            readTransactionList(st, in, count, releaseRead, releasableTo, log, endTold);
         } else {
             st.transactionCount = 0;  // the array itself is left as it was
         }
@@ -331,9 +350,7 @@ ReadReport readBudgetBytes(LedgerState& st, std::string_view bytes, bool release
             log.add(
                 "The file ends inside a record (its last line has no line end); the last field may be cut "
                 "short.");
-        if (in.ignoredAfterEnd() > 0)
-            log.add(std::to_string(in.ignoredAfterEnd()) + " byte" + (in.ignoredAfterEnd() == 1 ? "" : "s") +
-                    " after the end-of-file mark (Ctrl-Z) were ignored.");
+        noteIgnoredAfterEnd(in, log);
         checkIds(st, log);
         report.repairCount = log.count();
     }

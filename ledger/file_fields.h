@@ -172,6 +172,27 @@ void readOneTransaction(FieldReader& in, TransactionRecord& t, int index, int ex
 int readTransactionsInParallel(FieldReader& in, std::vector<TransactionRecord>& list, int count, int expenseCount,
                                int incomeCount, bool releaseRead, RepairLog& log,
                                const std::atomic<const char*>* releasableTo = nullptr);
+// A count field, each repair in `log`; believed when the rest of a budget file could hold that many records.
+struct CountRead {
+    int count = 0;
+    bool believed = true;  // false: more than the file could hold; read only the records that are there
+};
+CountRead readCount(FieldReader& in, const char* what, RepairLog& log);
+
+// A catalog as a file holds it, and the words for its repairs: the budget file's records, or the
+// template's bare names (ids 1, 2, ... in order).
+std::string budgetCatalogEnded(int count, const char* kindName);
+struct CatalogForm {
+    bool namesOnly = false;
+    const char* announces = "The file announces ";
+    const char* onlyPresent = "only those present were read.";
+    std::string (*ended)(int count, const char* kindName) = budgetCatalogEnded;
+};
+// Reads one catalog into `cats` (`kindName`: "expense"); returns the count kept.
+int readCatalog(FieldReader& in, Array1<CategoryRecord>& cats, CountRead count, const char* kindName, RepairLog& log,
+                const CatalogForm& form = {});
+// The bytes after a Ctrl-Z, when there are any.
+void noteIgnoredAfterEnd(const FieldReader& in, RepairLog& log);
 extern ParallelReading g_settings;
 extern std::atomic<long long> g_parallelReads;
 

@@ -15,6 +15,7 @@
 
 #include "ledger/file_fields.h"
 #include "ledger/threads.h"
+#include "base/whole_file.h"
 
 namespace ledger_detail {
 
@@ -229,44 +230,27 @@ bool loadWholeFile(const std::string& path, FileBytes& out, long long maxBytes, 
         error = "No file name was given.";
         return false;
     }
-    // Non-blocking: opening a FIFO with no writer would otherwise wait for ever.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        error = openError(errno);
-        return false;
-    }
-    auto fail = [&](std::string why) {
-        ::close(fd);
-        out.release();
-        error = std::move(why);
-        return false;
-    };
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return fail(openError(errno));
-    if (S_ISDIR(st.st_mode)) return fail("It is a folder, not a file.");
-    if (!S_ISREG(st.st_mode)) return fail("It is not a regular file (it is a device, a pipe or a socket).");
-    if (st.st_size > maxBytes)
-        return fail("The file is " + megabytes(st.st_size) + " large; files of more than " + megabytes(maxBytes) +
-                    " are not read.");
-    if (stamp) *stamp = stampOf(st);
-    // The size seen now is all that is read: a file that grows meanwhile is not chased.
-    const auto expected = static_cast<std::size_t>(st.st_size);
-    if (!out.allocate(expected + 1)) return fail(openError(ENOMEM));
+    WholeFileSteps steps;
+    steps.room = [&](std::size_t n) { return out.allocate(n + 1); };
     // A big file is read in pieces on several cores: the kernel clears each fresh page before the copy,
     // and that clearing, not the copy, is most of the time.
-    std::size_t have = readInPieces(fd, out.data(), expected);
-    while (have < expected) {
-        const ssize_t n = ::read(fd, out.data() + have, expected - have);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(openError(errno));
-        }
-        if (n == 0) break;  // it shrank; the reader reports what is missing
-        have += static_cast<std::size_t>(n);
+    steps.firstPass = readInPieces;
+    const WholeFileRead got = readWholeFile(path, maxBytes, steps);
+    switch (got.refusal) {
+    case WholeFileRefusal::kNone:
+        if (stamp) *stamp = stampOf(got.status);
+        out.size = got.size;
+        return true;
+    case WholeFileRefusal::kFolder: error = "It is a folder, not a file."; break;
+    case WholeFileRefusal::kNotRegular: error = "It is not a regular file (it is a device, a pipe or a socket)."; break;
+    case WholeFileRefusal::kTooLarge:
+        error = "The file is " + megabytes(got.status.st_size) + " large; files of more than " + megabytes(maxBytes) +
+                " are not read.";
+        break;
+    default: error = openError(got.error);
     }
-    ::close(fd);
-    out.size = have;
-    return true;
+    out.release();
+    return false;
 }
 
 }  // namespace ledger_detail

@@ -74,6 +74,28 @@ TEST(CategoryTemplate, HugeOrNegativeCounts) {
     EXPECT_EQ(r.repairs.size(), 2u);
 }
 
+// The template's own words for each repair, now that its catalogs go through the budget reader's.
+TEST(CategoryTemplate, RepairsInTheTemplatesWords) {
+    const struct {
+        const char* bytes;
+        const char* repair;
+    } cases[] = {
+        {"2000000000,0\r\nA\r\n",
+         "The template announces 2000000000 expense categories, more than it could hold; only the names present "
+         "were read."},
+        {"3,0\r\nA\r\n", "The template ended before all 3 expense names; the missing names are empty."},
+        {"1,0\r\nA\r\n\x1a\r\n", "2 bytes after the end-of-file mark (Ctrl-Z) were ignored."},
+        {"1,0\r\nA\r\nB\r\n", "There is more in the template after the last name; it was ignored."},
+        {"abc,1\r\nA\r\n", "The count of expense categories holds no number; read as 0."},
+    };
+    for (const auto& c : cases) {
+        LedgerState st;
+        const ReadReport r = readCategoryTemplateBuffer(st, c.bytes);
+        ASSERT_EQ(r.repairs.size(), 1u) << c.bytes;
+        EXPECT_EQ(r.repairs[0], c.repair);
+    }
+}
+
 TEST(CategoryTemplate, MissingFileGivesEmptyCatalogs) {
     LedgerState st;
     st.templatePath = "/nonexistent/Pursely.ini";

@@ -241,7 +241,8 @@ TEST(Report, CommandLine) {
     // Mistakes are told and end with 2.
     for (const char* wrong : {"budget FILE --month 2025-13", "budget FILE --month 2025-01 --year 2025", "summary FILE",
                               "register FILE --year 2025", "budget FILE --format pdf", "ledger FILE",
-                              "budget FILE --from 2025-03 --to 2025-01"}) {
+                              "budget FILE --from 2025-03 --to 2025-01", "summary FILE --year 2025 --to 2025-02",
+                              "register FILE --from 2025-02-32", "budget FILE --month"}) {
         std::string args = wrong;
         args.replace(args.find("FILE"), 4, file);
         const CommandResult r = runCommand(cli + args + " 2>&1");
