@@ -155,6 +155,81 @@ std::string plural(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// The statements are read while the budget file is.
+ReadReport readInputs(const Arguments& a, std::vector<Statement>& statements, LedgerState& st) {
+    auto readStatements = [&] {
+        for (std::size_t k = 0; k < statements.size(); ++k) statements[k] = readStatementFile(a.statements[k], a.read);
+    };
+    std::thread reader;
+    try {
+        reader = std::thread(readStatements);
+    } catch (const std::system_error&) {
+        readStatements();
+    }
+    fillPaymentNames(st);
+    const ReadReport report = readBudgetFile(st, a.budget);
+    if (reader.joinable()) reader.join();
+    return report;
+}
+
+// False when the rules file cannot be read; its refused lines join `refused`.
+bool takeRules(const Arguments& a, const LedgerState& st, ImportOptions& options, std::vector<std::string>& refused) {
+    if (a.rules.empty()) return true;
+    RulesFile rules = readRulesFile(a.rules, st);
+    if (!rules.readable) {
+        std::fprintf(stderr, "pursely-cli: cannot read the rules %s: %s\n", a.rules.c_str(), rules.error.c_str());
+        return false;
+    }
+    for (const Refusal& r : rules.refused) refused.push_back(where(a.rules, r.line) + ": " + r.reason);
+    options.rules = std::move(rules.rules);
+    return true;
+}
+
+// False when a statement cannot be read; prints each one's notes and size, its refused lines join `refused`.
+bool takeStatements(const Arguments& a, std::vector<Statement>& statements, std::vector<std::string>& refused) {
+    for (std::size_t k = 0; k < statements.size(); ++k) {
+        const std::string& path = a.statements[k];
+        Statement& s = statements[k];
+        if (!s.readable) {
+            std::fprintf(stderr, "pursely-cli: cannot read the statement %s: %s\n", path.c_str(), s.error.c_str());
+            return false;
+        }
+        for (const std::string& n : s.notes) std::fprintf(stderr, "%s: %s\n", path.c_str(), n.c_str());
+        std::stable_sort(s.refused.begin(), s.refused.end(),
+                         [](const Refusal& x, const Refusal& y) { return x.line < y.line; });
+        for (const Refusal& r : s.refused) refused.push_back(where(path, r.line) + ": " + r.reason);
+        std::printf("%s: %s statement, %s read\n", path.c_str(), formatName(s.format),
+                    plural(s.lines.size(), "transaction", "transactions").c_str());
+    }
+    return true;
+}
+
+void printAdded(const LedgerState& st, const ImportOutcome& outcome, bool anyRefused) {
+    for (const ImportedTransaction& added : outcome.added) {
+        const TransactionRecord& t = st.transactions(added.record);
+        const CategoryRecord* c = t.splitCount >= 1 ? splitCategoryRecord(st, t, 1) : nullptr;
+        std::string category = c ? c->name.trimmed() : "";
+        if (t.splitCount > 1) category += " (+" + std::to_string(t.splitCount - 1) + " splits)";
+        std::printf("%s %s  %-9s %10s  %-40s %-12s %s\n", anyRefused ? "   " : "add", isoDate(t.date).c_str(),
+                    kindText(t.kind).c_str(), moneyText(t.amount).c_str(), utf8FromAnsi(t.name.trimmed()).c_str(),
+                    (t.payment == NoPayment ? std::string("None") : paymentText(st, t.payment)).c_str(),
+                    utf8FromAnsi(category).c_str());
+    }
+}
+
+int save(const Arguments& a, LedgerState& st, const ImportOutcome& outcome) {
+    const std::string target = absolutePath(a.out.empty() ? a.budget : a.out);
+    if (outcome.added.empty() && a.out.empty()) return 0;
+    const WriteResult w = writeBudgetFile(st, target);
+    for (const std::string& notice : w.notices) std::fprintf(stderr, "pursely-cli: %s\n", notice.c_str());
+    if (!w.ok) {
+        std::fprintf(stderr, "pursely-cli: could not save %s: %s\n", target.c_str(), w.reason.c_str());
+        return 2;
+    }
+    std::printf("saved %s\n", (a.out.empty() ? a.budget : a.out).c_str());
+    return 0;
+}
+
 }  // namespace
 
 int runImport(int argc, char** argv) {
@@ -166,21 +241,9 @@ int runImport(int argc, char** argv) {
         return 0;
     }
 
-    // The statements are read while the budget file is.
     std::vector<Statement> statements(a.statements.size());
-    auto readStatements = [&] {
-        for (std::size_t k = 0; k < statements.size(); ++k) statements[k] = readStatementFile(a.statements[k], a.read);
-    };
-    std::thread reader;
-    try {
-        reader = std::thread(readStatements);
-    } catch (const std::system_error&) {
-        readStatements();
-    }
     LedgerState st;
-    fillPaymentNames(st);
-    const ReadReport report = readBudgetFile(st, a.budget);
-    if (reader.joinable()) reader.join();
+    const ReadReport report = readInputs(a, statements, st);
     if (!report.opened) {
         std::fprintf(stderr, "pursely-cli: cannot read %s: %s\n", a.budget.c_str(), report.error.c_str());
         return 2;
@@ -190,30 +253,8 @@ int runImport(int argc, char** argv) {
     ImportOptions options;
     options.creditCard = a.creditCard;
     std::vector<std::string> refused;  // "file:line: reason", in file and line order
-    if (!a.rules.empty()) {
-        RulesFile rules = readRulesFile(a.rules, st);
-        if (!rules.readable) {
-            std::fprintf(stderr, "pursely-cli: cannot read the rules %s: %s\n", a.rules.c_str(), rules.error.c_str());
-            return 2;
-        }
-        for (const Refusal& r : rules.refused) refused.push_back(where(a.rules, r.line) + ": " + r.reason);
-        options.rules = std::move(rules.rules);
-    }
-
-    for (std::size_t k = 0; k < statements.size(); ++k) {
-        const std::string& path = a.statements[k];
-        Statement& s = statements[k];
-        if (!s.readable) {
-            std::fprintf(stderr, "pursely-cli: cannot read the statement %s: %s\n", path.c_str(), s.error.c_str());
-            return 2;
-        }
-        for (const std::string& n : s.notes) std::fprintf(stderr, "%s: %s\n", path.c_str(), n.c_str());
-        std::stable_sort(s.refused.begin(), s.refused.end(),
-                         [](const Refusal& x, const Refusal& y) { return x.line < y.line; });
-        for (const Refusal& r : s.refused) refused.push_back(where(path, r.line) + ": " + r.reason);
-        std::printf("%s: %s statement, %s read\n", path.c_str(), formatName(s.format),
-                    plural(s.lines.size(), "transaction", "transactions").c_str());
-    }
+    if (!takeRules(a, st, options, refused)) return 2;
+    if (!takeStatements(a, statements, refused)) return 2;
 
     const ImportOutcome outcome = importStatements(st, statements, options);
     for (const ImportNote& r : outcome.refused)
@@ -221,16 +262,7 @@ int runImport(int argc, char** argv) {
     for (const ImportNote& n : outcome.notes)
         std::fprintf(stderr, "%s: %s\n", where(a.statements[n.statement], n.line).c_str(), n.text.c_str());
     const bool saving = !a.dryRun && refused.empty();
-    for (const ImportedTransaction& added : outcome.added) {
-        const TransactionRecord& t = st.transactions(added.record);
-        const CategoryRecord* c = t.splitCount >= 1 ? splitCategoryRecord(st, t, 1) : nullptr;
-        std::string category = c ? c->name.trimmed() : "";
-        if (t.splitCount > 1) category += " (+" + std::to_string(t.splitCount - 1) + " splits)";
-        std::printf("%s %s  %-9s %10s  %-40s %-12s %s\n", refused.empty() ? "add" : "   ", isoDate(t.date).c_str(),
-                    kindText(t.kind).c_str(), moneyText(t.amount).c_str(), utf8FromAnsi(t.name.trimmed()).c_str(),
-                    (t.payment == NoPayment ? std::string("None") : paymentText(st, t.payment)).c_str(),
-                    utf8FromAnsi(category).c_str());
-    }
+    printAdded(st, outcome, !refused.empty());
     for (const std::string& r : refused) std::printf("refused %s\n", r.c_str());
     std::printf("%s %s (%zu without a category), skipped %zu already in the ledger, refused %s\n",
                 saving ? "added" : "would add", plural(outcome.added.size(), "transaction", "transactions").c_str(),
@@ -241,14 +273,5 @@ int runImport(int argc, char** argv) {
         return 1;
     }
     if (a.dryRun) return 0;
-    const std::string target = absolutePath(a.out.empty() ? a.budget : a.out);
-    if (outcome.added.empty() && a.out.empty()) return 0;
-    const WriteResult w = writeBudgetFile(st, target);
-    for (const std::string& notice : w.notices) std::fprintf(stderr, "pursely-cli: %s\n", notice.c_str());
-    if (!w.ok) {
-        std::fprintf(stderr, "pursely-cli: could not save %s: %s\n", target.c_str(), w.reason.c_str());
-        return 2;
-    }
-    std::printf("saved %s\n", (a.out.empty() ? a.budget : a.out).c_str());
-    return 0;
+    return save(a, st, outcome);
 }

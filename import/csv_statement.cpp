@@ -122,90 +122,80 @@ std::string columnsText(const CsvColumns& c) {
     return s;
 }
 
-}  // namespace
+std::string_view cell(const Row& r, int col) {
+    return col >= 1 && static_cast<std::size_t>(col) <= r.fields.size() ? std::string_view(r.fields[col - 1])
+                                                                        : std::string_view();
+}
 
-Statement readCsvStatement(std::string_view raw, const ReadOptions& options) {
-    Statement st;
-    const std::string text = asUtf8(raw);
-    const char delim = detectDelimiter(text);
-    std::vector<Row> rows = splitRows(text, delim);
-    if (rows.empty()) {
-        st.error = "The statement holds no lines.";
-        return st;
-    }
-    // A first row with no field that reads as a date is a header.
+// A first row with no field that reads as a date is a header.
+bool isHeader(const Row& row, const ReadOptions& options) {
     bool header = true;
-    for (const std::string& f : rows[0].fields)
+    for (const std::string& f : row.fields)
         if (readDate(f, options, options.dateOrder == DateOrder::Auto ? DateOrder::Mdy : options.dateOrder) != 0 ||
             (options.dateFormat.empty() && parseDate(f, DateOrder::Dmy) != 0))
             header = false;
-    CsvColumns c = options.columns;
-    if (!c.any() || (!c.date && !c.name && !c.amount && !c.debit && !c.credit)) {
-        const CsvColumns given = c;
-        bool guessed = false;
-        if (header) {
-            const auto& h = rows[0].fields;
-            c.date =
-                headerColumn(h, {"date", "posted", "posting date", "transaction date", "booking date", "value date",
-                                 "trans. date", "post date", "datum", "buchungstag", "buchungsdatum", "fecha", "data"});
-            c.name =
-                headerColumn(h, {"payee", "name", "description", "merchant", "details", "transaction", "beneficiary",
-                                 "counterparty", "text", "narrative", "particulars", "payee name", "beschreibung",
-                                 "empf\xC3\xA4nger", "auftraggeber", "omschrijving", "concepto", "libell\xC3\xA9"});
-            c.amount = headerColumn(h, {"amount", "value", "sum", "amount (eur)", "amount (usd)", "betrag", "umsatz",
-                                        "bedrag", "importe", "montant"});
-            c.debit = headerColumn(h, {"debit", "withdrawal", "withdrawals", "paid out", "money out", "out"});
-            c.credit = headerColumn(h, {"credit", "deposit", "deposits", "paid in", "money in", "in"});
-            c.memo = headerColumn(h, {"memo", "notes", "note", "reference", "remarks", "verwendungszweck"});
-            c.category = headerColumn(h, {"category"});
-            if (c.name == 0 && c.memo != 0) std::swap(c.name, c.memo);
-            if (c.debit || c.credit) c.amount = 0;
-        }
-        // Without a header, or names it does not know: the first field of the first line that is a date,
-        // the first amount after it that no other column took; then the name below.
-        if (!header || c.date == 0 || (c.amount == 0 && c.debit == 0 && c.credit == 0)) {
-            guessed = true;
-            const auto& f = rows[header && rows.size() > 1 ? 1 : 0].fields;
-            if (c.date == 0)
-                for (std::size_t k = 0; k < f.size() && c.date == 0; ++k)
-                    if (parseDate(f[k], DateOrder::Mdy) || parseDate(f[k], DateOrder::Dmy))
-                        c.date = static_cast<int>(k) + 1;
-            if (c.amount == 0 && c.debit == 0 && c.credit == 0)
-                for (std::size_t k = static_cast<std::size_t>(c.date); k < f.size() && c.amount == 0; ++k) {
-                    const int col = static_cast<int>(k) + 1;
-                    if (col != c.name && col != c.memo && col != c.category && looksLikeAmount(f[k])) c.amount = col;
-                }
-        }
-        // A header without a name column: the longest text of the first line that no other column took.
-        if (c.name == 0 && rows.size() > (header ? 1u : 0u)) {
-            const auto& f = rows[header ? 1 : 0].fields;
-            for (std::size_t k = 0; k < f.size(); ++k) {
+    return header;
+}
+
+void columnsFromHeader(const std::vector<std::string>& h, CsvColumns& c) {
+    c.date = headerColumn(h, {"date", "posted", "posting date", "transaction date", "booking date", "value date",
+                              "trans. date", "post date", "datum", "buchungstag", "buchungsdatum", "fecha", "data"});
+    c.name = headerColumn(h, {"payee", "name", "description", "merchant", "details", "transaction", "beneficiary",
+                              "counterparty", "text", "narrative", "particulars", "payee name", "beschreibung",
+                              "empf\xC3\xA4nger", "auftraggeber", "omschrijving", "concepto", "libell\xC3\xA9"});
+    c.amount = headerColumn(h, {"amount", "value", "sum", "amount (eur)", "amount (usd)", "betrag", "umsatz", "bedrag",
+                                "importe", "montant"});
+    c.debit = headerColumn(h, {"debit", "withdrawal", "withdrawals", "paid out", "money out", "out"});
+    c.credit = headerColumn(h, {"credit", "deposit", "deposits", "paid in", "money in", "in"});
+    c.memo = headerColumn(h, {"memo", "notes", "note", "reference", "remarks", "verwendungszweck"});
+    c.category = headerColumn(h, {"category"});
+    if (c.name == 0 && c.memo != 0) std::swap(c.name, c.memo);
+    if (c.debit || c.credit) c.amount = 0;
+}
+
+// The columns --columns leaves open, from the header's names or what the first line holds; said in a note.
+CsvColumns chooseColumns(const std::vector<Row>& rows, bool header, const CsvColumns& given, Statement& st) {
+    CsvColumns c = given;
+    bool guessed = false;
+    if (header) columnsFromHeader(rows[0].fields, c);
+    // Without a header, or names it does not know: the first field of the first line that is a date,
+    // the first amount after it that no other column took; then the name below.
+    if (!header || c.date == 0 || (c.amount == 0 && c.debit == 0 && c.credit == 0)) {
+        guessed = true;
+        const auto& f = rows[header && rows.size() > 1 ? 1 : 0].fields;
+        if (c.date == 0)
+            for (std::size_t k = 0; k < f.size() && c.date == 0; ++k)
+                if (parseDate(f[k], DateOrder::Mdy) || parseDate(f[k], DateOrder::Dmy))
+                    c.date = static_cast<int>(k) + 1;
+        if (c.amount == 0 && c.debit == 0 && c.credit == 0)
+            for (std::size_t k = static_cast<std::size_t>(c.date); k < f.size() && c.amount == 0; ++k) {
                 const int col = static_cast<int>(k) + 1;
-                if (col == c.date || col == c.amount || col == c.debit || col == c.credit || col == c.memo ||
-                    col == c.category || f[k].empty() || looksLikeAmount(f[k]))
-                    continue;
-                if (c.name == 0 || f[k].size() > f[static_cast<std::size_t>(c.name) - 1].size()) c.name = col;
+                if (col != c.name && col != c.memo && col != c.category && looksLikeAmount(f[k])) c.amount = col;
             }
-            if (c.name != 0) guessed = true;
+    }
+    // A header without a name column: the longest text of the first line that no other column took.
+    if (c.name == 0 && rows.size() > (header ? 1u : 0u)) {
+        const auto& f = rows[header ? 1 : 0].fields;
+        for (std::size_t k = 0; k < f.size(); ++k) {
+            const int col = static_cast<int>(k) + 1;
+            if (col == c.date || col == c.amount || col == c.debit || col == c.credit || col == c.memo ||
+                col == c.category || f[k].empty() || looksLikeAmount(f[k]))
+                continue;
+            if (c.name == 0 || f[k].size() > f[static_cast<std::size_t>(c.name) - 1].size()) c.name = col;
         }
-        if (given.debit) c.debit = given.debit;
-        if (given.credit) c.credit = given.credit;
-        if (given.memo) c.memo = given.memo;
-        if (given.category) c.category = given.category;
-        if (c.debit || c.credit) c.amount = 0;
-        st.notes.push_back(std::string("columns ") + (guessed ? "guessed" : "from the header") + ": " + columnsText(c));
+        if (c.name != 0) guessed = true;
     }
-    if (c.date == 0 || (c.amount == 0 && c.debit == 0 && c.credit == 0)) {
-        st.error =
-            "Which columns hold the date and the amount cannot be told; give them with --columns "
-            "date=N,name=N,amount=N (or --debit N --credit N).";
-        return st;
-    }
-    const std::size_t first = header ? 1 : 0;
-    auto cell = [](const Row& r, int col) -> std::string_view {
-        return col >= 1 && static_cast<std::size_t>(col) <= r.fields.size() ? std::string_view(r.fields[col - 1])
-                                                                            : std::string_view();
-    };
+    if (given.debit) c.debit = given.debit;
+    if (given.credit) c.credit = given.credit;
+    if (given.memo) c.memo = given.memo;
+    if (given.category) c.category = given.category;
+    if (c.debit || c.credit) c.amount = 0;
+    st.notes.push_back(std::string("columns ") + (guessed ? "guessed" : "from the header") + ": " + columnsText(c));
+    return c;
+}
+
+DecimalMark decimalMarkOf(const std::vector<Row>& rows, std::size_t first, const CsvColumns& c,
+                          const ReadOptions& options, Statement& st) {
     DecimalMark mark = options.decimal;
     if (mark == DecimalMark::Auto) {
         int onlyComma = 0, onlyPoint = 0;
@@ -217,6 +207,11 @@ Statement readCsvStatement(std::string_view raw, const ReadOptions& options) {
         mark = onlyComma > 0 && onlyPoint == 0 ? DecimalMark::Comma : DecimalMark::Point;
         if (mark == DecimalMark::Comma) st.notes.push_back("amounts read with a decimal comma");
     }
+    return mark;
+}
+
+DateOrder dateOrderOf(const std::vector<Row>& rows, std::size_t first, const CsvColumns& c, const ReadOptions& options,
+                      Statement& st) {
     DateOrder order = options.dateOrder;
     if (order == DateOrder::Auto && options.dateFormat.empty()) {
         DateOrderGuess guess;
@@ -224,68 +219,109 @@ Statement readCsvStatement(std::string_view raw, const ReadOptions& options) {
         order = guess.order();
         if (order == DateOrder::Dmy) st.notes.push_back("dates read day first");
     }
-    const int needed = std::max({c.date, c.name, c.amount, c.debit, c.credit, c.memo, c.category});
-    for (std::size_t k = first; k < rows.size(); ++k) {
-        const Row& r = rows[k];
-        if (r.tooWide) {
-            st.refused.push_back({r.line, "the line has more than " + std::to_string(kMaxFields) + " fields"});
-            continue;
-        }
-        if (r.unterminated) {
-            st.refused.push_back({r.line, "a quoted field is not closed (the statement is cut short)"});
-            continue;
-        }
-        if (static_cast<int>(r.fields.size()) < needed) {
-            st.refused.push_back({r.line, "the line has " + std::to_string(r.fields.size()) + " field" +
-                                              (r.fields.size() == 1 ? "" : "s") + "; " + std::to_string(needed) +
-                                              " are needed"});
-            continue;
-        }
-        // More filled fields than the header names: a comma inside an unquoted field has moved the rest.
-        if (header && r.fields.size() > rows[0].fields.size()) {
-            bool extra = false;
-            for (std::size_t k = rows[0].fields.size(); k < r.fields.size(); ++k) extra = extra || !r.fields[k].empty();
-            if (extra) {
-                st.refused.push_back({r.line, "the line has " + std::to_string(r.fields.size()) +
-                                                  " fields; the header has " + std::to_string(rows[0].fields.size())});
-                continue;
-            }
-        }
-        StatementLine out;
-        out.line = r.line;
-        const std::string_view date = cell(r, c.date);
-        out.date = readDate(date, options, order);
-        if (out.date == 0) {
-            st.refused.push_back({r.line, "the date \"" + std::string(date) + "\" is not a date"});
-            continue;
-        }
-        bool ok = true;
-        if (c.amount) {
-            if (!parseAmount(cell(r, c.amount), mark, out.amount)) {
-                st.refused.push_back({r.line, "the amount \"" + std::string(cell(r, c.amount)) + "\" is not a number"});
-                ok = false;
-            }
-        } else {
-            double debit = 0, credit = 0;
-            const std::string_view d = cell(r, c.debit), cr = cell(r, c.credit);
-            if (d.empty() && cr.empty()) {
-                st.refused.push_back({r.line, "the line has neither a debit nor a credit amount"});
-                ok = false;
-            } else if ((!d.empty() && !parseAmount(d, mark, debit)) ||
-                       (!cr.empty() && !parseAmount(cr, mark, credit))) {
-                st.refused.push_back({r.line, "the amount \"" +
-                                                  std::string(d.empty() || parseAmount(d, mark, debit) ? cr : d) +
-                                                  "\" is not a number"});
-                ok = false;
-            }
-            out.amount = (credit < 0 ? -credit : credit) - (debit < 0 ? -debit : debit);
-        }
-        if (!ok) continue;
-        out.payee = std::string(cell(r, c.name));
-        out.memo = std::string(cell(r, c.memo));
-        out.category = std::string(cell(r, c.category));
-        st.lines.push_back(std::move(out));
+    return order;
+}
+
+// How every data row is read, once the columns, mark and date order are known.
+struct RowReading {
+    const ReadOptions& options;
+    const CsvColumns& c;
+    const Row* header;  // null without a header row
+    DecimalMark mark;
+    DateOrder order;
+    int needed;
+};
+
+// The row's shape before its fields are read: the refusal, or empty.
+std::string shapeFault(const Row& r, const RowReading& how) {
+    if (r.tooWide) return "the line has more than " + std::to_string(kMaxFields) + " fields";
+    if (r.unterminated) return "a quoted field is not closed (the statement is cut short)";
+    if (static_cast<int>(r.fields.size()) < how.needed)
+        return "the line has " + std::to_string(r.fields.size()) + " field" + (r.fields.size() == 1 ? "" : "s") + "; " +
+               std::to_string(how.needed) + " are needed";
+    // More filled fields than the header names: a comma inside an unquoted field has moved the rest.
+    if (how.header && r.fields.size() > how.header->fields.size()) {
+        bool extra = false;
+        for (std::size_t k = how.header->fields.size(); k < r.fields.size(); ++k) extra = extra || !r.fields[k].empty();
+        if (extra)
+            return "the line has " + std::to_string(r.fields.size()) + " fields; the header has " +
+                   std::to_string(how.header->fields.size());
     }
+    return {};
+}
+
+// The row's amount, from one column or debit and credit: the refusal, or empty.
+std::string readRowAmount(const Row& r, const RowReading& how, double& amount) {
+    const CsvColumns& c = how.c;
+    if (c.amount) {
+        if (!parseAmount(cell(r, c.amount), how.mark, amount))
+            return "the amount \"" + std::string(cell(r, c.amount)) + "\" is not a number";
+        return {};
+    }
+    double debit = 0, credit = 0;
+    const std::string_view d = cell(r, c.debit), cr = cell(r, c.credit);
+    std::string fault;
+    if (d.empty() && cr.empty()) {
+        fault = "the line has neither a debit nor a credit amount";
+    } else if ((!d.empty() && !parseAmount(d, how.mark, debit)) ||
+               (!cr.empty() && !parseAmount(cr, how.mark, credit))) {
+        fault =
+            "the amount \"" + std::string(d.empty() || parseAmount(d, how.mark, debit) ? cr : d) + "\" is not a number";
+    }
+    amount = (credit < 0 ? -credit : credit) - (debit < 0 ? -debit : debit);
+    return fault;
+}
+
+void readRow(const Row& r, const RowReading& how, Statement& st) {
+    if (std::string fault = shapeFault(r, how); !fault.empty()) {
+        st.refused.push_back({r.line, std::move(fault)});
+        return;
+    }
+    StatementLine out;
+    out.line = r.line;
+    const std::string_view date = cell(r, how.c.date);
+    out.date = readDate(date, how.options, how.order);
+    if (out.date == 0) {
+        st.refused.push_back({r.line, "the date \"" + std::string(date) + "\" is not a date"});
+        return;
+    }
+    if (std::string fault = readRowAmount(r, how, out.amount); !fault.empty()) {
+        st.refused.push_back({r.line, std::move(fault)});
+        return;
+    }
+    out.payee = std::string(cell(r, how.c.name));
+    out.memo = std::string(cell(r, how.c.memo));
+    out.category = std::string(cell(r, how.c.category));
+    st.lines.push_back(std::move(out));
+}
+
+}  // namespace
+
+Statement readCsvStatement(std::string_view raw, const ReadOptions& options) {
+    Statement st;
+    const std::string text = asUtf8(raw);
+    const char delim = detectDelimiter(text);
+    std::vector<Row> rows = splitRows(text, delim);
+    if (rows.empty()) {
+        st.error = "The statement holds no lines.";
+        return st;
+    }
+    const bool header = isHeader(rows[0], options);
+    CsvColumns c = options.columns;
+    if (!c.any() || (!c.date && !c.name && !c.amount && !c.debit && !c.credit))
+        c = chooseColumns(rows, header, options.columns, st);
+    if (c.date == 0 || (c.amount == 0 && c.debit == 0 && c.credit == 0)) {
+        st.error =
+            "Which columns hold the date and the amount cannot be told; give them with --columns "
+            "date=N,name=N,amount=N (or --debit N --credit N).";
+        return st;
+    }
+    const std::size_t first = header ? 1 : 0;
+    const DecimalMark mark = decimalMarkOf(rows, first, c, options, st);
+    const DateOrder order = dateOrderOf(rows, first, c, options, st);
+    const int needed = std::max({c.date, c.name, c.amount, c.debit, c.credit, c.memo, c.category});
+    const RowReading how{options, c, header ? &rows[0] : nullptr, mark, order, needed};
+    for (std::size_t k = first; k < rows.size(); ++k) readRow(rows[k], how, st);
     st.readable = true;
     return st;
 }

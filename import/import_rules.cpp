@@ -180,6 +180,145 @@ const char* catalogName(int kind) {
     return kind == Income ? "income" : "expense";
 }
 
+// Each line's name and amount as the ledger will hold them.
+struct Prepared {
+    std::size_t statement;
+    const StatementLine* line;
+    std::string name;
+    double signedAmount;
+    float amount;
+    int suggestion;  // firstSuggestion in the ledger's own list
+    bool known;      // some name of that list begins with it
+};
+
+// A note on one statement line.
+struct LineNotes {
+    ImportOutcome& out;
+    std::size_t statement;
+    int line;
+    void operator()(std::string text) const { out.notes.push_back({statement, line, std::move(text)}); }
+};
+
+// The first pass: names and amounts of every line, and the keys TakenCounts needs; too large amounts refused.
+std::vector<Prepared> prepareLines(const std::vector<Statement>& statements, const ImportOptions& options,
+                                   ImportOutcome& out, std::vector<TakenCounts::Key>& keys) {
+    std::vector<Prepared> prepared;
+    for (std::size_t s = 0; s < statements.size(); ++s)
+        for (const StatementLine& line : statements[s].lines) {
+            int replaced = 0;
+            std::string name = ledgerText(line.payee, 40, replaced);
+            if (name.empty()) name = ledgerText(line.memo, 40, replaced);
+            if (replaced > 0)
+                out.notes.push_back({s, line.line,
+                                     std::to_string(replaced) + " character" + (replaced == 1 ? "" : "s") +
+                                         " of the name that Windows-1252 cannot hold became ?"});
+            const double signedAmount = options.creditCard ? -line.amount : line.amount;
+            if (!(std::fabs(signedAmount) < 1e9)) {
+                out.refused.push_back({s, line.line, "the amount is too large for the ledger"});
+                continue;
+            }
+            const float amount = asStored(std::fabs(signedAmount));
+            keys.push_back({line.date, amount, name});
+            prepared.push_back({s, &line, std::move(name), signedAmount, amount, 0, false});
+        }
+    return prepared;
+}
+
+// Kind and payment from the line's sign, its own payment and the suggestion for its name; gives the
+// suggestion's category for a line that names none.
+std::uint8_t setKindAndPayment(const LedgerState& state, TransactionRecord& t, const Prepared& p, const RunNames& names,
+                               const NewestByName& newest, const ImportOptions& options) {
+    const StatementLine& line = *p.line;
+    t.kind = p.signedAmount < 0 ? Expense : Income;
+    if (p.signedAmount == 0) t.kind = Expense;
+    std::uint8_t suggestedPayment = 0, suggestedCat = 0;
+    if (const std::string_view shown = names.suggestion(p.name, p.suggestion); !shown.empty())
+        if (const int rec = newest.find(shown)) {
+            const SuggestedFields f = suggestedFields(state, state.transactions(rec));
+            // Only a suggestion that moves money the same way as the statement line is followed.
+            if (f.kind != 0 && outward(f.kind) == outward(t.kind)) {
+                t.kind = f.kind;
+                suggestedPayment = f.payment;
+                suggestedCat = f.category;
+            }
+        }
+    // A statement given as a card's says so for every line that says nothing itself.
+    const std::uint8_t statedPayment = line.payment != 0    ? line.payment
+                                       : options.creditCard ? std::uint8_t{CreditCard}
+                                                            : std::uint8_t{0};
+    t.payment = statedPayment != 0 ? statedPayment : suggestedPayment != 0 ? suggestedPayment : std::uint8_t{NoPayment};
+    return suggestedCat;
+}
+
+// The line's own splits, at most four kept; whether any has a category.
+bool setSplits(const LedgerState& state, TransactionRecord& t, const StatementLine& line, const LineNotes& note) {
+    struct Part {
+        int id;
+        double amount;
+    };
+    std::vector<Part> parts;
+    const double sign = line.amount < 0 ? -1 : 1;
+    for (const StatementSplit& sp : line.splits) {
+        std::string shown;
+        const int id = statementCategory(state, t.kind, sp.category, shown);
+        if (id == 0 && !shown.empty() && shown.front() != '[')
+            note("no " + std::string(catalogName(t.kind)) + " category is named \"" + utf8FromAnsi(shown) +
+                 "\"; that split has none");
+        parts.push_back({id, sp.amount * sign});
+    }
+    if (parts.size() > 4) {
+        std::vector<std::size_t> order(parts.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return std::fabs(parts[a].amount) > std::fabs(parts[b].amount);
+        });
+        std::vector<std::size_t> kept(order.begin(), order.begin() + 4);
+        std::sort(kept.begin(), kept.end());
+        double rest = 0;
+        for (std::size_t k = 4; k < order.size(); ++k) rest += parts[order[k]].amount;
+        std::vector<Part> four;
+        for (std::size_t k : kept) four.push_back(parts[k]);
+        four.back().amount += rest;
+        note(std::to_string(parts.size()) + " splits: the four largest kept, the other " +
+             std::to_string(parts.size() - 4) + " added to the last one");
+        parts = std::move(four);
+    }
+    bool categorised = false;
+    t.splitCount = static_cast<std::uint8_t>(parts.size());
+    for (std::size_t j = 0; j < parts.size(); ++j) {
+        t.splitCategory[j] = static_cast<std::uint8_t>(parts[j].id);
+        t.splitAmount[j] = asStored(parts[j].amount);
+        categorised = categorised || parts[j].id != 0;
+    }
+    return categorised;
+}
+
+// One category for a line without splits: its own, else the first rule that matches, else the
+// suggestion's; whether one was found.
+bool setCategory(const LedgerState& state, TransactionRecord& t, const Prepared& p, std::uint8_t suggestedCat,
+                 const ImportOptions& options, const LineNotes& note) {
+    const StatementLine& line = *p.line;
+    int cat = 0;
+    if (!line.category.empty()) {
+        std::string shown;
+        cat = statementCategory(state, t.kind, line.category, shown);
+        if (cat == 0 && !shown.empty() && shown.front() != '[')
+            note("no " + std::string(catalogName(t.kind)) + " category is named \"" + utf8FromAnsi(shown) + "\"");
+    }
+    if (cat == 0) {
+        const std::string lower = lowerAnsi(p.name);
+        for (const CategoryRule& rule : options.rules)
+            if (lower.find(rule.text) != std::string::npos)
+                if ((cat = categoryIdByName(state, t.kind, rule.category)) != 0) break;
+    }
+    if (cat == 0) cat = suggestedCat;
+    if (cat == 0) return false;
+    t.splitCount = 1;
+    t.splitCategory[0] = static_cast<std::uint8_t>(cat);
+    t.splitAmount[0] = p.amount;
+    return true;
+}
+
 }  // namespace
 
 RulesFile readRulesBytes(std::string_view raw, const LedgerState& state) {
@@ -242,40 +381,12 @@ ImportOutcome importStatements(LedgerState& state, const std::vector<Statement>&
         derived = deriveNamesAndFundOf(state);
     }
 
-    // Each line's name and amount as the ledger will hold them.
-    struct Prepared {
-        std::size_t statement;
-        const StatementLine* line;
-        std::string name;
-        double signedAmount;
-        float amount;
-        int suggestion;  // firstSuggestion in the ledger's own list
-        bool known;      // some name of that list begins with it
-    };
-    std::vector<Prepared> prepared;
     std::vector<TakenCounts::Key> keys;
-    std::vector<std::string_view> suggested;
-    for (std::size_t s = 0; s < statements.size(); ++s)
-        for (const StatementLine& line : statements[s].lines) {
-            int replaced = 0;
-            std::string name = ledgerText(line.payee, 40, replaced);
-            if (name.empty()) name = ledgerText(line.memo, 40, replaced);
-            if (replaced > 0)
-                out.notes.push_back({s, line.line,
-                                     std::to_string(replaced) + " character" + (replaced == 1 ? "" : "s") +
-                                         " of the name that Windows-1252 cannot hold became ?"});
-            const double signedAmount = options.creditCard ? -line.amount : line.amount;
-            if (!(std::fabs(signedAmount) < 1e9)) {
-                out.refused.push_back({s, line.line, "the amount is too large for the ledger"});
-                continue;
-            }
-            const float amount = asStored(std::fabs(signedAmount));
-            keys.push_back({line.date, amount, name});
-            prepared.push_back({s, &line, std::move(name), signedAmount, amount, 0, false});
-        }
+    std::vector<Prepared> prepared = prepareLines(statements, options, out, keys);
     TakenCounts taken(state, std::move(keys));
     if (derive.joinable()) derive.join();
     applyNamesAndFund(state, std::move(derived));
+    std::vector<std::string_view> suggested;
     for (Prepared& p : prepared) {
         p.suggestion = firstSuggestion(state, p.name);
         p.known = findTransactionName(state, p.name) > 0;
@@ -290,15 +401,11 @@ ImportOutcome importStatements(LedgerState& state, const std::vector<Statement>&
     for (const Prepared& p : prepared) {
         const std::size_t s = p.statement;
         const StatementLine& line = *p.line;
-        const std::string& name = p.name;
-        const double signedAmount = p.signedAmount;
-        const float amount = p.amount;
-        auto note = [&](std::string text) { out.notes.push_back({s, line.line, std::move(text)}); };
         if (!line.fitid.empty() && fitids.count(line.fitid)) {
             out.skipped.push_back({s, line.line, "the same FITID " + line.fitid + " was taken already"});
             continue;
         }
-        TakenCounts::Slot& alike = taken.of(line.date, amount, name);
+        TakenCounts::Slot& alike = taken.of(line.date, p.amount, p.name);
         if (alike.statement != s) alike.statement = s, alike.inStatement = 0;
         const int nth = ++alike.inStatement;
         if (nth <= alike.taken) {
@@ -310,95 +417,16 @@ ImportOutcome importStatements(LedgerState& state, const std::vector<Statement>&
 
         TransactionRecord t;
         t.date = line.date;
-        t.name.set(name);
-        t.amount = amount;
-        t.kind = signedAmount < 0 ? Expense : Income;
-        if (signedAmount == 0) t.kind = Expense;
-        std::uint8_t suggestedPayment = 0, suggestedCat = 0;
-        if (const std::string_view shown = names.suggestion(name, p.suggestion); !shown.empty())
-            if (const int rec = newest.find(shown)) {
-                const SuggestedFields f = suggestedFields(state, state.transactions(rec));
-                // Only a suggestion that moves money the same way as the statement line is followed.
-                if (f.kind != 0 && outward(f.kind) == outward(t.kind)) {
-                    t.kind = f.kind;
-                    suggestedPayment = f.payment;
-                    suggestedCat = f.category;
-                }
-            }
-        // A statement given as a card's says so for every line that says nothing itself.
-        const std::uint8_t statedPayment = line.payment != 0    ? line.payment
-                                           : options.creditCard ? std::uint8_t{CreditCard}
-                                                                : std::uint8_t{0};
-        t.payment = statedPayment != 0      ? statedPayment
-                    : suggestedPayment != 0 ? suggestedPayment
-                                            : std::uint8_t{NoPayment};
-
-        bool categorised = false;
-        if (!line.splits.empty()) {
-            struct Part {
-                int id;
-                double amount;
-            };
-            std::vector<Part> parts;
-            const double sign = line.amount < 0 ? -1 : 1;
-            for (const StatementSplit& sp : line.splits) {
-                std::string shown;
-                const int id = statementCategory(state, t.kind, sp.category, shown);
-                if (id == 0 && !shown.empty() && shown.front() != '[')
-                    note("no " + std::string(catalogName(t.kind)) + " category is named \"" + utf8FromAnsi(shown) +
-                         "\"; that split has none");
-                parts.push_back({id, sp.amount * sign});
-            }
-            if (parts.size() > 4) {
-                std::vector<std::size_t> order(parts.size());
-                std::iota(order.begin(), order.end(), 0);
-                std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-                    return std::fabs(parts[a].amount) > std::fabs(parts[b].amount);
-                });
-                std::vector<std::size_t> kept(order.begin(), order.begin() + 4);
-                std::sort(kept.begin(), kept.end());
-                double rest = 0;
-                for (std::size_t k = 4; k < order.size(); ++k) rest += parts[order[k]].amount;
-                std::vector<Part> four;
-                for (std::size_t k : kept) four.push_back(parts[k]);
-                four.back().amount += rest;
-                note(std::to_string(parts.size()) + " splits: the four largest kept, the other " +
-                     std::to_string(parts.size() - 4) + " added to the last one");
-                parts = std::move(four);
-            }
-            t.splitCount = static_cast<std::uint8_t>(parts.size());
-            for (std::size_t j = 0; j < parts.size(); ++j) {
-                t.splitCategory[j] = static_cast<std::uint8_t>(parts[j].id);
-                t.splitAmount[j] = asStored(parts[j].amount);
-                categorised = categorised || parts[j].id != 0;
-            }
-        } else {
-            int cat = 0;
-            if (!line.category.empty()) {
-                std::string shown;
-                cat = statementCategory(state, t.kind, line.category, shown);
-                if (cat == 0 && !shown.empty() && shown.front() != '[')
-                    note("no " + std::string(catalogName(t.kind)) + " category is named \"" + utf8FromAnsi(shown) +
-                         "\"");
-            }
-            if (cat == 0) {
-                const std::string lower = lowerAnsi(name);
-                for (const CategoryRule& rule : options.rules)
-                    if (lower.find(rule.text) != std::string::npos)
-                        if ((cat = categoryIdByName(state, t.kind, rule.category)) != 0) break;
-            }
-            if (cat == 0) cat = suggestedCat;
-            if (cat != 0) {
-                t.splitCount = 1;
-                t.splitCategory[0] = static_cast<std::uint8_t>(cat);
-                t.splitAmount[0] = amount;
-                categorised = true;
-            }
-        }
+        t.name.set(p.name);
+        t.amount = p.amount;
+        const std::uint8_t suggestedCat = setKindAndPayment(state, t, p, names, newest, options);
+        const LineNotes note{out, s, line.line};
+        const bool categorised = !line.splits.empty() ? setSplits(state, t, line, note)
+                                                      : setCategory(state, t, p, suggestedCat, options, note);
 
         const int pos = appendTransaction(state, t);
         newest.note(pos);
-        names.add(name, p.known);
+        names.add(p.name, p.known);
         state.dirty = 1;
         out.added.push_back({s, line.line, pos, categorised});
         if (!categorised) ++out.uncategorised;

@@ -44,21 +44,53 @@ struct Record {
     std::vector<int> splitLines;
 };
 
-}  // namespace
-
-Statement readQif(std::string_view raw, const ReadOptions& options) {
-    Statement st;
-    const std::string text = asUtf8(raw);
-    const std::string_view bytes = text;
-    Section section = Section::None;
-    std::string sectionName;
-    bool anySection = false;
+// The records of the bank sections in file order, each with its section, and what the walk refused.
+struct Scan {
     std::vector<Record> records;
     std::vector<Section> recordSections;
+    bool anySection = false;
+    int skippedOther = 0;
+};
+
+// One field line of a record; ^ and ! lines are the walk's own.
+void keepField(Record& r, char code, std::string_view value, int lineNo) {
+    switch (code) {
+    case 'D': r.date = value, r.hasDate = true; break;
+    case 'T': r.amount = value, r.hasAmount = true; break;
+    case 'U':
+        if (!r.hasAmount) r.amount = value, r.hasAmount = true;
+        break;
+    case 'P': r.payee = value; break;
+    case 'M': r.memo = value; break;
+    case 'L': r.category = value; break;
+    case 'N': r.number = value; break;
+    case 'S':
+        if (r.splits.size() >= kMaxSplits) {
+            r.tooManySplits = true;
+            break;
+        }
+        r.splits.push_back({std::string(trimSpace(value)), 0, lineNo});
+        r.splitAmounts.emplace_back();
+        break;
+    case '$':
+        if (r.tooManySplits) break;
+        if (r.splits.empty()) {
+            r.splits.push_back({"", 0, lineNo});
+            r.splitAmounts.emplace_back();
+        }
+        r.splitAmounts.back() = value;
+        break;
+    default: break;  // C (cleared), A (address), E (split memo), ... carry nothing we keep
+    }
+}
+
+Scan scanLines(std::string_view bytes, Statement& st) {
+    Scan scan;
+    Section section = Section::None;
+    std::string sectionName;
     Record r;
     int lineNo = 0;
     std::size_t pos = 0;
-    int skippedOther = 0;
     while (pos < bytes.size()) {
         std::size_t end = bytes.find('\n', pos);
         if (end == std::string_view::npos) end = bytes.size();
@@ -77,119 +109,103 @@ Statement readQif(std::string_view raw, const ReadOptions& options) {
                 r = Record();
             }
             section = sectionOf(line, sectionName);
-            anySection = true;
+            scan.anySection = true;
             if (section == Section::Other)
                 st.notes.push_back("line " + std::to_string(lineNo) + ": the section " + sectionName +
                                    " holds no bank records; skipped");
             continue;
         }
         if (section == Section::Other) {
-            if (code == '^') ++skippedOther;
+            if (code == '^') ++scan.skippedOther;
             continue;
         }
         if (!r.any) {
             r.any = true;
             r.line = lineNo;
         }
-        switch (code) {
-        case 'D': r.date = value, r.hasDate = true; break;
-        case 'T': r.amount = value, r.hasAmount = true; break;
-        case 'U':
-            if (!r.hasAmount) r.amount = value, r.hasAmount = true;
-            break;
-        case 'P': r.payee = value; break;
-        case 'M': r.memo = value; break;
-        case 'L': r.category = value; break;
-        case 'N': r.number = value; break;
-        case 'S':
-            if (r.splits.size() >= kMaxSplits) {
-                r.tooManySplits = true;
-                break;
-            }
-            r.splits.push_back({std::string(trimSpace(value)), 0, lineNo});
-            r.splitAmounts.emplace_back();
-            break;
-        case '$':
-            if (r.tooManySplits) break;
-            if (r.splits.empty()) {
-                r.splits.push_back({"", 0, lineNo});
-                r.splitAmounts.emplace_back();
-            }
-            r.splitAmounts.back() = value;
-            break;
-        case '^':
-            if (section == Section::None && !anySection) {
-                st.refused.push_back({r.line, "the record comes before any !Type: line"});
-            } else {
-                records.push_back(std::move(r));
-                recordSections.push_back(section);
-            }
-            r = Record();
-            break;
-        default: break;  // C (cleared), A (address), E (split memo), ... carry nothing we keep
+        if (code != '^') {
+            keepField(r, code, value, lineNo);
+            continue;
         }
+        if (section == Section::None && !scan.anySection) {
+            st.refused.push_back({r.line, "the record comes before any !Type: line"});
+        } else {
+            scan.records.push_back(std::move(r));
+            scan.recordSections.push_back(section);
+        }
+        r = Record();
     }
     if (r.any) st.refused.push_back({r.line, "the record ends without ^ (the statement is cut short)"});
-    if (!anySection && records.empty() && st.refused.empty()) {
+    return scan;
+}
+
+// One whole record as a statement line, or its refusal.
+void convertRecord(Record& rec, Section section, DateOrder order, const ReadOptions& options, Statement& st) {
+    if (rec.tooManySplits) {
+        st.refused.push_back({rec.line, "the record has more than " + std::to_string(kMaxSplits) + " splits"});
+        return;
+    }
+    if (!rec.hasDate) {
+        st.refused.push_back({rec.line, "the record has no date (D line)"});
+        return;
+    }
+    StatementLine out;
+    out.line = rec.line;
+    out.date = options.dateFormat.empty() ? parseDate(rec.date, order) : parseDateFormat(rec.date, options.dateFormat);
+    if (out.date == 0) {
+        st.refused.push_back({rec.line, "the date \"" + std::string(trimSpace(rec.date)) + "\" is not a date"});
+        return;
+    }
+    if (!rec.hasAmount) {
+        st.refused.push_back({rec.line, "the record has no amount (T line)"});
+        return;
+    }
+    const DecimalMark mark = options.decimal == DecimalMark::Auto ? DecimalMark::Point : options.decimal;
+    if (!parseAmount(rec.amount, mark, out.amount)) {
+        st.refused.push_back({rec.line, "the amount \"" + std::string(trimSpace(rec.amount)) + "\" is not a number"});
+        return;
+    }
+    bool splitsOk = true;
+    for (std::size_t j = 0; j < rec.splits.size(); ++j) {
+        if (!parseAmount(rec.splitAmounts[j], mark, rec.splits[j].amount)) {
+            st.refused.push_back(
+                {rec.splits[j].line,
+                 "the split amount \"" + std::string(trimSpace(rec.splitAmounts[j])) + "\" is not a number"});
+            splitsOk = false;
+        }
+    }
+    if (!splitsOk) return;
+    out.payee = std::string(trimSpace(rec.payee));
+    out.memo = std::string(trimSpace(rec.memo));
+    out.category = std::string(trimSpace(rec.category));
+    out.payment = paymentOfNumber(rec.number, section);
+    out.splits = std::move(rec.splits);
+    if (section == Section::Card) st.creditCard = true;
+    st.lines.push_back(std::move(out));
+}
+
+}  // namespace
+
+Statement readQif(std::string_view raw, const ReadOptions& options) {
+    Statement st;
+    const std::string text = asUtf8(raw);
+    Scan scan = scanLines(text, st);
+    if (!scan.anySection && scan.records.empty() && st.refused.empty()) {
         st.error = "It is not a QIF statement: it has no !Type: line.";
         return st;
     }
-    if (skippedOther > 0)
-        st.notes.push_back(std::to_string(skippedOther) + " record" + (skippedOther == 1 ? "" : "s") +
+    if (scan.skippedOther > 0)
+        st.notes.push_back(std::to_string(scan.skippedOther) + " record" + (scan.skippedOther == 1 ? "" : "s") +
                            " of other sections skipped");
 
     DateOrder order = options.dateOrder;
     if (order == DateOrder::Auto && options.dateFormat.empty()) {
         DateOrderGuess guess;
-        for (const Record& rec : records) guess.see(rec.date);
+        for (const Record& rec : scan.records) guess.see(rec.date);
         order = guess.order();
     }
-    for (std::size_t k = 0; k < records.size(); ++k) {
-        Record& rec = records[k];
-        if (rec.tooManySplits) {
-            st.refused.push_back({rec.line, "the record has more than " + std::to_string(kMaxSplits) + " splits"});
-            continue;
-        }
-        if (!rec.hasDate) {
-            st.refused.push_back({rec.line, "the record has no date (D line)"});
-            continue;
-        }
-        StatementLine out;
-        out.line = rec.line;
-        out.date =
-            options.dateFormat.empty() ? parseDate(rec.date, order) : parseDateFormat(rec.date, options.dateFormat);
-        if (out.date == 0) {
-            st.refused.push_back({rec.line, "the date \"" + std::string(trimSpace(rec.date)) + "\" is not a date"});
-            continue;
-        }
-        if (!rec.hasAmount) {
-            st.refused.push_back({rec.line, "the record has no amount (T line)"});
-            continue;
-        }
-        const DecimalMark mark = options.decimal == DecimalMark::Auto ? DecimalMark::Point : options.decimal;
-        if (!parseAmount(rec.amount, mark, out.amount)) {
-            st.refused.push_back(
-                {rec.line, "the amount \"" + std::string(trimSpace(rec.amount)) + "\" is not a number"});
-            continue;
-        }
-        bool splitsOk = true;
-        for (std::size_t j = 0; j < rec.splits.size(); ++j) {
-            if (!parseAmount(rec.splitAmounts[j], mark, rec.splits[j].amount)) {
-                st.refused.push_back(
-                    {rec.splits[j].line,
-                     "the split amount \"" + std::string(trimSpace(rec.splitAmounts[j])) + "\" is not a number"});
-                splitsOk = false;
-            }
-        }
-        if (!splitsOk) continue;
-        out.payee = std::string(trimSpace(rec.payee));
-        out.memo = std::string(trimSpace(rec.memo));
-        out.category = std::string(trimSpace(rec.category));
-        out.payment = paymentOfNumber(rec.number, recordSections[k]);
-        out.splits = std::move(rec.splits);
-        if (recordSections[k] == Section::Card) st.creditCard = true;
-        st.lines.push_back(std::move(out));
-    }
+    for (std::size_t k = 0; k < scan.records.size(); ++k)
+        convertRecord(scan.records[k], scan.recordSections[k], order, options, st);
     st.readable = true;
     return st;
 }

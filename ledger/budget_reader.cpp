@@ -268,6 +268,45 @@ void noteIgnoredAfterEnd(const FieldReader& in, RepairLog& log) {
 
 namespace {
 
+// The announced transactions: on several cores when the count is believed, else one by one while the
+// file holds more.
+void readTransactionList(LedgerState& st, FieldReader& in, const CountRead& count, bool releaseRead,
+                         const std::atomic<const char*>* releasableTo, RepairLog& log, bool& endTold) {
+    std::vector<TransactionRecord> list;
+    if (count.believed) {
+        // Room for the transactions the user adds, so the first Add does not copy them all.
+        list.reserve(static_cast<std::size_t>(count.count) + static_cast<std::size_t>(count.count) / 8 + 16);
+        adviseHugePages(list.data(), list.capacity() * sizeof(TransactionRecord));
+    } else {
+        log.add("The file announces " + std::to_string(count.count) +
+                " transactions, more than it could hold; only those present were read.");
+    }
+    in.clearHitEnd();
+    int present = 0;
+    if (count.believed)
+        present = readTransactionsInParallel(in, list, count.count, st.expenseCount, st.incomeCount, releaseRead, log,
+                                             releasableTo);
+    std::optional<PresentRecords> fits;
+    if (!count.believed) {
+        // Room for all the file could hold at once: growing by doubling would cost up to twice that.
+        fits.emplace(in);
+        list.reserve(std::min(static_cast<std::size_t>(count.count), fits->most()));
+    }
+    for (int i = present + 1; i <= count.count; ++i) {
+        if (fits && !fits->another(in)) break;
+        list.emplace_back();
+        readTransaction(in, list[static_cast<std::size_t>(i - 1)], i, st.expenseCount, st.incomeCount, log);
+        ++present;
+    }
+    if (count.believed && in.hitEnd()) {
+        log.add("The file ended before all " + std::to_string(count.count) +
+                " transactions were read; the missing fields read as 0 or empty.");
+        endTold = true;
+    }
+    st.transactions.raw() = std::move(list);
+    st.transactionCount = count.believed ? count.count : present;
+}
+
 // `releaseRead`: the bytes are a private anonymous mapping whose pages may be dropped once read, up to
 // `releasableTo` when it is given.
 ReadReport readBudgetBytes(LedgerState& st, std::string_view bytes, bool releaseRead,
@@ -301,39 +340,7 @@ ReadReport readBudgetBytes(LedgerState& st, std::string_view bytes, bool release
             endTold = true;
         }
         if (count.count != 0) {
-            std::vector<TransactionRecord> list;
-            if (count.believed) {
-                // Room for the transactions the user adds, so the first Add does not copy them all.
-                list.reserve(static_cast<std::size_t>(count.count) + static_cast<std::size_t>(count.count) / 8 + 16);
-                adviseHugePages(list.data(), list.capacity() * sizeof(TransactionRecord));
-            } else {
-                log.add("The file announces " + std::to_string(count.count) +
-                        " transactions, more than it could hold; only those present were read.");
-            }
-            in.clearHitEnd();
-            int present = 0;
-            if (count.believed)
-                present = readTransactionsInParallel(in, list, count.count, st.expenseCount, st.incomeCount,
-                                                     releaseRead, log, releasableTo);
-            std::optional<PresentRecords> fits;
-            if (!count.believed) {
-                // Room for all the file could hold at once: growing by doubling would cost up to twice that.
-                fits.emplace(in);
-                list.reserve(std::min(static_cast<std::size_t>(count.count), fits->most()));
-            }
-            for (int i = present + 1; i <= count.count; ++i) {
-                if (fits && !fits->another(in)) break;
-                list.emplace_back();
-                readTransaction(in, list[static_cast<std::size_t>(i - 1)], i, st.expenseCount, st.incomeCount, log);
-                ++present;
-            }
-            if (count.believed && in.hitEnd()) {
-                log.add("The file ended before all " + std::to_string(count.count) +
-                        " transactions were read; the missing fields read as 0 or empty.");
-                endTold = true;
-            }
-            st.transactions.raw() = std::move(list);
-            st.transactionCount = count.believed ? count.count : present;
+            readTransactionList(st, in, count, releaseRead, releasableTo, log, endTold);
         } else {
             st.transactionCount = 0;  // the array itself is left as it was
         }

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+
+#include <sys/mman.h>
 
 #include "base/pieces.h"
 #include "ledger/conversions.h"
@@ -32,6 +35,19 @@ bool isAnchorName(std::string_view cell) {
 }
 
 namespace {
+
+// A vector of n fresh elements, its memory asked for in huge pages first: a million rows' arrays are
+// megabytes, and their first touch then costs a few faults instead of thousands.
+template <class T>
+void freshElements(std::vector<T>& v, std::size_t n) {
+    v.clear();
+    v.reserve(n);
+    constexpr std::uintptr_t kHuge = 2u << 20;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(v.data()) + kHuge - 1) & ~(kHuge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(v.data()) + n * sizeof(T)) & ~(kHuge - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    v.resize(n);
+}
 
 // What the text of these cents reads back as: cents / 100, rounded once.
 double centsValue(long long cents, bool negative) {
@@ -80,7 +96,7 @@ RunningBalance runningBalance(const LedgerState& state, std::span<const std::int
     // values go where their balances will be: the count reads each before it writes it.
     RunningBalance result;
     std::vector<double>& values = result.balances;
-    values.assign(n, 0.0);
+    freshElements(values, n);
     std::vector<std::size_t> firstAnchor(static_cast<std::size_t>(usableCores()) + 1, n);
     forEachPiece(n, 1 << 16, [&](int piece, std::size_t from, std::size_t to) {
         std::size_t anchor = n;
@@ -116,10 +132,13 @@ std::uint32_t listDateKeyOf(std::int32_t date) {
 std::vector<std::int32_t> newestFirstOrder(const LedgerState& state) {
     const int count = std::clamp(state.transactionCount, 0, state.transactions.size());
     const auto n = static_cast<std::size_t>(count);
-    std::vector<std::uint32_t> keys(n);
+    std::vector<std::uint32_t> keys;
+    freshElements(keys, n);
     const TransactionRecord* records = state.transactions.raw().data();
     std::vector<char> ascending(static_cast<std::size_t>(usableCores()) + 1, 1);
+    std::vector<std::size_t> starts(ascending.size(), 0);
     forEachPiece(n, 1 << 16, [&](int piece, std::size_t from, std::size_t to) {
+        starts[static_cast<std::size_t>(piece)] = from;
         bool inOrder = true;  // a local: the pieces' flags share a cache line
         for (std::size_t i = from; i < to; ++i) {
             keys[i] = listDateKeyOf(records[i].date);
@@ -128,18 +147,24 @@ std::vector<std::int32_t> newestFirstOrder(const LedgerState& state) {
         ascending[static_cast<std::size_t>(piece)] = inOrder;
     });
     bool sorted = std::find(ascending.begin(), ascending.end(), 0) == ascending.end();
-    for (std::size_t i = 1 << 16; sorted && i < n; i += 1 << 16) sorted = keys[i - 1] <= keys[i];
+    // Where one piece meets the next (the pieces cut the ledger where the core count says).
+    for (std::size_t from : starts)
+        if (sorted && from > 0) sorted = keys[from - 1] <= keys[from];
     std::vector<std::int32_t> order;
     if (sorted) {
         // A ledger kept in date order, as most are: the days from the last one back, each day's
         // transactions in array order.
-        order.reserve(n);
-        for (std::size_t end = n; end > 0;) {
-            std::size_t begin = end - 1;
-            while (begin > 0 && keys[begin - 1] == keys[end - 1]) --begin;
-            for (std::size_t i = begin; i < end; ++i) order.push_back(static_cast<std::int32_t>(i + 1));
-            end = begin;
-        }
+        // Transaction i of a day [b, e) goes to place n - e + (i - b); each piece fills its own.
+        freshElements(order, n);
+        forEachPiece(n, 1 << 16, [&](int, std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to;) {
+                std::size_t b = i, e = i + 1;
+                while (b > 0 && keys[b - 1] == keys[i]) --b;
+                while (e < n && keys[e] == keys[i]) ++e;
+                const std::size_t stop = std::min(e, to);
+                for (; i < stop; ++i) order[n - e + (i - b)] = static_cast<std::int32_t>(i + 1);
+            }
+        });
         return order;
     }
     constexpr std::uint32_t kMaxKey = 99'999'999;

@@ -4,7 +4,12 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "base/pieces.h"
 #include "ledger/csv.h"
@@ -322,8 +327,26 @@ struct RowNames {
     }
 };
 
+// A name without its blanks, as trimmedView gives it; the trailing ones, the most, a word at a time.
+template <std::size_t N>
+std::string_view trimmedName(const FixedText<N>& name) {
+    const char* d = name.bytes.data();
+    std::size_t e = N;
+    constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+    while (e >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, d + e - 8, 8);
+        if (w != kBlanks) break;
+        e -= 8;
+    }
+    while (e > 0 && d[e - 1] == ' ') --e;
+    std::size_t b = 0;
+    while (b < e && d[b] == ' ') ++b;
+    return std::string_view(d + b, e - b);
+}
+
 struct RowTexts {
-    char amountBuffer[32], balanceBuffer[32];
+    char dateBuffer[10], amountBuffer[32], balanceBuffer[32];
     std::string otherDate, otherAmount, otherBalance;
     std::string_view date, name, amount, paid, type, balance;
 };
@@ -331,10 +354,27 @@ struct RowTexts {
 void rowTexts(const LedgerState& state, const RowNames& names, const RegisterReport& report, std::size_t r,
               RowTexts& x) {
     const TransactionRecord& t = state.transactions(report.order[r]);
-    x.otherDate.clear();
-    appendDateText(x.otherDate, t.date);  // within the short-string buffer
-    x.date = x.otherDate;
-    x.name = t.name.trimmedView();
+    if (t.date >= 10000000 && t.date <= 99999999) {
+        // appendDateText's MM-DD-YYYY of the usual eight digits, two digits at a time.
+        static constexpr char kPairs[] =
+            "00010203040506070809101112131415161718192021222324252627282930313233343536373839404142434445464748495"
+            "0515253545556575859606162636465666768697071727374757677787980818283848586878889909192939495969798"
+            "99";
+        const auto pair = [&](int v, char* at) { std::memcpy(at, kPairs + 2 * v, 2); };
+        const int d = t.date;
+        pair(d / 100 % 100, x.dateBuffer);
+        x.dateBuffer[2] = '-';
+        pair(d % 100, x.dateBuffer + 3);
+        x.dateBuffer[5] = '-';
+        pair(d / 1000000, x.dateBuffer + 6);
+        pair(d / 10000 % 100, x.dateBuffer + 8);
+        x.date = std::string_view(x.dateBuffer, 10);
+    } else {
+        x.otherDate.clear();
+        appendDateText(x.otherDate, t.date);
+        x.date = x.otherDate;
+    }
+    x.name = trimmedName(t.name);
     x.amount = moneyInto(t.amount, x.amountBuffer, x.otherAmount);
     x.paid = names.payments[t.payment];
     x.type = names.kinds[t.kind];
@@ -361,32 +401,161 @@ char* textLine(char* out, const RowTexts& x, const RegisterLayout& layout, bool 
     return w.p;
 }
 
-// The rows shown, formatted on several cores a block at a time into buffers that are used again, and
-// handed to the sink in order; false as soon as the sink fails.
+// Whether every byte is below 0x80, eight at a time.
+bool isAscii(std::string_view text) {
+    std::uint64_t high = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + i, 8);
+        high |= w;
+    }
+    for (; i < text.size(); ++i) high |= static_cast<unsigned char>(text[i]);
+    return (high & 0x8080808080808080ull) == 0;
+}
+
+// textLine's UTF-8 line for the register's text, with one fill of blanks for the whole line and each
+// text placed at its column (shifted by what UTF-8 added before it). The caller makes room for at least
+// kLineFill bytes past `out`.
+constexpr std::size_t kLineFill = 128;
+char* fastTextLine(char* out, const RowTexts& x, const RegisterLayout& layout) {
+    const auto nameWidth = static_cast<std::size_t>(layout.nameWidth);
+    const auto amountWidth = static_cast<std::size_t>(layout.amountWidth);
+    const auto balanceWidth = static_cast<std::size_t>(layout.balanceWidth);
+    const std::size_t total =
+        kDateWidth + 1 + nameWidth + 1 + amountWidth + 2 + kPaidWidth + 2 + kTypeWidth + 2 + balanceWidth;
+    static constexpr char kFill[kLineFill] = {
+        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    if (total <= kLineFill)
+        std::memcpy(out, kFill, kLineFill);
+    else
+        std::memset(out, ' ', total);
+    std::ptrdiff_t shift = 0;  // bytes UTF-8 added so far (a byte with no character takes some away)
+    // Dates and money texts are ASCII by their making; names and the list texts may be anything.
+    auto place = [&](std::string_view text, std::size_t column, std::size_t width, bool right, bool ascii)
+        __attribute__((always_inline)) {
+        if (text.size() > width) text = text.substr(0, width);
+        char* at = out + static_cast<std::ptrdiff_t>(column + (right ? width - text.size() : 0)) + shift;
+        if (ascii || isAscii(text)) {
+            std::memcpy(at, text.data(), text.size());
+            return;
+        }
+        const Utf8Bytes& utf8 = utf8Bytes();
+        std::ptrdiff_t extra = 0;
+        for (char c : text) extra += utf8.length[static_cast<unsigned char>(c)] - 1;
+        // Everything after this text moves on by `extra`: the fill must reach that far.
+        if (extra > 0)
+            std::memset(out + static_cast<std::ptrdiff_t>(total) + shift, ' ', static_cast<std::size_t>(extra));
+        LineWriter w{at, true};
+        w.put(text);
+        shift += extra;
+    };
+    std::size_t column = 0;
+    place(x.date, column, kDateWidth, false, true);
+    column += kDateWidth + 1;
+    place(x.name, column, nameWidth, false, false);
+    column += nameWidth + 1;
+    place(x.amount, column, amountWidth, true, true);
+    column += amountWidth + 2;
+    place(x.paid, column, kPaidWidth, false, false);
+    column += kPaidWidth + 2;
+    place(x.type, column, kTypeWidth, false, false);
+    column += kTypeWidth + 2;
+    place(x.balance, column, balanceWidth, true, true);
+    char* p = out + static_cast<std::ptrdiff_t>(total) + shift;
+    while (p > out && p[-1] == ' ') --p;
+    return p;
+}
+
+// The rows shown, formatted a chunk at a time on helper threads into buffers that are used again, while
+// this thread hands the finished chunks to the sink in order (so the writing overlaps the formatting);
+// false as soon as the sink fails. A helper that cannot start leaves its chunks to this thread.
 template <class Line>
 bool formatRows(const LedgerState& state, const RegisterReport& report, std::size_t lineBytes, Line&& line,
                 const RegisterSink& sink) {
-    const std::size_t most = static_cast<std::size_t>(usableCores());
-    constexpr std::size_t kBlock = 1 << 17;
-    std::vector<std::string> parts(most);
-    std::vector<std::vector<char>> buffers(most, std::vector<char>(lineBytes));
-    for (std::size_t start = report.firstRow; start < report.endRow; start += kBlock) {
-        const std::size_t end = std::min(report.endRow, start + kBlock);
-        const int pieces = forEachPiece(end - start, 4096, [&](int k, std::size_t from, std::size_t to) {
-            std::string& out = parts[static_cast<std::size_t>(k)];
-            out.clear();
-            char* buffer = buffers[static_cast<std::size_t>(k)].data();
-            RowTexts x;
-            for (std::size_t r = start + from; r < start + to; ++r) {
-                if (r + 16 < end) __builtin_prefetch(&state.transactions(report.order[r + 16]));
-                const char* stop = line(buffer, r, x);
-                out.append(buffer, static_cast<std::size_t>(stop - buffer));
-            }
-        });
-        for (int k = 0; k < pieces; ++k)
-            if (!sink(parts[static_cast<std::size_t>(k)])) return false;
+    constexpr std::size_t kChunk = 8192;
+    const std::size_t rows = report.endRow > report.firstRow ? report.endRow - report.firstRow : 0;
+    const std::size_t chunks = (rows + kChunk - 1) / kChunk;
+    const std::size_t helpers =
+        std::min<std::size_t>({static_cast<std::size_t>(std::max(usableCores() - 1, 0)), 4, chunks / 2});
+    struct Slot {
+        std::unique_ptr<char[]> bytes;  // not filled in advance: only the pages written are ever touched
+        std::size_t size = 0;
+        std::size_t chunk = SIZE_MAX;  // the chunk it holds, ready to write; SIZE_MAX when free
+    };
+    // Two slots a helper, chunk c in slot c % slots: helper w formats chunks w, w + helpers, ...
+    const std::size_t slotCount = std::max<std::size_t>(2 * helpers, 1);
+    std::vector<Slot> slots(slotCount);
+    auto format = [&](std::size_t c, Slot& slot) {
+        if (!slot.bytes) slot.bytes.reset(new char[kChunk * lineBytes]);
+        char* const begin = slot.bytes.get();
+        char* p = begin;
+        RowTexts x;
+        const std::size_t from = report.firstRow + c * kChunk, to = std::min(report.endRow, from + kChunk);
+        for (std::size_t r = from; r < to; ++r) {
+            if (r + 16 < to) __builtin_prefetch(&state.transactions(report.order[r + 16]));
+            p = line(p, r, x);
+        }
+        slot.size = static_cast<std::size_t>(p - begin);
+    };
+    if (helpers == 0) {
+        for (std::size_t c = 0; c < chunks; ++c) {
+            format(c, slots[0]);
+            if (!sink(std::string_view(slots[0].bytes.get(), slots[0].size))) return false;
+        }
+        return true;
     }
-    return true;
+    std::mutex mutex;
+    std::condition_variable ready, freed;
+    bool stop = false;
+    std::vector<std::thread> threads;
+    std::vector<char> started(helpers, 0);
+    for (std::size_t w = 0; w < helpers; ++w) {
+        try {
+            threads.emplace_back([&, w] {
+                for (std::size_t c = w; c < chunks; c += helpers) {
+                    Slot& slot = slots[c % slotCount];
+                    {
+                        std::unique_lock lock(mutex);
+                        freed.wait(lock, [&] { return stop || slot.chunk == SIZE_MAX; });
+                        if (stop) return;
+                    }
+                    format(c, slot);
+                    {
+                        std::lock_guard lock(mutex);
+                        slot.chunk = c;
+                    }
+                    ready.notify_all();
+                }
+            });
+            started[w] = 1;
+        } catch (...) {
+        }
+    }
+    bool ok = true;
+    for (std::size_t c = 0; c < chunks && ok; ++c) {
+        Slot& slot = slots[c % slotCount];
+        if (!started[c % helpers]) {
+            format(c, slot);  // its helper never started: the slot is this thread's alone
+        } else {
+            std::unique_lock lock(mutex);
+            ready.wait(lock, [&] { return slot.chunk == c; });
+        }
+        ok = sink(std::string_view(slot.bytes.get(), slot.size));
+        {
+            std::lock_guard lock(mutex);
+            slot.chunk = SIZE_MAX;
+            stop = !ok;
+        }
+        freed.notify_all();
+    }
+    for (std::thread& t : threads) t.join();
+    return ok;
 }
 
 }  // namespace
@@ -406,7 +575,7 @@ RegisterLayout registerLayout(const LedgerState& state, const RegisterReport& re
             if (r + 16 < report.endRow) __builtin_prefetch(&state.transactions(report.order[r + 16]));
             const TransactionRecord& t = state.transactions(report.order[r]);
             w.amount = std::max(w.amount, std::fabs(static_cast<double>(t.amount)));
-            w.name = std::max(w.name, t.name.trimmedView().size());
+            w.name = std::max(w.name, trimmedName(t.name).size());
             if (r < report.balance.balances.size()) {
                 const double b = report.balance.balances[r];
                 w.balance = std::max(w.balance, std::fabs(b));
@@ -498,13 +667,13 @@ bool writeRegister(const LedgerState& state, const RegisterReport& report, bool 
             sink);
     }
     if (!sink("Register, newest first, with the running balance\n\n" + layout.header + "\n")) return false;
-    const std::size_t lineBytes =
-        static_cast<std::size_t>(layout.nameWidth + layout.amountWidth + layout.balanceWidth) * 3 + 96;
+    const std::size_t lineBytes = std::max(
+        kLineFill, static_cast<std::size_t>(layout.nameWidth + layout.amountWidth + layout.balanceWidth) * 3 + 96);
     return formatRows(
         state, report, lineBytes,
         [&](char* p, std::size_t r, RowTexts& x) {
             rowTexts(state, names, report, r, x);
-            p = textLine(p, x, layout, true);
+            p = fastTextLine(p, x, layout);
             *p++ = '\n';
             return p;
         },

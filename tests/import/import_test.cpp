@@ -403,4 +403,33 @@ TEST_F(ImportCli, SavesOnceAndRefusesDamageWithoutWriting) {
     EXPECT_EQ(cli("import --help").status, 0);
 }
 
+// The command's own --rules path: a rule names the category, a refused rule line stops the save, and a
+// rules file that cannot be read stops before anything is read into the ledger.
+TEST_F(ImportCli, RulesFileGuidesCategoriesAndItsFaultsStopTheSave) {
+    const std::string base = fileText(budget);
+    const std::string csv = kFixtures + "/comma.csv";
+    const std::string rules = write("rules.txt", "hardware -> Household goods\n");
+    CliRun r = cli("import " + budget + " " + csv + " --rules " + rules);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("Hardware store                           None         Household goods"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("added 4 transactions (2 without a category)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("saved " + budget), std::string::npos) << r.out;
+    EXPECT_NE(fileText(budget), base);
+
+    std::ofstream(budget, std::ios::binary) << base;
+    const std::string bad = write("bad.txt", "pizza -> Nowhere\n");
+    r = cli("import " + budget + " " + csv + " --rules " + bad);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("refused " + bad + ":1: the ledger has no category named \"Nowhere\""), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("nothing was saved"), std::string::npos) << r.out;
+    EXPECT_EQ(fileText(budget), base);
+
+    r = cli("import " + budget + " " + csv + " --rules " + dir + "/missing.txt");
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find("cannot read the rules " + dir + "/missing.txt"), std::string::npos) << r.out;
+    EXPECT_EQ(fileText(budget), base);
+}
+
 }  // namespace

@@ -2,9 +2,12 @@
 // forms within 100 columns, and the command line's report command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 
+#include "base/ansi.h"
+#include "base/pieces.h"
 #include "ledger/running_balance.h"
 #include "report/report.h"
 #include "report/report_text.h"
@@ -238,7 +241,8 @@ TEST(Report, CommandLine) {
     // Mistakes are told and end with 2.
     for (const char* wrong : {"budget FILE --month 2025-13", "budget FILE --month 2025-01 --year 2025", "summary FILE",
                               "register FILE --year 2025", "budget FILE --format pdf", "ledger FILE",
-                              "budget FILE --from 2025-03 --to 2025-01"}) {
+                              "budget FILE --from 2025-03 --to 2025-01", "summary FILE --year 2025 --to 2025-02",
+                              "register FILE --from 2025-02-32", "budget FILE --month"}) {
         std::string args = wrong;
         args.replace(args.find("FILE"), 4, file);
         const CommandResult r = runCommand(cli + args + " 2>&1");
@@ -255,3 +259,52 @@ TEST(Report, CommandLine) {
 }
 
 }  // namespace
+
+// A register long enough to be made in many chunks on helper threads: the same lines, in order, as made one
+// by one; and the writing stops at the first piece the sink refuses.
+TEST(Report, LongRegisterInOrder) {
+    std::mt19937 random(7);
+    std::vector<Tx> txs;
+    for (int i = 0; i < 60000; ++i)
+        txs.push_back(
+            {20200101 + i / 3000 * 10000 + (i / 250 % 12) * 100 + i % 28,
+             i % 97 == 0 ? "Caf\xE9 \x80\x81 " + std::string(static_cast<std::size_t>(i % 40), 'x') + std::to_string(i)
+                         : "Item " + std::to_string(i),
+             static_cast<float>(random() % 500000) / 100.0f, 1 + static_cast<int>(random() % 4),
+             1 + static_cast<int>(random() % 5)});
+    const LedgerState s = ledgerOf({"A"}, {"X"}, txs);
+    const RegisterReport r = registerReport(s, 20200000, 20399999);
+    ASSERT_GT(r.endRow - r.firstRow, 50000u);
+    const RegisterLayout layout = registerLayout(s, r);
+    std::string expected = "Register, newest first, with the running balance\n\n" + layout.header + "\n";
+    for (std::size_t row = r.firstRow; row < r.endRow; ++row)
+        expected += utf8FromAnsi(registerLine(s, r, layout, row)) + "\n";
+    EXPECT_TRUE(registerText(s, r) == expected);
+
+    int pieces = 0;
+    EXPECT_FALSE(writeRegister(s, r, false, [&](std::string_view) { return ++pieces < 3; }));
+    EXPECT_EQ(pieces, 3);
+}
+
+// Ledgers in date order, with days that run across where the cores' pieces meet, and one with a step back
+// in date exactly there: newest first, each day in array order, as a stable sort gives it.
+TEST(Report, RegisterOrderAcrossPieces) {
+    const std::size_t n = 200000;
+    const std::size_t pieces = std::min<std::size_t>(static_cast<std::size_t>(usableCores()), n / (1 << 16));
+    if (pieces < 2) GTEST_SKIP() << "one core: the order is found in one piece";
+    for (const bool stepBack : {false, true}) {
+        SCOPED_TRACE(stepBack ? "a step back" : "in order");
+        std::vector<Tx> txs;
+        for (std::size_t i = 0; i < n; ++i) {
+            const int day = static_cast<int>(i / 1000) - (stepBack && i >= n / pieces ? 20 : 0);
+            txs.push_back({20000101 + day / 12 * 10000 + day % 12 * 100 + 1, "Item", 1.0f, Expense});
+        }
+        const LedgerState s = ledgerOf({"A"}, {"X"}, txs);
+        std::vector<std::int32_t> expected(n);
+        for (std::size_t i = 0; i < n; ++i) expected[i] = static_cast<std::int32_t>(i + 1);
+        std::stable_sort(expected.begin(), expected.end(), [&](std::int32_t a, std::int32_t b) {
+            return s.transactions(a).date > s.transactions(b).date;
+        });
+        EXPECT_TRUE(newestFirstOrder(s) == expected);
+    }
+}

@@ -1,10 +1,6 @@
 // What the file dialogs offer: the filter texts as given, and the files each filter shows.
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QFileDialog>
-#include <QSettings>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -39,17 +35,10 @@ TEST(FileDialogFilters, PairsShowAsGivenAndAllFilesMatchesEveryFile) {
 TEST(FileDialogSettings, TheDialogWritesNoSettingsFile) {
     const ScratchFolder folder("pursely-dialog");
     const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "/root";
-    {
-        QFileDialog dialog(nullptr, "Open", QString::fromStdString(folder.path()));
-        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-        dialog.show();
-        tt::pump();
-        dialog.reject();
-    }  // the dialog saves its settings as it goes
-    const QSettings qt(QSettings::UserScope, "QtProject");
-    const std::string where = qt.fileName().toStdString();
+    tt::openAndCancelFileDialog(folder.path());  // the dialog saves its settings as it closes
+    const std::string where = tt::qtOwnSettingsFile();
     EXPECT_NE(where.rfind(home + "/", 0), 0u) << where;
-    EXPECT_FALSE(QFile::exists(qt.fileName())) << where;
+    EXPECT_FALSE(tt::qtOwnSettingsFileExists()) << where;
 }
 
 }  // namespace

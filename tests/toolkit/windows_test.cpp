@@ -1,15 +1,11 @@
 // Windows, messages, loops, controls and keys through the toolkit.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QTimer>
-
 #include <string>
 #include <vector>
 
 #include "ui/toolkit/testing.h"
 #include "ui/toolkit/toolkit.h"
-#include "ui/toolkit/widgets.h"
 
 namespace {
 
@@ -266,31 +262,18 @@ TEST(WindowPlace, ADefaultPlacedWindowIsCentredWithItsMenuBarCounted) {
 // A key letter answers the box within the key's own handling, as Enter does: nothing left for a timer.
 TEST(MessageBoxKeys, ALetterAnswersAtOnce) {
     struct Row {
-        Qt::Key key;
-        const char* text;
-        Qt::KeyboardModifiers modifiers;
-        int answer;  // the box's result; -1 while it still shows after the key
+        int key, modifiers;
+        int answer;  // the box's answer; -1 while it still shows after the key
     };
     const Row rows[] = {
-        {Qt::Key_Y, "y", Qt::NoModifier, QMessageBox::Yes},
-        {Qt::Key_N, "N", Qt::ShiftModifier, QMessageBox::No},
-        {Qt::Key_Q, "q", Qt::NoModifier, -1},      // no button of that letter
-        {Qt::Key_N, "", Qt::ControlModifier, -1},  // a shortcut of something else
+        {'Y', 0, IDYES},
+        {'N', FSHIFT, IDNO},
+        {'Q', 0, -1},         // no button of that letter
+        {'N', FCONTROL, -1},  // a shortcut of something else
     };
-    for (const Row& row : rows) {
-        tk::detail::LetterAnswerBox box;
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
-        int result = -2;
-        QTimer::singleShot(0, &box, [&] {
-            QKeyEvent press(QEvent::KeyPress, row.key, row.modifiers, row.text);
-            QApplication::sendEvent(&box, &press);
-            result = box.isVisible() ? -1 : box.result();
-            if (box.isVisible()) box.done(QMessageBox::Cancel);
-        });
-        box.exec();
-        EXPECT_EQ(result, row.answer) << row.text;
-    }
+    for (const Row& row : rows)
+        EXPECT_EQ(tt::messageBoxAnswerToKey(MB_YESNO, row.key, row.modifiers), row.answer)
+            << static_cast<char>(row.key) << " " << row.modifiers;
 }
 
 }  // namespace

@@ -62,6 +62,18 @@ const std::vector<FileDialogRecord>& fileDialogs();
 std::vector<std::string> fileDialogFilterTexts(const std::vector<FileFilter>& filters);
 bool fileDialogFilterMatches(const std::vector<FileFilter>& filters, int filter, std::string_view fileName);
 
+// The real boxes and dialogs, scripting set aside for them (testing_real_boxes.cpp).
+// Shows a message box of this style (MB_YESNO ...) as messageBox() does unscripted and, once it shows,
+// presses the key (with FSHIFT | FCONTROL | FALT held) on it. Returns the box's answer (IDYES ...) when
+// the key's own handling closed it; -1 when it still showed after the key (it is cancelled then).
+int messageBoxAnswerToKey(unsigned style, int virtualKey, int modifiers);
+// Opens the open-file dialog unscripted at this folder and cancels it once it shows.
+void openAndCancelFileDialog(const std::string& folder);
+// The file Qt's own settings (its file dialog's history among them) go to for this user, and whether it
+// exists now.
+std::string qtOwnSettingsFile();
+bool qtOwnSettingsFileExists();
+
 // Unscripted boxes and dialogs so far, plus every answer still queued. Empty when all went as scripted.
 std::vector<std::string> problems();
 
