@@ -356,8 +356,8 @@ TEST_F(HelpWindowTest, TheSplitterDragsTheTreeAndTheTextApart) {
         EXPECT_EQ(rect(w, kHelpBand), (std::vector<int>{250, 28, 640 - 245 - 37, 17}));
         EXPECT_EQ(rect(w, kHelpText), (std::vector<int>{250, 40, 640 - 245 - 20, 370 - 65}));
         tk::testing::pointerMove(w, 247, 100);
-        EXPECT_EQ(tk::testing::pointerShapeAt(w, 247, 100), "SIZEWE");
-        EXPECT_NE(tk::testing::pointerShapeAt(w, 100, 100), "SIZEWE");
+        EXPECT_EQ(tk::testing::cursorAt(w, 247, 100), "SIZEWE");
+        EXPECT_NE(tk::testing::cursorAt(w, 100, 100), "SIZEWE");
         tk::testing::pointerPress(w, 247, 100);
         tk::testing::pointerMove(w, 145, 120);  // d = 145 - 245 = -100
         EXPECT_EQ(rect(w, kHelpTree), (std::vector<int>{10, 5, 135, 330}));

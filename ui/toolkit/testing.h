@@ -155,8 +155,7 @@ std::vector<std::uint32_t> screenBlock(Window window, int x, int y, int width, i
 void pointerPress(Window window, int x, int y);
 void pointerMove(Window window, int x, int y);
 void pointerRelease(Window window, int x, int y);
-// The pointer shape shown at a client point: "ARROW", "SIZEWE", "IBEAM", "HAND", "WAIT" or "OTHER".
-std::string pointerShapeAt(Window window, int x, int y);
+// The pointer shape shown at a client point: cursorAt, below.
 // A right click at a client point, as the user makes it (context menus and NM_RCLICK follow).
 void rightClick(Window window, int x, int y);
 // The middle of a tree item as drawn now, in the window's client pixels (-1, -1 when it is not shown).
@@ -198,8 +197,8 @@ bool grabWindow(Window window, const std::string& pngPath);
 // Every address handed to the desktop in scripted mode, in order; nothing was started for them.
 using DesktopOpen = detail::DesktopOpenRecord;  // target, mode, busyPointer (the hourglass showed)
 const std::vector<DesktopOpen>& desktopOpens();
-// The pointer the window shows over a client point: "ARROW", "HAND", "WAIT", "IBEAM", "SIZEWE", or the
-// resource name set for the control there.
+// The pointer the window shows over a client point: "ARROW", "HAND", "WAIT", "IBEAM", "SIZEWE", "OTHER",
+// or the resource name set for the control there.
 std::string cursorAt(Window window, int x, int y);
 
 }  // namespace tk::testing

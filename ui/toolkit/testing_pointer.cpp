@@ -67,20 +67,6 @@ void pointerRelease(Window window, int x, int y) {
     pump();
 }
 
-std::string pointerShapeAt(Window window, int x, int y) {
-    QPoint local;
-    QWidget* w = widgetAt(window, x, y, local);
-    if (!w) return {};
-    switch (w->cursor().shape()) {
-    case Qt::ArrowCursor: return "ARROW";
-    case Qt::SizeHorCursor: return "SIZEWE";
-    case Qt::IBeamCursor: return "IBEAM";
-    case Qt::PointingHandCursor: return "HAND";
-    case Qt::WaitCursor: return "WAIT";
-    default: return "OTHER";
-    }
-}
-
 void rightClick(Window window, int x, int y) {
     QPoint local;
     QWidget* w = widgetAt(window, x, y, local);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "base/ansi.h"
 #include "ui/toolkit/input_blocking.h"
 #include "ui/toolkit/list_model.h"
 #include "ui/toolkit/messages.h"
@@ -189,7 +190,7 @@ void CompactStyle::drawControl(ControlElement element, const QStyleOption* optio
 QString StatusBarWidget::shownText() const {
     QStringList texts;
     for (const StatusPart& part : control_->parts)
-        if (QString t = toQt(part.text).trimmed(); !t.isEmpty()) texts << t;
+        if (const std::string_view t = trimBlanksView(part.text); !t.empty()) texts << toQt(t);
     return texts.join(' ');
 }
 
