@@ -451,6 +451,7 @@ char* fastTextLine(char* out, const RowTexts& x, const RegisterLayout& layout) {
     // Dates and money texts are ASCII by their making; names and the list texts may be anything.
     auto place = [&](std::string_view text, std::size_t column, std::size_t width, bool right, bool ascii)
         __attribute__((always_inline)) {
+        if (text.empty()) return;  // an empty view may hold no pointer, which memcpy must not get
         if (text.size() > width) text = text.substr(0, width);
         char* at = out + static_cast<std::ptrdiff_t>(column + (right ? width - text.size() : 0)) + shift;
         if (ascii || isAscii(text)) {
