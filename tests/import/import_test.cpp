@@ -11,6 +11,7 @@
 #include "import/import_rules.h"
 #include "import/statement.h"
 #include "ledger/ledger.h"
+#include "tests/support/run_command.h"
 
 namespace {
 
@@ -332,21 +333,9 @@ TEST(ImportSigns, CreditCardFlagFlipsAndAnOutwardSuggestionStaysOutward) {
               "20260102|Income|100.00|Corner Market|Credit card|\n");  // a refund: not the groceries of its name
 }
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-};
-
-CliRun cli(const std::string& args) {
-    CliRun r;
-    FILE* p = popen((std::string(PURSELY_CLI) + " " + args + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+// The command line program with its standard error too.
+CommandResult cli(const std::string& args) {
+    return runCommand(std::string(PURSELY_CLI) + " " + args + " 2>&1");
 }
 
 class ImportCli : public ::testing::Test {
@@ -369,30 +358,31 @@ class ImportCli : public ::testing::Test {
 TEST_F(ImportCli, SavesOnceAndRefusesDamageWithoutWriting) {
     const std::string base = fileText(budget);
     const std::string qif = kFixtures + "/bank.qif", csv = kFixtures + "/comma.csv";
-    CliRun r = cli("import " + budget + " " + qif + " " + csv + " --dry-run");
-    EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("would add 10 transactions (3 without a category)"), std::string::npos) << r.out;
+    CommandResult r = cli("import " + budget + " " + qif + " " + csv + " --dry-run");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("would add 10 transactions (3 without a category)"), std::string::npos) << r.output;
     EXPECT_EQ(fileText(budget), base);
 
     r = cli("import " + budget + " " + qif + " " + csv + " --out " + dir + "/out.bgt");
-    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(fileText(budget), base);
     r = cli("import " + budget + " " + qif + " " + csv);
-    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(fileText(budget), fileText(dir + "/out.bgt"));
     EXPECT_EQ(cli("check " + budget).status, 0);
     r = cli("import " + budget + " " + qif + " " + csv);
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("added 0 transactions (0 without a category), skipped 10"), std::string::npos) << r.out;
+    EXPECT_NE(r.output.find("added 0 transactions (0 without a category), skipped 10"), std::string::npos) << r.output;
 
     const std::string saved = fileText(budget);
     const std::string bad =
         write("bad.csv", "Date,Name,Amount\n2026-05-01,Shop,-3\n2026-05-32,Shop,-4\n2026-05-02,X,4a\n");
     r = cli("import " + budget + " " + bad);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("refused " + bad + ":3: the date \"2026-05-32\" is not a date"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("refused " + bad + ":4: the amount \"4a\" is not a number"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("nothing was saved"), std::string::npos);
+    EXPECT_NE(r.output.find("refused " + bad + ":3: the date \"2026-05-32\" is not a date"), std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("refused " + bad + ":4: the amount \"4a\" is not a number"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("nothing was saved"), std::string::npos);
     EXPECT_EQ(fileText(budget), saved);
 
     EXPECT_EQ(cli("import " + budget + " " + dir).status, 2);  // a folder
@@ -409,26 +399,26 @@ TEST_F(ImportCli, RulesFileGuidesCategoriesAndItsFaultsStopTheSave) {
     const std::string base = fileText(budget);
     const std::string csv = kFixtures + "/comma.csv";
     const std::string rules = write("rules.txt", "hardware -> Household goods\n");
-    CliRun r = cli("import " + budget + " " + csv + " --rules " + rules);
-    EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("Hardware store                           None         Household goods"), std::string::npos)
-        << r.out;
-    EXPECT_NE(r.out.find("added 4 transactions (2 without a category)"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("saved " + budget), std::string::npos) << r.out;
+    CommandResult r = cli("import " + budget + " " + csv + " --rules " + rules);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("Hardware store                           None         Household goods"), std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("added 4 transactions (2 without a category)"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("saved " + budget), std::string::npos) << r.output;
     EXPECT_NE(fileText(budget), base);
 
     std::ofstream(budget, std::ios::binary) << base;
     const std::string bad = write("bad.txt", "pizza -> Nowhere\n");
     r = cli("import " + budget + " " + csv + " --rules " + bad);
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_NE(r.out.find("refused " + bad + ":1: the ledger has no category named \"Nowhere\""), std::string::npos)
-        << r.out;
-    EXPECT_NE(r.out.find("nothing was saved"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("refused " + bad + ":1: the ledger has no category named \"Nowhere\""), std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("nothing was saved"), std::string::npos) << r.output;
     EXPECT_EQ(fileText(budget), base);
 
     r = cli("import " + budget + " " + csv + " --rules " + dir + "/missing.txt");
-    EXPECT_EQ(r.status, 2) << r.out;
-    EXPECT_NE(r.out.find("cannot read the rules " + dir + "/missing.txt"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("cannot read the rules " + dir + "/missing.txt"), std::string::npos) << r.output;
     EXPECT_EQ(fileText(budget), base);
 }
 

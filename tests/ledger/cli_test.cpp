@@ -11,25 +11,13 @@
 #include "ledger_fixtures.h"
 #include "tests/support/files.h"
 #include "tools/budget_generator.h"
+#include "tests/support/run_command.h"
 
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out;
-};
-
-CliRun run(const std::string& args) {
-    const std::string command = std::string(PURSELY_CLI) + " " + args + " 2>/dev/null";
-    CliRun r{-1, ""};
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+// The command line program's standard output (what it says on standard error is not checked here).
+CommandResult run(const std::string& args) {
+    return runCommand(std::string(PURSELY_CLI) + " " + args + " 2>/dev/null");
 }
 
 class Cli : public ::testing::Test {
@@ -41,13 +29,13 @@ class Cli : public ::testing::Test {
 
 TEST_F(Cli, CheckExitCodes) {
     EXPECT_EQ(run("check " + write("ok.bgt", kLunchFile)).status, 0);
-    const CliRun damaged = run("check " + write("bad.bgt",
-                                                "\"1.11\"\r\n1,0\r\n\"A\",1,0,0,0,0\r\n1\r\n1,\"X\",1,1,1,5\r\n"
-                                                "7,1\r\n1,1\r\n1,1\r\n1,1\r\n1,1\r\n"));
+    const CommandResult damaged = run("check " + write("bad.bgt",
+                                                       "\"1.11\"\r\n1,0\r\n\"A\",1,0,0,0,0\r\n1\r\n1,\"X\",1,1,1,5\r\n"
+                                                       "7,1\r\n1,1\r\n1,1\r\n1,1\r\n1,1\r\n"));
     EXPECT_EQ(damaged.status, 1);
-    EXPECT_NE(damaged.out.find("split 1: the category id 7"), std::string::npos) << damaged.out;
-    EXPECT_NE(damaged.out.find("were dropped"), std::string::npos) << damaged.out;
-    EXPECT_EQ(std::count(damaged.out.begin(), damaged.out.end(), '\n'), 2);
+    EXPECT_NE(damaged.output.find("split 1: the category id 7"), std::string::npos) << damaged.output;
+    EXPECT_NE(damaged.output.find("were dropped"), std::string::npos) << damaged.output;
+    EXPECT_EQ(std::count(damaged.output.begin(), damaged.output.end(), '\n'), 2);
     EXPECT_EQ(run("check " + folder + "/missing.bgt").status, 2);
     EXPECT_EQ(run("check " + folder).status, 2);
     EXPECT_EQ(run("check").status, 2);
@@ -101,12 +89,12 @@ TEST_F(Cli, BackupsAndRestore) {
     }
     const std::string target = folder + "/budget.bgt";
     for (const std::string& in : inputs) ASSERT_EQ(run("save " + in + " " + target).status, 0);
-    const CliRun list = run("backups " + target);
+    const CommandResult list = run("backups " + target);
     EXPECT_EQ(list.status, 0);
-    ASSERT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 2) << list.out;
+    ASSERT_EQ(std::count(list.output.begin(), list.output.end(), '\n'), 2) << list.output;
     // Newest first: version 1, then version 0, each with its size and its transactions.
-    const std::string newest = list.out.substr(0, list.out.find('\n'));
-    const std::string oldest = list.out.substr(list.out.find('\n') + 1);
+    const std::string newest = list.output.substr(0, list.output.find('\n'));
+    const std::string oldest = list.output.substr(list.output.find('\n') + 1);
     EXPECT_NE(newest.find(std::to_string(versions[1].size()) + " bytes  2 transactions  .budget.bgt."),
               std::string::npos)
         << newest;
@@ -114,25 +102,25 @@ TEST_F(Cli, BackupsAndRestore) {
     const std::string oldestName = oldest.substr(oldest.rfind(' ') + 1, oldest.size() - oldest.rfind(' ') - 2);
     EXPECT_EQ(readFile(folder + "/" + oldestName), versions[0]);
 
-    const CliRun restored = run("restore " + target + " " + oldestName);
-    EXPECT_EQ(restored.status, 0) << restored.out;
+    const CommandResult restored = run("restore " + target + " " + oldestName);
+    EXPECT_EQ(restored.status, 0) << restored.output;
     EXPECT_EQ(readFile(target), versions[0]);
-    const CliRun after = run("backups " + target);
-    EXPECT_EQ(std::count(after.out.begin(), after.out.end(), '\n'), 3) << after.out;
-    EXPECT_NE(after.out.find("3 transactions"), std::string::npos) << after.out;  // the file it replaced
+    const CommandResult after = run("backups " + target);
+    EXPECT_EQ(std::count(after.output.begin(), after.output.end(), '\n'), 3) << after.output;
+    EXPECT_NE(after.output.find("3 transactions"), std::string::npos) << after.output;  // the file it replaced
     EXPECT_EQ(run("restore " + target + " .budget.bgt.nothing.bak").status, 2);
     EXPECT_EQ(run("restore " + target + " " + inputs[1]).status, 2);  // a file, but no backup of this one
     EXPECT_EQ(run("backups " + folder + "/missing/budget.bgt").status, 2);
 }
 
 TEST_F(Cli, ExportAndVersion) {
-    const CliRun csv = run("export " + write("ok.bgt", kLunchFile));
+    const CommandResult csv = run("export " + write("ok.bgt", kLunchFile));
     EXPECT_EQ(csv.status, 0);
-    EXPECT_NE(csv.out.find("\r\n2024-03-15,Lunch,12.50,Expense,Cash,Food,12.50,,,,,,\r\n"), std::string::npos)
-        << csv.out;
-    const CliRun v = run("--version");
+    EXPECT_NE(csv.output.find("\r\n2024-03-15,Lunch,12.50,Expense,Cash,Food,12.50,,,,,,\r\n"), std::string::npos)
+        << csv.output;
+    const CommandResult v = run("--version");
     EXPECT_EQ(v.status, 0);
-    EXPECT_EQ(v.out, "Pursely 1.11\n");  // as pursely --version answers
+    EXPECT_EQ(v.output, "Pursely 1.11\n");  // as pursely --version answers
     EXPECT_EQ(run("--help").status, 0);
 }
 
