@@ -33,16 +33,20 @@ std::string isoDateText(std::int32_t d) {
     return y + "-" + std::string(buf, 2) + "-" + std::string(buf + 2, 2);
 }
 
-std::string ledgerCsv(const LedgerState& st) {
-    std::string out = "Date,Name,Amount,Kind,Paid by";
-    for (int j = 1; j <= 4; ++j) out += ",Category " + std::to_string(j) + ",Amount " + std::to_string(j);
-    out += "\r\n";
+std::vector<int> oldestFirstOrder(const LedgerState& st) {
     const int count = std::min(st.transactionCount, st.transactions.size());
     std::vector<int> order(static_cast<std::size_t>(std::max(count, 0)));
     std::iota(order.begin(), order.end(), 1);
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return st.transactions(a).date < st.transactions(b).date; });
-    for (int i : order) {
+    return order;
+}
+
+std::string ledgerCsv(const LedgerState& st) {
+    std::string out = "Date,Name,Amount,Kind,Paid by";
+    for (int j = 1; j <= 4; ++j) out += ",Category " + std::to_string(j) + ",Amount " + std::to_string(j);
+    out += "\r\n";
+    for (int i : oldestFirstOrder(st)) {
         const TransactionRecord& t = st.transactions(i);
         out += isoDateText(t.date);
         out += ',';

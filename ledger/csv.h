@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ledger/ledger.h"
 
@@ -12,5 +13,7 @@
 void appendCsvField(std::string& out, std::string_view ansi);
 // A date as YYYY-MM-DD; a date that is no calendar date as its digits.
 std::string isoDateText(std::int32_t date);
+// The transactions' positions by date, oldest first and in file order within a day, as both exports list them.
+std::vector<int> oldestFirstOrder(const LedgerState& state);
 // One header line, then one line per transaction in date order (oldest first, file order within a day).
 std::string ledgerCsv(const LedgerState& state);

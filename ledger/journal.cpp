@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <numeric>
 
+#include "ledger/csv.h"
 #include "ledger/strict_check.h"
 
 namespace {
@@ -107,12 +108,7 @@ Journal ledgerJournal(const LedgerState& st) {
         out += "    assets:budget\n\n";
     }
 
-    const int count = std::min(st.transactionCount, st.transactions.size());
-    std::vector<int> order(static_cast<std::size_t>(std::max(count, 0)));
-    std::iota(order.begin(), order.end(), 1);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return st.transactions(a).date < st.transactions(b).date; });
-    for (int i : order) {
+    for (int i : oldestFirstOrder(st)) {
         const TransactionRecord& t = st.transactions(i);
         const std::string which = "Transaction " + std::to_string(i) + " (" + t.name.trimmed() + ")";
         if (!isCalendarDate(t.date)) {
