@@ -17,6 +17,16 @@ inline int usableCores() {
     return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
 }
 
+namespace pieces_detail {
+using PieceCall = void (*)(void* context, int piece) noexcept;
+using OwnCall = void (*)(void* context) noexcept;
+// Runs call(context, p) for p in 0..pieces-1 on helper threads kept from one call to the next, this
+// thread taking pieces as well (after own(ownContext), when given: then `pieces` helpers are asked
+// for); false, having run nothing, when the kept threads are busy with another call (one from a piece
+// or from another thread).
+bool runOnKeptThreads(int pieces, PieceCall call, void* context, OwnCall own = nullptr, void* ownContext = nullptr);
+}  // namespace pieces_detail
+
 // Runs work(piece, begin, end) over consecutive pieces covering 0..n-1, each piece at least minPiece long;
 // returns the number of pieces (piece numbers are 0..pieces-1, in order of begin).
 template <typename Work>
@@ -27,9 +37,15 @@ int forEachPiece(std::size_t n, std::size_t minPiece, Work&& work) {
         work(0, std::size_t{0}, n);
         return 1;
     }
+    const auto begin = [&](int p) { return n * static_cast<std::size_t>(p) / static_cast<std::size_t>(pieces); };
+    auto piece = [&](int p) { work(p, begin(p), begin(p + 1)); };
+    using Piece = decltype(piece);
+    if (pieces_detail::runOnKeptThreads(
+            pieces, [](void* c, int p) noexcept { (*static_cast<Piece*>(c))(p); }, &piece))
+        return pieces;
+    // Else threads of its own.
     std::vector<std::thread> threads;
     threads.reserve(static_cast<std::size_t>(pieces - 1));
-    const auto begin = [&](int p) { return n * static_cast<std::size_t>(p) / static_cast<std::size_t>(pieces); };
     // If a thread cannot start, the calling thread does that piece itself.
     std::vector<int> leftOver;
     for (int p = 1; p < pieces; ++p) {

@@ -23,9 +23,11 @@ bool sameLetters(std::string_view text, std::string_view lowerWord) {
 }  // namespace
 
 bool isAnchorRecord(const TransactionRecord& t) {
-    // Most names start with neither anchor word's letter: no need to trim them.
+    // Most names start with neither anchor word's letter, and few of the rest go on with their 'e': no
+    // need to trim them.
     const char first = t.name.bytes[0];
     if (first != ' ' && first != 'n' && first != 'N' && first != 'b' && first != 'B') return false;
+    if (first != ' ' && t.name.bytes[1] != 'e' && t.name.bytes[1] != 'E') return false;
     return isAnchorName(std::string_view(t.name.bytes.data(), t.name.bytes.size()));
 }
 
@@ -88,6 +90,11 @@ void countBalances(std::span<const double> values, int top, double below, std::s
 }
 
 RunningBalance runningBalance(const LedgerState& state, std::span<const std::int32_t> rows) {
+    return runningBalance(state, rows, nullptr);
+}
+
+RunningBalance runningBalance(const LedgerState& state, std::span<const std::int32_t> rows,
+                              const RowBlockVisit& alsoVisit) {
     const int known = std::min(state.transactionCount, state.transactions.size());
     const TransactionRecord* records = state.transactions.raw().data();
     const std::size_t n = rows.size();
@@ -99,16 +106,21 @@ RunningBalance runningBalance(const LedgerState& state, std::span<const std::int
     freshElements(values, n);
     std::vector<std::size_t> firstAnchor(static_cast<std::size_t>(usableCores()) + 1, n);
     forEachPiece(n, 1 << 16, [&](int piece, std::size_t from, std::size_t to) {
+        constexpr std::size_t kBlock = 2048;  // its records stay in the cache for alsoVisit
         std::size_t anchor = n;
-        for (std::size_t r = from; r < to; ++r) {
-            // Rows newest first visit the records out of array order: fetch the ones just ahead.
-            if (r + 16 < to && rows[r + 16] >= 1 && rows[r + 16] <= known)
-                __builtin_prefetch(&records[rows[r + 16] - 1]);
-            const std::int32_t p = rows[r];
-            if (p < 1 || p > known) continue;
-            const TransactionRecord& t = records[p - 1];
-            values[r] = balanceValue(t);
-            if (anchor == n && isAnchorRecord(t)) anchor = r;
+        for (std::size_t begin = from; begin < to; begin += kBlock) {
+            const std::size_t end = std::min(to, begin + kBlock);
+            for (std::size_t r = begin; r < end; ++r) {
+                // Rows newest first visit the records out of array order: fetch the ones just ahead.
+                if (r + 16 < to && rows[r + 16] >= 1 && rows[r + 16] <= known)
+                    __builtin_prefetch(&records[rows[r + 16] - 1]);
+                const std::int32_t p = rows[r];
+                if (p < 1 || p > known) continue;
+                const TransactionRecord& t = records[p - 1];
+                values[r] = balanceValue(t);
+                if (anchor == n && isAnchorRecord(t)) anchor = r;
+            }
+            if (alsoVisit) alsoVisit(piece, begin, end);
         }
         firstAnchor[static_cast<std::size_t>(piece)] = anchor;
     });

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -46,3 +47,9 @@ struct RunningBalance {
 // Over the ledger: rows are positions in state.transactions in display order, newest first (as the main
 // list's rowToRecord holds them); a position outside the ledger adds nothing and is no anchor.
 RunningBalance runningBalance(const LedgerState& state, std::span<const std::int32_t> rows);
+// The same, calling alsoVisit(piece, from, to) for each block of rows [from, to) as soon as their values are
+// taken, on the thread that took them (pieces run side by side; piece < usableCores()): the records of a
+// block are still in the cache then, for a caller that wants more of them.
+using RowBlockVisit = std::function<void(int piece, std::size_t from, std::size_t to)>;
+RunningBalance runningBalance(const LedgerState& state, std::span<const std::int32_t> rows,
+                              const RowBlockVisit& alsoVisit);

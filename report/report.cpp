@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+
+#include "base/pieces.h"
+#include "report/trimmed_name.h"
 
 namespace {
 
@@ -171,7 +175,6 @@ SummaryReport summaryReport(const LedgerState& state, int year) {
 RegisterReport registerReport(const LedgerState& state, std::int32_t from, std::int32_t to) {
     RegisterReport r;
     r.order = newestFirstOrder(state);
-    r.balance = runningBalance(state, r.order);
     // Newest first: the keys fall along the order, so the rows of a span are one run of it.
     const TransactionRecord* records = state.transactions.raw().data();
     auto key = [&](std::int32_t p) { return static_cast<std::int64_t>(listDateKeyOf(records[p - 1].date)); };
@@ -180,5 +183,43 @@ RegisterReport registerReport(const LedgerState& state, std::int32_t from, std::
     const auto end = std::partition_point(begin, r.order.end(), [&](std::int32_t p) { return key(p) >= from; });
     r.firstRow = static_cast<std::size_t>(begin - r.order.begin());
     r.endRow = static_cast<std::size_t>(end - r.order.begin());
+    // The names and amounts of the rows shown are measured while the balance reads their records; each
+    // piece in its own line of the cache.
+    struct alignas(64) Widest {
+        std::size_t name = 0;
+        double amount = 0, balance = 0;
+        bool negative = false;
+    };
+    std::vector<Widest> pieces(static_cast<std::size_t>(usableCores()));
+    r.balance = runningBalance(state, r.order, [&](int piece, std::size_t b, std::size_t e) {
+        Widest& w = pieces[static_cast<std::size_t>(piece)];
+        for (std::size_t row = std::max(b, r.firstRow); row < std::min(e, r.endRow); ++row) {
+            const TransactionRecord& t = records[r.order[row] - 1];
+            w.amount = std::max(w.amount, std::fabs(static_cast<double>(t.amount)));
+            const NameSpan name = nameSpan(t.name);
+            w.name = std::max(w.name, name.end - name.begin);
+        }
+    });
+    const std::size_t balanced = std::min(r.endRow, r.balance.balances.size());
+    if (balanced > r.firstRow) {
+        forEachPiece(balanced - r.firstRow, 1 << 17, [&](int piece, std::size_t b, std::size_t e) {
+            Widest& w = pieces[static_cast<std::size_t>(piece)];
+            double largest = 0;
+            bool negative = false;
+            for (std::size_t row = r.firstRow + b; row < r.firstRow + e; ++row) {
+                const double v = r.balance.balances[row];
+                largest = std::max(largest, std::fabs(v));
+                negative |= v < 0;
+            }
+            w.balance = largest;
+            w.negative = negative;
+        });
+    }
+    for (const Widest& w : pieces) {
+        r.longestName = std::max(r.longestName, w.name);
+        r.largestAmount = std::max(r.largestAmount, w.amount);
+        r.largestBalance = std::max(r.largestBalance, w.balance);
+        r.negativeBalance |= w.negative;
+    }
     return r;
 }

@@ -74,6 +74,11 @@ struct RegisterReport {
     std::vector<std::int32_t> order;       // positions in state.transactions, newest first (all of them)
     RunningBalance balance;                // over `order`
     std::size_t firstRow = 0, endRow = 0;  // the rows shown: order[firstRow .. endRow)
+    // Over the rows shown, for the widths of the columns: the longest name without its blanks, the largest
+    // amount and balance (magnitudes), and whether a balance is below zero.
+    std::size_t longestName = 0;
+    double largestAmount = 0, largestBalance = 0;
+    bool negativeBalance = false;
 };
 // from and to compare with the dates as the list orders them (YYYYMMDD for every well-formed date).
 RegisterReport registerReport(const LedgerState& state, std::int32_t from = 0, std::int32_t to = 99999999);

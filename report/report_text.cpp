@@ -13,6 +13,7 @@
 
 #include "base/pieces.h"
 #include "ledger/csv.h"
+#include "report/trimmed_name.h"
 
 namespace {
 
@@ -327,51 +328,51 @@ struct RowNames {
     }
 };
 
-// A name without its blanks, as trimmedView gives it, found a word at a time: in a word XORed with
-// blanks, the bytes that are not blanks are the ones not zero.
-template <std::size_t N>
-std::string_view trimmedName(const FixedText<N>& name) {
-    static_assert(N % 8 == 0);
-    constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
-    const char* d = name.bytes.data();
-    std::size_t e = N;
-    for (;;) {
-        if (e == 0) return std::string_view(d, 0);
-        std::uint64_t w;
-        std::memcpy(&w, d + e - 8, 8);
-        if (const std::uint64_t x = w ^ kBlanks) {
-            e = e - 8 + static_cast<std::size_t>((63 - __builtin_clzll(x)) / 8) + 1;
-            break;
-        }
-        e -= 8;
-    }
-    std::size_t b = 0;
-    for (;; b += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, d + b, 8);
-        if (const std::uint64_t x = w ^ kBlanks) {
-            b += static_cast<std::size_t>(__builtin_ctzll(x) / 8);
-            break;
-        }
-    }
-    return std::string_view(d + b, e - b);
-}
-
 struct RowTexts {
     char dateBuffer[10], amountBuffer[32], balanceBuffer[32];
     std::string otherDate, otherAmount, otherBalance;
     std::string_view date, name, amount, paid, type, balance;
 };
 
+// Two digits of each number below 100.
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839404142434445464748495"
+    "0515253545556575859606162636465666768697071727374757677787980818283848586878889909192939495969798"
+    "99";
+
+// The digits of v written so that they end just before `end`; the first of them.
+inline char* digitsBefore(char* end, std::uint64_t v) {
+    while (v >= 100) {
+        const std::uint64_t q = v / 100;
+        end -= 2;
+        std::memcpy(end, kPairs + 2 * (v - q * 100), 2);
+        v = q;
+    }
+    if (v >= 10) {
+        end -= 2;
+        std::memcpy(end, kPairs + 2 * v, 2);
+    } else {
+        *--end = static_cast<char>('0' + v);
+    }
+    return end;
+}
+
+// centsText of these cents, ending just before `end`; its first byte.
+inline char* centsBefore(char* end, std::int64_t cents) {
+    const std::uint64_t m = cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
+    end -= 2;
+    std::memcpy(end, kPairs + 2 * (m % 100), 2);
+    *--end = '.';
+    end = digitsBefore(end, m / 100);
+    if (cents < 0) *--end = '-';
+    return end;
+}
+
 void rowTexts(const LedgerState& state, const RowNames& names, const RegisterReport& report, std::size_t r,
               RowTexts& x) {
     const TransactionRecord& t = state.transactions(report.order[r]);
     if (t.date >= 10000000 && t.date <= 99999999) {
         // appendDateText's MM-DD-YYYY of the usual eight digits, two digits at a time.
-        static constexpr char kPairs[] =
-            "00010203040506070809101112131415161718192021222324252627282930313233343536373839404142434445464748495"
-            "0515253545556575859606162636465666768697071727374757677787980818283848586878889909192939495969798"
-            "99";
         const auto pair = [&](int v, char* at) { std::memcpy(at, kPairs + 2 * v, 2); };
         const int d = t.date;
         pair(d / 100 % 100, x.dateBuffer);
@@ -485,127 +486,324 @@ char* fastTextLine(char* out, const RowTexts& x, const RegisterLayout& layout) {
     return p;
 }
 
-// The rows shown, formatted a chunk at a time on helper threads into buffers that are used again, while
-// this thread hands the finished chunks to the sink in order (so the writing overlaps the formatting);
-// false as soon as the sink fails. A helper that cannot start leaves its chunks to this thread.
+// A list text cut to its column and padded with blanks to 16 bytes, to be copied whole.
+struct TextBlock {
+    char bytes[16];
+    unsigned char size = 0;    // the cut text's bytes
+    unsigned char length = 0;  // without the blanks at its end
+    bool plain = false;        // ASCII and no longer than the block
+};
+TextBlock textBlock(std::string_view text, std::size_t width) {
+    TextBlock b;
+    std::memset(b.bytes, ' ', sizeof b.bytes);
+    const std::string_view cut = text.substr(0, std::min(width, text.size()));
+    b.plain = cut.size() <= sizeof b.bytes && isAscii(cut);
+    if (!b.plain) return b;
+    std::memcpy(b.bytes, cut.data(), cut.size());
+    b.size = static_cast<unsigned char>(cut.size());
+    b.length = static_cast<unsigned char>(trimTrailingBlanks(cut).size());
+    return b;
+}
+
+// What a thread formatting rows keeps from one row to the next: its texts for the slow way, and the
+// texts of the last date (days hold several rows).
+struct RowState {
+    RowTexts x;
+    std::int32_t date = -1;
+    char dateText[16];  // MM-DD-YYYY, then blanks
+    char isoText[16];   // YYYY-MM-DD, then blanks
+    void setDate(std::int32_t d) {
+        date = d;
+        std::memset(dateText, ' ', sizeof dateText);
+        std::memcpy(dateText, kPairs + 2 * (d / 100 % 100), 2);
+        dateText[2] = '-';
+        std::memcpy(dateText + 3, kPairs + 2 * (d % 100), 2);
+        dateText[5] = '-';
+        std::memcpy(dateText + 6, kPairs + 2 * (d / 1000000), 2);
+        std::memcpy(dateText + 8, kPairs + 2 * (d / 10000 % 100), 2);
+        std::memcpy(isoText, dateText + 6, 4);
+        isoText[4] = '-';
+        std::memcpy(isoText + 5, dateText, 2);
+        isoText[7] = '-';
+        std::memcpy(isoText + 8, dateText + 3, 2);
+        std::memset(isoText + 10, ' ', 6);
+    }
+};
+
+// Where the register's columns fall in a line.
+struct TextColumns {
+    std::size_t nameWidth, amountEnd, paid, type, total;
+    explicit TextColumns(const RegisterLayout& layout)
+        : nameWidth(static_cast<std::size_t>(layout.nameWidth)),
+          amountEnd(kDateWidth + 1 + nameWidth + 1 + static_cast<std::size_t>(layout.amountWidth)),
+          paid(amountEnd + 2),
+          type(paid + kPaidWidth + 2),
+          total(type + kTypeWidth + 2 + static_cast<std::size_t>(layout.balanceWidth)) {}
+};
+
+// centsOf for a balance, its usual case inline: a fraction of a cent clear of a half needs no more care.
+inline std::optional<std::int64_t> balanceCents(double value) {
+    const double cents = std::fabs(value) * 100.0;
+    if (cents < 1e15) {  // also false for a value that is not a number
+        const auto whole = static_cast<std::int64_t>(cents);
+        const double fraction = cents - static_cast<double>(whole);
+        if (std::fabs(fraction - 0.5) > 1e-6) {
+            const std::int64_t c = whole + (fraction >= 0.5 ? 1 : 0);
+            return value < 0 ? -c : c;
+        }
+    }
+    return centsOf(value);
+}
+
+// The usual text row, made straight from the record: a fill of blanks, then each text copied to its
+// place whole (a name's 40 bytes, a list text's 16, the blanks of each spilling over what is written
+// after it). Nothing when the row is not the usual kind (a text past ASCII or past its column, a date or
+// an amount of another form): fastTextLine makes those. The caller makes room for kLineFill + 1 bytes.
+char* plainTextLine(char* out, const TransactionRecord& t, const double* balance, const TextColumns& c,
+                    const std::array<TextBlock, 256>& paid, const std::array<TextBlock, 256>& type, RowState& s) {
+    if (t.date < 10000000 || t.date > 99999999) return nullptr;
+    const NameSpan name = nameSpan(t.name);
+    if (!name.ascii || name.end - name.begin > c.nameWidth) return nullptr;
+    const std::optional<std::int64_t> amount = centsOf(t.amount);
+    const TextBlock& p = paid[t.payment];
+    const TextBlock& k = type[t.kind];
+    if (!amount || !p.plain || !k.plain) return nullptr;
+    std::optional<std::int64_t> shown;
+    if (balance && !(shown = balanceCents(*balance))) return nullptr;
+    std::memset(out, ' ', kLineFill);
+    if (t.date != s.date) s.setDate(t.date);
+    std::memcpy(out, s.dateText, 16);
+    char* const at = out + kDateWidth + 1;
+    if (name.begin == 0)
+        std::memcpy(at, t.name.bytes.data(), 40);  // past the name's end only blanks
+    else
+        std::memcpy(at, t.name.bytes.data() + name.begin, name.end - name.begin);
+    if (static_cast<std::size_t>(out + c.amountEnd - centsBefore(out + c.amountEnd, *amount)) >
+        c.amountEnd - c.nameWidth - kDateWidth - 2)
+        return nullptr;
+    std::memcpy(out + c.paid, p.bytes, 16);
+    std::memcpy(out + c.type, k.bytes, 16);
+    char* end;
+    if (shown) {
+        end = out + c.total;
+        if (static_cast<std::size_t>(end - centsBefore(end, *shown)) > c.total - c.type - kTypeWidth - 2)
+            return nullptr;
+    } else {
+        end = out + (k.length ? c.type + k.length : p.length ? c.paid + p.length : c.amountEnd);
+    }
+    *end++ = '\n';
+    return end;
+}
+
+// The usual CSV row the same way: nothing when a name needs quotes, the formula guard or UTF-8, or a
+// date is no calendar date.
+char* plainCsvLine(char* out, const TransactionRecord& t, const double* balance, const std::array<TextBlock, 256>& paid,
+                   const std::array<TextBlock, 256>& type, RowState& s) {
+    const std::int32_t d = t.date;
+    if (d < 10000000 || d > 99999999 || d % 100 < 1 || d % 100 > 31 || d / 100 % 100 < 1 || d / 100 % 100 > 12)
+        return nullptr;
+    const NameSpan name = nameSpan(t.name);
+    if (!name.ascii) return nullptr;
+    const char* const text = t.name.bytes.data() + name.begin;
+    const std::size_t length = name.end - name.begin;
+    if (length > 0) {
+        if (std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos) return nullptr;
+        for (std::size_t i = 0; i < length; ++i)
+            if (text[i] == ',' || text[i] == '"' || text[i] == '\r' || text[i] == '\n') return nullptr;
+    }
+    const std::optional<std::int64_t> amount = centsOf(t.amount);
+    const TextBlock& p = paid[t.payment];
+    const TextBlock& k = type[t.kind];
+    if (!amount || !p.plain || !k.plain) return nullptr;
+    std::optional<std::int64_t> shown;
+    if (balance && !(shown = balanceCents(*balance))) return nullptr;
+    if (d != s.date) s.setDate(d);
+    char* o = out;
+    std::memcpy(o, s.isoText, 16);
+    o[10] = ',';
+    o += 11;
+    if (name.begin == 0)
+        std::memcpy(o, text, 40);
+    else
+        std::memcpy(o, text, length);
+    o += length;
+    *o++ = ',';
+    char digits[48];
+    const char* first = centsBefore(digits + 24, *amount);
+    std::memcpy(o, first, 24);
+    o += digits + 24 - first;
+    *o++ = ',';
+    std::memcpy(o, p.bytes, 16);
+    o += p.size;
+    *o++ = ',';
+    std::memcpy(o, k.bytes, 16);
+    o += k.size;
+    *o++ = ',';
+    if (shown) {
+        first = centsBefore(digits + 24, *shown);
+        std::memcpy(o, first, 24);
+        o += digits + 24 - first;
+    }
+    *o++ = '\r';
+    *o++ = '\n';
+    return o;
+}
+
+// Any CSV row, the slow way.
+char* csvLine(char* p, const LedgerState& state, const RowNames& names, const RegisterReport& report, std::size_t r,
+              RowTexts& x) {
+    rowTexts(state, names, report, r, x);
+    LineWriter w{p, false};
+    const std::int32_t date = state.transactions(report.order[r]).date;
+    if (date >= 10000000 && date <= 99999999 && date % 100 >= 1 && date % 100 <= 31 && date / 100 % 100 >= 1 &&
+        date / 100 % 100 <= 12) {
+        // YYYY-MM-DD from the MM-DD-YYYY text of a calendar date.
+        const char iso[10] = {x.date[6], x.date[7], x.date[8], x.date[9], '-',
+                              x.date[0], x.date[1], '-',       x.date[3], x.date[4]};
+        w.put(std::string_view(iso, 10));
+    } else {
+        w.put(isoDateText(date));
+    }
+    *w.p++ = ',';
+    // Most names need neither quotes nor the formula guard, nor more than ASCII.
+    bool plain = !x.name.empty() && std::string_view("=+-@\t\r").find(x.name[0]) == std::string_view::npos;
+    for (char c : x.name)
+        plain &= static_cast<unsigned char>(c) < 0x80 && c != ',' && c != '"' && c != '\r' && c != '\n';
+    if (plain || x.name.empty()) {
+        w.put(x.name);
+    } else {
+        std::string name;
+        appendCsvField(name, x.name);
+        w.put(name);
+    }
+    for (std::string_view cell : {x.amount, x.paid, x.type, x.balance}) {
+        *w.p++ = ',';
+        w.put(cell);
+    }
+    *w.p++ = '\r';
+    *w.p++ = '\n';
+    return w.p;
+}
+
+// The rows shown, formatted a chunk at a time into buffers that are used again, on this thread and on
+// a helper for each further core, while this thread hands the finished chunks to the sink in order (and
+// formats one itself whenever the next to write is not ready). False as soon as the sink fails. A helper
+// that cannot start leaves its chunks to the others.
 template <class Line>
 bool formatRows(const LedgerState& state, const RegisterReport& report, std::size_t lineBytes, Line&& line,
                 const RegisterSink& sink) {
-    constexpr std::size_t kChunk = 8192;
+    constexpr std::size_t kChunk = 4096;
+    constexpr std::size_t kFree = SIZE_MAX;
     const std::size_t rows = report.endRow > report.firstRow ? report.endRow - report.firstRow : 0;
     const std::size_t chunks = (rows + kChunk - 1) / kChunk;
     const std::size_t helpers =
-        std::min<std::size_t>({static_cast<std::size_t>(std::max(usableCores() - 1, 0)), 4, chunks / 2});
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(usableCores() - 1, 0)), chunks / 2);
     struct Slot {
         std::unique_ptr<char[]> bytes;  // not filled in advance: only the pages written are ever touched
         std::size_t size = 0;
-        std::size_t chunk = SIZE_MAX;  // the chunk it holds, ready to write; SIZE_MAX when free
+        std::size_t chunk = kFree;  // the chunk it is given to
+        bool ready = false;         // that chunk is formatted
+        std::condition_variable freed;
     };
-    // Two slots a helper, chunk c in slot c % slots: helper w formats chunks w, w + helpers, ...
-    const std::size_t slotCount = std::max<std::size_t>(2 * helpers, 1);
-    std::vector<Slot> slots(slotCount);
+    // Chunk c goes to slot c % slotCount, once chunk c - slotCount is written: two a thread, so that
+    // none waits on the writing.
+    const std::size_t slotCount = 2 * (helpers + 1);
+    const std::unique_ptr<Slot[]> slots(new Slot[slotCount]);
     auto format = [&](std::size_t c, Slot& slot) {
         if (!slot.bytes) slot.bytes.reset(new char[kChunk * lineBytes]);
         char* const begin = slot.bytes.get();
         char* p = begin;
-        RowTexts x;
+        RowState s;
         const std::size_t from = report.firstRow + c * kChunk, to = std::min(report.endRow, from + kChunk);
         for (std::size_t r = from; r < to; ++r) {
             if (r + 16 < to) __builtin_prefetch(&state.transactions(report.order[r + 16]));
-            p = line(p, r, x);
+            p = line(p, r, s);
         }
         slot.size = static_cast<std::size_t>(p - begin);
     };
-    if (helpers == 0) {
-        for (std::size_t c = 0; c < chunks; ++c) {
-            format(c, slots[0]);
-            if (!sink(std::string_view(slots[0].bytes.get(), slots[0].size))) return false;
-        }
-        return true;
-    }
     std::mutex mutex;
-    std::condition_variable ready, freed;
+    std::condition_variable written;  // the next chunk to write is ready
+    std::size_t nextClaim = 0, nextWrite = 0;
     bool stop = false;
+    auto help = [&] {
+        std::unique_lock lock(mutex);
+        while (!stop && nextClaim < chunks) {
+            const std::size_t c = nextClaim++;
+            Slot& slot = slots[c % slotCount];
+            // Its turn comes when the chunk before it in this slot is written.
+            slot.freed.wait(lock, [&] { return stop || c < nextWrite + slotCount; });
+            if (stop) return;
+            slot.chunk = c;
+            slot.ready = false;
+            lock.unlock();
+            format(c, slot);
+            lock.lock();
+            slot.ready = true;
+            if (c == nextWrite) written.notify_one();
+        }
+    };
+    bool ok = true;
+    auto writeInOrder = [&] {
+        std::unique_lock lock(mutex);
+        while (nextWrite < chunks) {
+            Slot& slot = slots[nextWrite % slotCount];
+            if (slot.chunk == nextWrite && slot.ready) {
+                lock.unlock();
+                ok = sink(std::string_view(slot.bytes.get(), slot.size));
+                lock.lock();
+                slot.chunk = kFree;
+                ++nextWrite;
+                slot.freed.notify_all();
+                if (!ok) break;
+                continue;
+            }
+            Slot& free = slots[nextClaim % slotCount];
+            if (nextClaim < chunks && nextClaim < nextWrite + slotCount) {
+                const std::size_t c = nextClaim++;
+                free.chunk = c;
+                free.ready = false;
+                lock.unlock();
+                format(c, free);
+                lock.lock();
+                free.ready = true;
+                continue;
+            }
+            written.wait(lock);
+        }
+        stop = true;
+        for (std::size_t k = 0; k < slotCount; ++k) slots[k].freed.notify_all();
+    };
+    if (helpers == 0) {
+        writeInOrder();
+        return ok;
+    }
+    // The helpers kept from the passes before, else threads of its own.
+    using Help = decltype(help);
+    using Write = decltype(writeInOrder);
+    if (pieces_detail::runOnKeptThreads(
+            static_cast<int>(helpers), [](void* h, int) noexcept { (*static_cast<Help*>(h))(); }, &help,
+            [](void* w) noexcept { (*static_cast<Write*>(w))(); }, &writeInOrder))
+        return ok;
     std::vector<std::thread> threads;
-    std::vector<char> started(helpers, 0);
+    threads.reserve(helpers);
     for (std::size_t w = 0; w < helpers; ++w) {
         try {
-            threads.emplace_back([&, w] {
-                for (std::size_t c = w; c < chunks; c += helpers) {
-                    Slot& slot = slots[c % slotCount];
-                    {
-                        std::unique_lock lock(mutex);
-                        freed.wait(lock, [&] { return stop || slot.chunk == SIZE_MAX; });
-                        if (stop) return;
-                    }
-                    format(c, slot);
-                    {
-                        std::lock_guard lock(mutex);
-                        slot.chunk = c;
-                    }
-                    ready.notify_all();
-                }
-            });
-            started[w] = 1;
+            threads.emplace_back(help);
         } catch (...) {
+            break;
         }
     }
-    bool ok = true;
-    for (std::size_t c = 0; c < chunks && ok; ++c) {
-        Slot& slot = slots[c % slotCount];
-        if (!started[c % helpers]) {
-            format(c, slot);  // its helper never started: the slot is this thread's alone
-        } else {
-            std::unique_lock lock(mutex);
-            ready.wait(lock, [&] { return slot.chunk == c; });
-        }
-        ok = sink(std::string_view(slot.bytes.get(), slot.size));
-        {
-            std::lock_guard lock(mutex);
-            slot.chunk = SIZE_MAX;
-            stop = !ok;
-        }
-        freed.notify_all();
-    }
+    writeInOrder();
     for (std::thread& t : threads) t.join();
     return ok;
 }
-
 }  // namespace
 
-RegisterLayout registerLayout(const LedgerState& state, const RegisterReport& report) {
+RegisterLayout registerLayout(const LedgerState&, const RegisterReport& report) {
     RegisterLayout layout;
-    struct Widest {
-        std::size_t name = 0;
-        double amount = 0, balance = 0;
-        bool negative = false;
-    };
-    std::vector<Widest> pieces(static_cast<std::size_t>(usableCores()));
-    forEachPiece(report.endRow - report.firstRow, 1 << 16, [&](int k, std::size_t from, std::size_t to) {
-        // Counted in locals: pieces side by side in one array would share cache lines.
-        Widest w;
-        for (std::size_t r = report.firstRow + from; r < report.firstRow + to; ++r) {
-            if (r + 16 < report.endRow) __builtin_prefetch(&state.transactions(report.order[r + 16]));
-            const TransactionRecord& t = state.transactions(report.order[r]);
-            w.amount = std::max(w.amount, std::fabs(static_cast<double>(t.amount)));
-            w.name = std::max(w.name, trimmedName(t.name).size());
-            if (r < report.balance.balances.size()) {
-                const double b = report.balance.balances[r];
-                w.balance = std::max(w.balance, std::fabs(b));
-                w.negative |= b < 0;
-            }
-        }
-        pieces[static_cast<std::size_t>(k)] = w;
-    });
-    std::size_t name = 0;
-    double maxAmount = 0, maxBalance = 0;
-    bool negativeBalance = false;
-    for (const Widest& w : pieces) {
-        name = std::max(name, w.name);
-        maxAmount = std::max(maxAmount, w.amount);
-        maxBalance = std::max(maxBalance, w.balance);
-        negativeBalance |= w.negative;
-    }
+    const std::size_t name = report.longestName;
+    const double maxAmount = report.largestAmount, maxBalance = report.largestBalance;
+    const bool negativeBalance = report.negativeBalance;
     // The widest text belongs to the largest magnitude; amounts may carry a sign too.
     layout.amountWidth = std::max<int>(6, static_cast<int>(moneyText(maxAmount).size() + 1));
     layout.balanceWidth = std::max<int>(7, static_cast<int>(moneyText(maxBalance).size() + (negativeBalance ? 1 : 0)));
@@ -638,55 +836,47 @@ std::string registerLine(const LedgerState& state, const RegisterReport& report,
 bool writeRegister(const LedgerState& state, const RegisterReport& report, bool csv, const RegisterSink& sink) {
     const RowNames names(state);
     const RegisterLayout layout = registerLayout(state, report);
+    const std::size_t balances = report.balance.balances.size();
     if (csv) {
         if (!sink("Date,Transaction,Amount,Paid by,Type,Balance\r\n")) return false;
         // A name quoted in UTF-8 takes at most six bytes a character; the numbers as wide as the widest.
         const auto csvBytes = static_cast<std::size_t>(40 * 6 + 96 + layout.amountWidth + layout.balanceWidth);
+        std::array<TextBlock, 256> paid, type;
+        for (std::size_t k = 0; k < 256; ++k) {
+            paid[k] = textBlock(names.payments[k], SIZE_MAX);
+            type[k] = textBlock(names.kinds[k], SIZE_MAX);
+        }
         return formatRows(
             state, report, csvBytes,
-            [&](char* p, std::size_t r, RowTexts& x) {
-                rowTexts(state, names, report, r, x);
-                LineWriter w{p, false};
-                const std::int32_t date = state.transactions(report.order[r]).date;
-                if (date >= 10000000 && date <= 99999999 && date % 100 >= 1 && date % 100 <= 31 &&
-                    date / 100 % 100 >= 1 && date / 100 % 100 <= 12) {
-                    // YYYY-MM-DD from the MM-DD-YYYY text of a calendar date.
-                    const char iso[10] = {x.date[6], x.date[7], x.date[8], x.date[9], '-',
-                                          x.date[0], x.date[1], '-',       x.date[3], x.date[4]};
-                    w.put(std::string_view(iso, 10));
-                } else {
-                    w.put(isoDateText(date));
-                }
-                *w.p++ = ',';
-                // Most names need neither quotes nor the formula guard, nor more than ASCII.
-                bool plain = !x.name.empty() && std::string_view("=+-@\t\r").find(x.name[0]) == std::string_view::npos;
-                for (char c : x.name)
-                    plain &= static_cast<unsigned char>(c) < 0x80 && c != ',' && c != '"' && c != '\r' && c != '\n';
-                if (plain || x.name.empty()) {
-                    w.put(x.name);
-                } else {
-                    std::string name;
-                    appendCsvField(name, x.name);
-                    w.put(name);
-                }
-                for (std::string_view cell : {x.amount, x.paid, x.type, x.balance}) {
-                    *w.p++ = ',';
-                    w.put(cell);
-                }
-                *w.p++ = '\r';
-                *w.p++ = '\n';
-                return w.p;
+            [&](char* p, std::size_t r, RowState& s) {
+                const TransactionRecord& t = state.transactions(report.order[r]);
+                if (char* end = plainCsvLine(p, t, r < balances ? &report.balance.balances[r] : nullptr, paid, type, s))
+                    return end;
+                return csvLine(p, state, names, report, r, s.x);
             },
             sink);
     }
     if (!sink("Register, newest first, with the running balance\n\n" + layout.header + "\n")) return false;
     const std::size_t lineBytes = std::max(
         kLineFill, static_cast<std::size_t>(layout.nameWidth + layout.amountWidth + layout.balanceWidth) * 3 + 96);
+    const TextColumns columns(layout);
+    std::array<TextBlock, 256> paid, type;
+    for (std::size_t k = 0; k < 256; ++k) {
+        paid[k] = textBlock(names.payments[k], kPaidWidth);
+        type[k] = textBlock(names.kinds[k], kTypeWidth);
+    }
+    const bool plain = columns.type + 16 <= kLineFill && columns.total <= kLineFill && kLineFill + 1 <= lineBytes;
     return formatRows(
         state, report, lineBytes,
-        [&](char* p, std::size_t r, RowTexts& x) {
-            rowTexts(state, names, report, r, x);
-            p = fastTextLine(p, x, layout);
+        [&](char* p, std::size_t r, RowState& s) {
+            const TransactionRecord& t = state.transactions(report.order[r]);
+            if (plain) {
+                if (char* end = plainTextLine(p, t, r < balances ? &report.balance.balances[r] : nullptr, columns, paid,
+                                              type, s))
+                    return end;
+            }
+            rowTexts(state, names, report, r, s.x);
+            p = fastTextLine(p, s.x, layout);
             *p++ = '\n';
             return p;
         },
