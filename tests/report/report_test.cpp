@@ -8,6 +8,7 @@
 
 #include "base/ansi.h"
 #include "base/pieces.h"
+#include "ledger/csv.h"
 #include "ledger/running_balance.h"
 #include "report/report.h"
 #include "report/report_text.h"
@@ -330,5 +331,61 @@ TEST(Report, RegisterNamesTrimmed) {
         std::string name(s.transactions(r.order[row]).name.trimmedView().substr(0, width));
         name.resize(width, ' ');
         EXPECT_EQ(registerLine(s, r, layout, row).substr(11, width), name) << "row " << row;
+    }
+}
+
+// The usual rows are made straight from their records and the others one field at a time: both give the
+// lines registerLine makes, and in CSV the fields as the export writes them, for every kind of row
+// (names at either end of their bytes, cut, past ASCII or needing quotes; dates that are no calendar
+// date or too short; amounts past whole cents or below zero; unknown kinds and payments; rows below the
+// anchor), with a name column wider than the names' bytes, narrower, and cut by wide money columns.
+TEST(Report, RegisterRowsOfEveryKindMadeAlike) {
+    const std::vector<std::string> longNames = {"",
+                                                "  lead",
+                                                "trail  ",
+                                                std::string(40, 'x'),
+                                                std::string(39, ' ') + "z",
+                                                "a" + std::string(38, ' ') + "b",
+                                                "Caf\xE9 cr\xE8me",
+                                                "=SUM(A1)",
+                                                "Smith, \"J\"",
+                                                "-minus"};
+    const std::vector<std::string> shortNames = {"Rent", " Gas", "Shop 12", "B", "Bookshop", "+1"};
+    const std::vector<int> dates = {20250101, 20251300, 2020102, 99991231, 10000100, 20250230};
+    const std::vector<float> amounts = {0, 0.005f, 12.345f, -7.5f, 1234567.875f, 1e13f, 0.015f};
+    struct Case {
+        const char* what;
+        const std::vector<std::string>* names;
+        float huge;  // an amount on one row that widens the money columns, 0 for none
+    };
+    for (const Case& c : {Case{"long names", &longNames, 0}, Case{"short names", &shortNames, 0},
+                          Case{"names cut", &longNames, 3e30f}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<Tx> txs;
+        for (int i = 0; i < 300; ++i)
+            txs.push_back({dates[static_cast<std::size_t>(i) % dates.size()],
+                           (*c.names)[static_cast<std::size_t>(i) % c.names->size()],
+                           amounts[static_cast<std::size_t>(i) % amounts.size()], i % 6, i % 8});
+        txs[150] = {20250101, "Beginning balance", 100, Income};
+        if (c.huge != 0) txs[7].amount = c.huge;
+        const LedgerState s = ledgerOf({"A"}, {"X"}, txs);
+        for (const auto& [from, to] : {std::pair{0, 99999999}, std::pair{20250101, 20251300}}) {
+            const RegisterReport r = registerReport(s, from, to);
+            ASSERT_LT(r.balance.balances.size(), r.endRow);  // some rows shown have no balance
+            const RegisterLayout layout = registerLayout(s, r);
+            std::string text = "Register, newest first, with the running balance\n\n" + layout.header + "\n";
+            std::string csv = "Date,Transaction,Amount,Paid by,Type,Balance\r\n";
+            for (std::size_t row = r.firstRow; row < r.endRow; ++row) {
+                text += utf8FromAnsi(registerLine(s, r, layout, row)) + "\n";
+                const TransactionRecord& t = s.transactions(r.order[row]);
+                csv += isoDateText(t.date) + ",";
+                appendCsvField(csv, t.name.trimmed());
+                csv += "," + moneyText(t.amount) + "," + paymentText(s, t.payment) + "," + kindText(t.kind) + ",";
+                if (row < r.balance.balances.size()) csv += moneyText(r.balance.balances[row]);
+                csv += "\r\n";
+            }
+            EXPECT_EQ(registerText(s, r), text);
+            EXPECT_EQ(registerCsv(s, r), csv);
+        }
     }
 }
