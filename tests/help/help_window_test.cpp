@@ -5,7 +5,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <map>
 #include <cstring>
 #include <sys/stat.h>
 #include <string>
@@ -368,10 +371,11 @@ TEST_F(HelpWindowTest, TheSplitterDragsTheTreeAndTheTextApart) {
         tk::testing::pointerRelease(w, 145, 120);
         tk::testing::pointerMove(w, 300, 120);  // no button: nothing follows
         EXPECT_EQ(rect(w, kHelpSplitter), (std::vector<int>{145, 5, 5, 330}));
-        // A release away from the splitter ends the drag too.
+        // A release away from the splitter ends the drag too: the pointer went on past the last move
+        // reported, and the tree under it has the release.
         tk::testing::pointerPress(w, 147, 100);
         tk::testing::pointerMove(w, 400, 200);
-        tk::testing::pointerRelease(w, 400, 200);
+        tk::testing::pointerReleaseOver(w, 300, 200);
         tk::testing::pointerMove(w, 300, 120);
         EXPECT_EQ(rect(w, kHelpSplitter), (std::vector<int>{400, 5, 5, 330}));
         tk::testing::pointerPress(w, 400, 100);
@@ -388,6 +392,59 @@ TEST_F(HelpWindowTest, TheSplitterDragsTheTreeAndTheTextApart) {
         EXPECT_EQ(rect(w, kHelpSplitter), (std::vector<int>{145, 5, 5, ch - 40}));
         EXPECT_EQ(tk::statusParts(w, kHelpStatus),
                   (std::vector<int>{static_cast<int>(std::lround(0.65 * cw)) - 1, -1}));
+    });
+}
+
+// The chosen topic stays marked in the selection colour while another window is the active one, also
+// where the desktop draws an inactive window's selection grey.
+TEST_F(HelpWindowTest, TheChosenTopicStaysMarkedWhileAnotherWindowIsActive) {
+    writeHelp(kTopics);
+    struct GreyInactiveSelection {
+        GreyInactiveSelection() { tk::testing::useGreyInactiveSelection(true); }
+        ~GreyInactiveSelection() { tk::testing::useGreyInactiveSelection(false); }
+    } grey;
+    run("", [&](tk::Window main) {
+        bool opened = false;
+        tk::testing::onWindowOpen(kDefaultHelpTitle, [&](tk::Window w) {
+            opened = true;
+            clickItem(w, item(3));
+            int x = 0, y = 0, tx = 0, ty = 0, tw = 0, th = 0;
+            tk::testing::treeItemPoint(w, kHelpTree, item(3), x, y);
+            tk::controlRectInClient(w, kHelpTree, tx, ty, tw, th);
+            const auto rowPixels = [&] { return tk::testing::pixelBlock(w, tx + 2, y, tw - 4, 1); };
+            // The selection colour: what most of the chosen row is drawn in while this window is active.
+            std::map<std::uint32_t, int> counts;
+            for (std::uint32_t px : rowPixels()) ++counts[px];
+            counts.erase(0xFFFFFFu);
+            ASSERT_FALSE(counts.empty());
+            const std::uint32_t marked = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                                             return a.second < b.second;
+                                         })->first;
+            const auto near = [](std::uint32_t a, std::uint32_t b) {
+                for (int shift : {0, 8, 16})
+                    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 8)
+                        return false;
+                return true;
+            };
+            const auto markedCount = [&] {
+                int n = 0, greyPixels = 0;
+                for (std::uint32_t px : rowPixels()) {
+                    n += near(px, marked);
+                    greyPixels += px == 0xC0C0C0u;
+                }
+                EXPECT_EQ(greyPixels, 0);
+                return n;
+            };
+            const int active = markedCount();
+            EXPECT_GT(active, 20);
+            tk::testing::activate(main);
+            ASSERT_FALSE(tk::testing::isActive(w));
+            EXPECT_GE(markedCount(), active - 2);
+            EXPECT_EQ(tk::treeSelected(w, kHelpTree), item(3));
+            tk::endDialog(w);
+        });
+        tk::testing::pressKey(main, kMainList, tk::VK_F1);
+        EXPECT_TRUE(opened);
     });
 }
 

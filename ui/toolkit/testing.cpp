@@ -586,6 +586,18 @@ void closeBox(Window window) {
     pumpStep();
 }
 
+void activate(Window window) {
+    auto wd = findData(window);
+    if (!wd || !wd->dialog) return;
+    wd->dialog->activateWindow();
+    pump();
+}
+
+bool isActive(Window window) {
+    auto wd = findData(window);
+    return wd && wd->dialog && wd->dialog->isActiveWindow();
+}
+
 void resizeWindow(Window window, int outerWidth, int outerHeight) {
     auto wd = findData(window);
     if (!wd) return;
@@ -747,6 +759,15 @@ void useDarkPalette(bool dark) {
     p.setColor(QPalette::Mid, QColor(0x28, 0x28, 0x28));
     p.setColor(QPalette::Dark, QColor(0x1E, 0x1E, 0x1E));
     p.setColor(QPalette::Shadow, Qt::black);
+    QApplication::setPalette(p);
+}
+
+void useGreyInactiveSelection(bool grey) {
+    QPalette p = QApplication::style()->standardPalette();
+    if (grey) {
+        p.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0xC0, 0xC0, 0xC0));
+        p.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
+    }
     QApplication::setPalette(p);
 }
 

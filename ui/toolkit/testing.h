@@ -110,7 +110,10 @@ struct FrameLook {
     bool minimizeBox = false, maximizeBox = false, sizable = false;
 };
 FrameLook frameLook(Window window);
-void closeBox(Window window);                                       // the close box of the caption
+void closeBox(Window window);  // the close box of the caption
+// The user makes this window the active one (a click on its caption): every other window is inactive then.
+void activate(Window window);
+bool isActive(Window window);
 void resizeWindow(Window window, int outerWidth, int outerHeight);  // the user drags the frame
 void menuCommand(Window window, int command);                       // choose a menu item by its command
 // The popup of the window's menu bar that is open now: its caption and its items as drawn, top to bottom
@@ -155,6 +158,9 @@ std::vector<std::uint32_t> screenBlock(Window window, int x, int y, int width, i
 void pointerPress(Window window, int x, int y);
 void pointerMove(Window window, int x, int y);
 void pointerRelease(Window window, int x, int y);
+// The button let go at a client point with the release going to whatever lies there, not to the control
+// that took the press (as when that control's hold on the pointer was lost during the drag).
+void pointerReleaseOver(Window window, int x, int y);
 // The pointer shape shown at a client point: cursorAt, below.
 // A right click at a client point, as the user makes it (context menus and NM_RCLICK follow).
 void rightClick(Window window, int x, int y);
@@ -189,6 +195,9 @@ ControlColours controlColours(Window window, int id);
 
 // Puts a dark palette (light text on dark windows and buttons) on the application, or back the style's own.
 void useDarkPalette(bool dark);
+// Puts the style's palette on the application with an inactive window's selection drawn grey (0xC0C0C0,
+// as many desktops draw it), or the style's own palette back.
+void useGreyInactiveSelection(bool grey);
 
 // Saves what the window shows now as a PNG (for looking at it).
 bool grabWindow(Window window, const std::string& pngPath);
