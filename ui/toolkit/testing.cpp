@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QPalette>
 #include <QStyle>
+#include <QStyleHints>
 #include <QTreeWidget>
 #include <QClipboard>
 #include <QComboBox>
@@ -26,6 +27,7 @@
 #include <QScrollBar>
 #include <QTableView>
 
+#include <cstdlib>
 #include <deque>
 #include <utility>
 
@@ -534,6 +536,42 @@ void listDoubleClick(Window window, int id, int row) {
     }
     focusOn(c->table);
     doubleClickAt(c->table->viewport(), cellPoint(c, row, 1));
+    pumpStep();
+}
+
+void listDoubleClickAcross(Window window, int id, int row, int column, int toRow, int toColumn) {
+    ControlData* c = findControl(window, id);
+    const auto inList = [c](int r, int col) {
+        return r >= 1 && r <= c->model->rows() && col >= 1 && col <= c->model->columns();
+    };
+    if (!c || !c->table || !inList(row, column) || !inList(toRow, toColumn) ||
+        std::abs(toRow - row) + std::abs(toColumn - column) != 1) {
+        seam().problems.push_back("no neighbouring cells " + std::to_string(row) + "," + std::to_string(column) +
+                                  " and " + std::to_string(toRow) + "," + std::to_string(toColumn) + " in list " +
+                                  std::to_string(id));
+        return;
+    }
+    focusOn(c->table);
+    cellPoint(c, toRow, toColumn);  // both cells in view
+    const QRect from = c->table->visualRect(c->model->index(row - 1, column - 1));
+    const QRect to = c->table->visualRect(c->model->index(toRow - 1, toColumn - 1));
+    QPoint first = from.center(), second = to.center();
+    if (toColumn != column) {
+        first.setX(toColumn > column ? from.right() - 1 : from.left() + 1);
+        second.setX(toColumn > column ? to.left() + 1 : to.right() - 1);
+    } else {
+        first.setY(toRow > row ? from.bottom() - 1 : from.top() + 1);
+        second.setY(toRow > row ? to.top() + 1 : to.bottom() - 1);
+    }
+    if ((second - first).manhattanLength() > QGuiApplication::styleHints()->mouseDoubleClickDistance()) {
+        seam().problems.push_back("cells too far apart for a double click in list " + std::to_string(id));
+        return;
+    }
+    QWidget* v = c->table->viewport();
+    sendMouse(v, QEvent::MouseButtonPress, first);
+    sendMouse(v, QEvent::MouseButtonRelease, first);
+    sendMouse(v, QEvent::MouseButtonDblClick, second);
+    sendMouse(v, QEvent::MouseButtonRelease, second);
     pumpStep();
 }
 

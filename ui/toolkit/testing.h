@@ -101,6 +101,10 @@ void pressKey(Window window, int id, int virtualKey, int modifiers);
 void chooseComboItem(Window window, int id, int position);   // as a user choice: CBN_SELENDOK
 void listClick(Window window, int id, int row, int column);  // left button in that cell
 void listDoubleClick(Window window, int id, int row);
+// A double click whose two clicks fall a pixel either side of the border of two neighbouring cells
+// (1-based, in one row or one column), well inside the double-click distance: the first click in
+// (row, column), the second, which comes as the double click, in (toRow, toColumn).
+void listDoubleClickAcross(Window window, int id, int row, int column, int toRow, int toColumn);
 void mouseDown(Window window, int x, int y);    // on the window's background, client pixels
 void doubleClick(Window window, int x, int y);  // on the window's background, client pixels
 // The left button pressed on the background at (x, y), the pointer moved by (dx, dy), the button released.
@@ -110,10 +114,7 @@ struct FrameLook {
     bool minimizeBox = false, maximizeBox = false, sizable = false;
 };
 FrameLook frameLook(Window window);
-void closeBox(Window window);  // the close box of the caption
-// The user makes this window the active one (a click on its caption): every other window is inactive then.
-void activate(Window window);
-bool isActive(Window window);
+void closeBox(Window window);                                       // the close box of the caption
 void resizeWindow(Window window, int outerWidth, int outerHeight);  // the user drags the frame
 void menuCommand(Window window, int command);                       // choose a menu item by its command
 // The popup of the window's menu bar that is open now: its caption and its items as drawn, top to bottom
@@ -123,6 +124,9 @@ struct OpenMenu {
     std::vector<std::string> shown;
 };
 OpenMenu openMenu(Window window);
+// The user makes this window the active one (a click on its caption): every other window is inactive then.
+void activate(Window window);
+bool isActive(Window window);
 void pump();  // handle everything queued
 // Destroys every window left open without calling its callback again (the test's captures are gone).
 void destroyAllWindows();
