@@ -161,7 +161,7 @@ void runShow(tk::Window w, FiltersState& state) {
         if (tk::isChecked(w, filterBoxId(bit)))
             mask[static_cast<std::size_t>(bit >> 6)] |= std::uint64_t{1} << (bit & 63);
     showResults(kFilteredTitle, state.flags.select(ledger, start, mask), true);
-    // A fresh button: no default-button frame left from the click.
+    // A fresh button: Back shows the window with the keyboard on the first date option, as it opened.
     tk::destroyControl(w, kShowButton);
     tk::addControl(w, tk::Control::PushButton, kShowButton, "Show", 20, 370, 90, 30);
     tk::showWindow(w, false);
