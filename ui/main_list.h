@@ -43,7 +43,7 @@ int mainListRowCount();
 const TransactionRecord* recordOfRow(int row);
 // The list row showing the transaction at array position rec; 0 when none does.
 int mainRowOfRecord(int rec);
-// The whole ledger listed again if only a result shows (a new row and the re-sort need every row); returns
+// The whole ledger listed again if only a result shows (a new row needs every row, newest first); returns
 // the row that now shows the transaction row `row` showed (0 when row is 0 or none does).
 int showFullListKeeping(int row);
 // Removes the transaction shown on a row from the ledger and its row from the list. A selection on that
