@@ -6,12 +6,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 
+#include "bench/support/window_bench.h"
 #include "help/find.h"
 #include "help/help_file.h"
 #include "help/help_window.h"
@@ -102,17 +102,15 @@ BENCHMARK(NextFromTheLastTopic)->ArgName("wholeWord")->Arg(0)->Arg(1)->Unit(benc
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    tk::initialize(argc, argv);
-    tk::testing::enableScripting();
-    benchmark::Initialize(&argc, argv);
+    benchsupport::startWindows(argc, argv);
     const std::string path = writeHelpFile();
-    tk::testing::onWindowOpen(kDefaultHelpTitle, [](tk::Window w) {
-        benchmark::RunSpecifiedBenchmarks();
+    // The benchmarks run inside the help window's loop.
+    int code = 0;
+    tk::testing::onWindowOpen(kDefaultHelpTitle, [&](tk::Window w) {
+        code = benchsupport::runBenchmarks(argc, argv);
         tk::endDialog(w);
     });
     openHelpWindow(path, "");
     std::filesystem::remove(path);
-    benchmark::Shutdown();
-    return 0;
+    return code;
 }
