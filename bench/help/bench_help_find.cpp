@@ -1,8 +1,8 @@
-// F3 (Next) in the help window over a help file of 500 topics of 60 KB each, offscreen, until
-// "No more found" (answered at once). The search stands at the one match in the first topic, so the
-// step passes every topic to the last; or at the one match of the last topic, so it passes only the
-// rest of that one. The whole-word keys ("key", "lock") meet a rejected candidate ("keyboard",
-// "locksmith") in every line of every topic.
+// F3 (Next) in the help window over a help file of 500 topics of 16 KB each (near the 8 MB a help file
+// may hold), offscreen, until "No more found" (answered at once). The search stands at the one match in
+// the first topic, so the step passes every topic to the last; or at the one match of the last topic, so
+// it passes only the rest of that one. The whole-word keys ("key", "lock") meet a rejected candidate
+// ("keyboard", "locksmith") in every line of every topic.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int kTopics = 500;
-constexpr std::size_t kTopicBytes = 60 * 1024;
+constexpr std::size_t kTopicBytes = 16 * 1024;
 
 // Lines of ordinary words, each with a "keyboard" and a "locksmith"; the keys themselves only in the
 // closing line given.
@@ -105,12 +105,17 @@ int main(int argc, char** argv) {
     benchsupport::startWindows(argc, argv);
     const std::string path = writeHelpFile();
     // The benchmarks run inside the help window's loop.
-    int code = 0;
+    int code = -1;
     tk::testing::onWindowOpen(kDefaultHelpTitle, [&](tk::Window w) {
         code = benchsupport::runBenchmarks(argc, argv);
         tk::endDialog(w);
     });
     openHelpWindow(path, "");
     std::filesystem::remove(path);
+    if (code < 0) {
+        const auto& boxes = tk::testing::messageBoxes();
+        std::fprintf(stderr, "The help window did not open: %s\n", boxes.empty() ? "" : boxes.back().text.c_str());
+        return 1;
+    }
     return code;
 }
