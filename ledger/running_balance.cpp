@@ -40,8 +40,8 @@ namespace {
 
 // A vector of n fresh elements, its memory asked for in huge pages first: a million rows' arrays are
 // megabytes, and their first touch then costs a few faults instead of thousands.
-template <class T>
-void freshElements(std::vector<T>& v, std::size_t n) {
+template <class T, class Allocator>
+void freshElements(std::vector<T, Allocator>& v, std::size_t n) {
     v.clear();
     v.reserve(n);
     constexpr std::uintptr_t kHuge = 2u << 20;
@@ -90,11 +90,6 @@ void countBalances(std::span<const double> values, int top, double below, std::s
 }
 
 RunningBalance runningBalance(const LedgerState& state, std::span<const std::int32_t> rows) {
-    return runningBalance(state, rows, nullptr);
-}
-
-RunningBalance runningBalance(const LedgerState& state, std::span<const std::int32_t> rows,
-                              const RowBlockVisit& alsoVisit) {
     const int known = std::min(state.transactionCount, state.transactions.size());
     const TransactionRecord* records = state.transactions.raw().data();
     const std::size_t n = rows.size();
@@ -102,25 +97,23 @@ RunningBalance runningBalance(const LedgerState& state, std::span<const std::int
     // the anchor is counted for nothing, which costs less than waiting for the pieces before it). The
     // values go where their balances will be: the count reads each before it writes it.
     RunningBalance result;
-    std::vector<double>& values = result.balances;
+    FilledLater<double>& values = result.balances;
     freshElements(values, n);
     std::vector<std::size_t> firstAnchor(static_cast<std::size_t>(usableCores()) + 1, n);
     forEachPiece(n, 1 << 16, [&](int piece, std::size_t from, std::size_t to) {
-        constexpr std::size_t kBlock = 2048;  // its records stay in the cache for alsoVisit
         std::size_t anchor = n;
-        for (std::size_t begin = from; begin < to; begin += kBlock) {
-            const std::size_t end = std::min(to, begin + kBlock);
-            for (std::size_t r = begin; r < end; ++r) {
-                // Rows newest first visit the records out of array order: fetch the ones just ahead.
-                if (r + 16 < to && rows[r + 16] >= 1 && rows[r + 16] <= known)
-                    __builtin_prefetch(&records[rows[r + 16] - 1]);
-                const std::int32_t p = rows[r];
-                if (p < 1 || p > known) continue;
-                const TransactionRecord& t = records[p - 1];
-                values[r] = balanceValue(t);
-                if (anchor == n && isAnchorRecord(t)) anchor = r;
+        for (std::size_t r = from; r < to; ++r) {
+            // Rows newest first visit the records out of array order: fetch the ones just ahead.
+            if (r + 16 < to && rows[r + 16] >= 1 && rows[r + 16] <= known)
+                __builtin_prefetch(&records[rows[r + 16] - 1]);
+            const std::int32_t p = rows[r];
+            if (p < 1 || p > known) {
+                values[r] = 0;
+                continue;
             }
-            if (alsoVisit) alsoVisit(piece, begin, end);
+            const TransactionRecord& t = records[p - 1];
+            values[r] = balanceValue(t);
+            if (anchor == n && isAnchorRecord(t)) anchor = r;
         }
         firstAnchor[static_cast<std::size_t>(piece)] = anchor;
     });
@@ -184,4 +177,64 @@ std::vector<std::int32_t> newestFirstOrder(const LedgerState& state) {
     order = stableOrderByKey(std::move(keys));
     for (std::int32_t& at : order) ++at;
     return order;
+}
+
+NewestFirstRows newestFirstRows(const LedgerState& state, const RecordBlockVisit& alsoVisit) {
+    const int count = std::clamp(state.transactionCount, 0, state.transactions.size());
+    const auto n = static_cast<std::size_t>(count);
+    const TransactionRecord* records = state.transactions.raw().data();
+    auto key = [&](std::size_t i) { return listDateKeyOf(records[i].date); };
+    NewestFirstRows result;
+    FilledLater<double>& values = result.balance.balances;
+    // Left unset, and in small pages: the pass's first writes fault them in on every core.
+    result.order.resize(n);
+    values.resize(n);
+    // As newestFirstOrder places a ledger in date order: transaction i of a day [b, e) goes to row
+    // n - e + (i - b), with its value for the balance beside it. Each piece reads its records once, in
+    // array order, and the days that run on past its ends; a step back in date anywhere undoes it all.
+    const auto slots = static_cast<std::size_t>(usableCores()) + 1;
+    std::vector<char> ascending(slots, 1);
+    std::vector<std::size_t> firstAnchor(slots, n);
+    forEachPiece(n, 1 << 16, [&](int piece, std::size_t from, std::size_t to) {
+        constexpr std::size_t kBlock = 2048;  // its records still in the cache for alsoVisit
+        bool inOrder = from == 0 || key(from - 1) <= key(from);
+        std::size_t anchor = n;  // the first row of an anchor, in locals: the pieces' slots share a line
+        std::size_t b = from, e = from;
+        std::uint32_t day = 0;
+        for (std::size_t begin = from; begin < to; begin += kBlock) {
+            const std::size_t end = std::min(to, begin + kBlock);
+            for (std::size_t i = begin; i < end; ++i) {
+                if (i == e) {
+                    // The next day: where it began (before the piece, for its first) and where it ends.
+                    const std::uint32_t next = key(i);
+                    if (i > from && next < day) inOrder = false;
+                    day = next;
+                    b = i;
+                    if (i == from)
+                        while (b > 0 && key(b - 1) == day) --b;
+                    e = i + 1;
+                    while (e < n && key(e) == day) ++e;
+                }
+                const std::size_t row = n - e + (i - b);
+                const TransactionRecord& t = records[i];
+                result.order[row] = static_cast<std::int32_t>(i + 1);
+                values[row] = balanceValue(t);
+                if (row < anchor && isAnchorRecord(t)) anchor = row;
+            }
+            if (alsoVisit) alsoVisit(piece, begin, end);
+        }
+        ascending[static_cast<std::size_t>(piece)] = inOrder;
+        firstAnchor[static_cast<std::size_t>(piece)] = anchor;
+    });
+    if (std::find(ascending.begin(), ascending.end(), 0) != ascending.end()) {
+        const std::vector<std::int32_t> order = newestFirstOrder(state);
+        result.order.assign(order.begin(), order.end());
+        result.balance = runningBalance(state, order);
+        return result;
+    }
+    RunningBalance& balance = result.balance;
+    balance.anchor = static_cast<int>(std::min(*std::min_element(firstAnchor.begin(), firstAnchor.end()) + 1, n));
+    values.resize(static_cast<std::size_t>(balance.anchor));
+    countBalances(values, balance.anchor, 0, values);
+    return result;
 }

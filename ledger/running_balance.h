@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <new>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -40,16 +42,43 @@ std::uint32_t listDateKeyOf(std::int32_t date);
 // Every transaction's position, newest first by that key, equal dates in array order: the main list's order.
 std::vector<std::int32_t> newestFirstOrder(const LedgerState& state);
 
+// An allocator that leaves a vector's new elements unset: the register's arrays are filled on several
+// cores at once, whose first writes then also fault their pages in side by side (a single thread setting
+// a million elements first takes longer than the filling).
+template <class T>
+struct LeftUnset : std::allocator<T> {
+    LeftUnset() = default;
+    template <class U>
+    LeftUnset(const LeftUnset<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    friend bool operator==(const LeftUnset&, const LeftUnset&) { return true; }
+};
+template <class T>
+using FilledLater = std::vector<T, LeftUnset<T>>;
+
 struct RunningBalance {
     int anchor = 0;                // the row counted from; rows below it (older) have no balance
-    std::vector<double> balances;  // balances[r - 1]: the balance after row r, for rows 1..anchor
+    FilledLater<double> balances;  // balances[r - 1]: the balance after row r, for rows 1..anchor
 };
 // Over the ledger: rows are positions in state.transactions in display order, newest first (as the main
 // list's rowToRecord holds them); a position outside the ledger adds nothing and is no anchor.
 RunningBalance runningBalance(const LedgerState& state, std::span<const std::int32_t> rows);
-// The same, calling alsoVisit(piece, from, to) for each block of rows [from, to) as soon as their values are
-// taken, on the thread that took them (pieces run side by side; piece < usableCores()): the records of a
-// block are still in the cache then, for a caller that wants more of them.
-using RowBlockVisit = std::function<void(int piece, std::size_t from, std::size_t to)>;
-RunningBalance runningBalance(const LedgerState& state, std::span<const std::int32_t> rows,
-                              const RowBlockVisit& alsoVisit);
+
+// The register's rows: newestFirstOrder(state) and runningBalance(state, that order), for a ledger kept in
+// date order found in one pass over the records in array order (another ledger takes the two steps).
+// alsoVisit(piece, from, to), when given, gets every record's 0-based position in blocks [from, to), on the
+// thread that has just read them (pieces run side by side; piece < usableCores()), for a caller that
+// wants more of the records.
+struct NewestFirstRows {
+    FilledLater<std::int32_t> order;
+    RunningBalance balance;
+};
+using RecordBlockVisit = std::function<void(int piece, std::size_t from, std::size_t to)>;
+NewestFirstRows newestFirstRows(const LedgerState& state, const RecordBlockVisit& alsoVisit = nullptr);

@@ -174,32 +174,35 @@ SummaryReport summaryReport(const LedgerState& state, int year) {
 
 RegisterReport registerReport(const LedgerState& state, std::int32_t from, std::int32_t to) {
     RegisterReport r;
-    r.order = newestFirstOrder(state);
-    // Newest first: the keys fall along the order, so the rows of a span are one run of it.
     const TransactionRecord* records = state.transactions.raw().data();
-    auto key = [&](std::int32_t p) { return static_cast<std::int64_t>(listDateKeyOf(records[p - 1].date)); };
-    const auto begin =
-        std::partition_point(r.order.begin(), r.order.end(), [&](std::int32_t p) { return key(p) > to; });
-    const auto end = std::partition_point(begin, r.order.end(), [&](std::int32_t p) { return key(p) >= from; });
-    r.firstRow = static_cast<std::size_t>(begin - r.order.begin());
-    r.endRow = static_cast<std::size_t>(end - r.order.begin());
-    // The names and amounts of the rows shown are measured while the balance reads their records; each
-    // piece in its own line of the cache.
+    // The names and amounts of the rows shown (those dated from..to, in any order) are measured while the
+    // order and the balance read the records; each piece in its own line of the cache.
     struct alignas(64) Widest {
         std::size_t name = 0;
         double amount = 0, balance = 0;
         bool negative = false;
     };
     std::vector<Widest> pieces(static_cast<std::size_t>(usableCores()));
-    r.balance = runningBalance(state, r.order, [&](int piece, std::size_t b, std::size_t e) {
+    NewestFirstRows rows = newestFirstRows(state, [&](int piece, std::size_t b, std::size_t e) {
         Widest& w = pieces[static_cast<std::size_t>(piece)];
-        for (std::size_t row = std::max(b, r.firstRow); row < std::min(e, r.endRow); ++row) {
-            const TransactionRecord& t = records[r.order[row] - 1];
+        for (std::size_t i = b; i < e; ++i) {
+            const TransactionRecord& t = records[i];
+            const std::int64_t key = listDateKeyOf(t.date);
+            if (key < from || key > to) continue;
             w.amount = std::max(w.amount, std::fabs(static_cast<double>(t.amount)));
             const NameSpan name = nameSpan(t.name);
             w.name = std::max(w.name, name.end - name.begin);
         }
     });
+    r.order = std::move(rows.order);
+    r.balance = std::move(rows.balance);
+    // Newest first: the keys fall along the order, so the rows of a span are one run of it.
+    auto key = [&](std::int32_t p) { return static_cast<std::int64_t>(listDateKeyOf(records[p - 1].date)); };
+    const auto begin =
+        std::partition_point(r.order.begin(), r.order.end(), [&](std::int32_t p) { return key(p) > to; });
+    const auto end = std::partition_point(begin, r.order.end(), [&](std::int32_t p) { return key(p) >= from; });
+    r.firstRow = static_cast<std::size_t>(begin - r.order.begin());
+    r.endRow = static_cast<std::size_t>(end - r.order.begin());
     const std::size_t balanced = std::min(r.endRow, r.balance.balances.size());
     if (balanced > r.firstRow) {
         forEachPiece(balanced - r.firstRow, 1 << 17, [&](int piece, std::size_t b, std::size_t e) {

@@ -71,7 +71,7 @@ SummaryReport summaryReport(const LedgerState& state, int year);
 // The register as the main window lists it: every transaction newest first with its running balance;
 // the rows shown are those dated from..to (inclusive), the balances still counted over the whole ledger.
 struct RegisterReport {
-    std::vector<std::int32_t> order;       // positions in state.transactions, newest first (all of them)
+    FilledLater<std::int32_t> order;       // positions in state.transactions, newest first (all of them)
     RunningBalance balance;                // over `order`
     std::size_t firstRow = 0, endRow = 0;  // the rows shown: order[firstRow .. endRow)
     // Over the rows shown, for the widths of the columns: the longest name without its blanks, the largest

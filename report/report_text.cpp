@@ -699,7 +699,7 @@ bool formatRows(const LedgerState& state, const RegisterReport& report, std::siz
     const std::size_t helpers =
         std::min<std::size_t>(static_cast<std::size_t>(std::max(usableCores() - 1, 0)), chunks / 2);
     struct Slot {
-        std::unique_ptr<char[]> bytes;  // not filled in advance: only the pages written are ever touched
+        char* bytes = nullptr;
         std::size_t size = 0;
         std::size_t chunk = kFree;  // the chunk it is given to
         bool ready = false;         // that chunk is formatted
@@ -709,9 +709,12 @@ bool formatRows(const LedgerState& state, const RegisterReport& report, std::siz
     // none waits on the writing.
     const std::size_t slotCount = 2 * (helpers + 1);
     const std::unique_ptr<Slot[]> slots(new Slot[slotCount]);
+    // One block for them all, not filled in advance: only the pages written are ever touched, and no
+    // thread maps memory of its own while the others take their pages' first faults.
+    const std::unique_ptr<char[]> bytes(new char[slotCount * kChunk * lineBytes]);
+    for (std::size_t k = 0; k < slotCount; ++k) slots[k].bytes = bytes.get() + k * kChunk * lineBytes;
     auto format = [&](std::size_t c, Slot& slot) {
-        if (!slot.bytes) slot.bytes.reset(new char[kChunk * lineBytes]);
-        char* const begin = slot.bytes.get();
+        char* const begin = slot.bytes;
         char* p = begin;
         RowState s;
         const std::size_t from = report.firstRow + c * kChunk, to = std::min(report.endRow, from + kChunk);
@@ -749,7 +752,7 @@ bool formatRows(const LedgerState& state, const RegisterReport& report, std::siz
             Slot& slot = slots[nextWrite % slotCount];
             if (slot.chunk == nextWrite && slot.ready) {
                 lock.unlock();
-                ok = sink(std::string_view(slot.bytes.get(), slot.size));
+                ok = sink(std::string_view(slot.bytes, slot.size));
                 lock.lock();
                 slot.chunk = kFree;
                 ++nextWrite;

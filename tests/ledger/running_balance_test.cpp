@@ -7,6 +7,7 @@
 #include <numeric>
 #include <random>
 
+#include "base/pieces.h"
 #include "tests/support/ledger_builders.h"
 
 namespace {
@@ -86,6 +87,41 @@ TEST(RunningBalance, NewestFirstOrderIsAStableSortByDate) {
     // 2020102 (a three-digit year typed) shows as 10-02-2020 and orders so.
     EXPECT_EQ(listDateKeyOf(2020102), 20201002u);
     EXPECT_EQ(listDateKeyOf(20240315), 20240315u);
+}
+
+// The register's one pass over a ledger in date order gives what the two steps give: the order, the
+// anchor (the newest of several, whichever piece holds it), the balances to the bit; a step back in date
+// (where two pieces meet, or inside one) falls back on the two steps. Every record is visited once.
+TEST(RunningBalance, NewestFirstRowsAreTheTwoSteps) {
+    std::mt19937 random(3);
+    const std::size_t pieces = std::min<std::size_t>(static_cast<std::size_t>(usableCores()), 200000 >> 16);
+    for (const char* what :
+         {"in date order", "a step back where pieces meet", "a step back inside", "no anchor", "small"}) {
+        SCOPED_TRACE(what);
+        const std::string c = what;
+        const std::size_t n = c == "small" ? 500 : 200000;
+        std::vector<Tx> txs;
+        for (std::size_t i = 0; i < n; ++i)  // days of seven, so that days run across where pieces meet
+            txs.push_back({20000101 + static_cast<int>(i / 7), "T" + std::to_string(i),
+                           static_cast<float>(random() % 100000) / 100.0f, 1 + static_cast<int>(random() % 4)});
+        if (c != "no anchor") {
+            txs[n * 3 / 5].name = "New balance";
+            txs[n * 4 / 5].name = " beginning balance";
+        }
+        if (c == "a step back where pieces meet") txs[n / std::max<std::size_t>(pieces, 2)].date = 20000101;
+        if (c == "a step back inside") txs[n / 3 + 5].date = 20000101;
+        const LedgerState s = ledgerOf({}, {}, txs);
+        std::vector<int> visits(n, 0);
+        const NewestFirstRows rows = newestFirstRows(s, [&](int, std::size_t b, std::size_t e) {
+            for (std::size_t i = b; i < e; ++i) ++visits[i];
+        });
+        const std::vector<std::int32_t> order = newestFirstOrder(s);
+        const RunningBalance balance = runningBalance(s, order);
+        EXPECT_TRUE(std::equal(rows.order.begin(), rows.order.end(), order.begin(), order.end()));
+        EXPECT_EQ(rows.balance.anchor, balance.anchor);
+        EXPECT_TRUE(rows.balance.balances == balance.balances);
+        EXPECT_EQ(std::count(visits.begin(), visits.end(), 1), static_cast<std::ptrdiff_t>(n));
+    }
 }
 
 }  // namespace
