@@ -1,7 +1,10 @@
 // The reports over 1,000,000 transactions against reading them: each report (read, figures, text) is
-// to stay within twice the read, which is what pursely-cli check does. Smaller sizes show the growth.
+// to stay within twice the read, which is what pursely-cli check does; x_read is that ratio, against
+// the best of a few reads timed in the same run. Smaller sizes show the growth.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <string>
 
@@ -36,6 +39,33 @@ int lastYear(const LedgerState& st) {
     return newest / 10000;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// One read of this many transactions, the best of five.
+double readSeconds(int transactions) {
+    static std::map<int, double> best;
+    auto it = best.find(transactions);
+    if (it != best.end()) return it->second;
+    double seconds = 1e9;
+    for (int k = 0; k < 5; ++k) {
+        const Clock::time_point start = Clock::now();
+        benchmark::DoNotOptimize(read(bytesOf(transactions)).transactionCount);
+        seconds = std::min(seconds, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best[transactions] = seconds;
+}
+
+// The report's loop, timed, and its time per run against the read's.
+template <class Run>
+void againstRead(benchmark::State& state, Run&& run) {
+    const double read = readSeconds(static_cast<int>(state.range(0)));
+    const Clock::time_point start = Clock::now();
+    for (auto _ : state) run();
+    const double each = std::chrono::duration<double>(Clock::now() - start).count() /
+                        static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["x_read"] = each / read;
+}
+
 void BM_Read(benchmark::State& state) {
     const std::string& bytes = bytesOf(static_cast<int>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(read(bytes).transactionCount);
@@ -44,25 +74,25 @@ void BM_Read(benchmark::State& state) {
 void BM_BudgetReport(benchmark::State& state) {
     const std::string& bytes = bytesOf(static_cast<int>(state.range(0)));
     const int year = lastYear(read(bytes));
-    for (auto _ : state) {
+    againstRead(state, [&] {
         const LedgerState st = read(bytes);
         const BudgetReport r = budgetReport(st, {year * 12, 12});
         benchmark::DoNotOptimize(budgetLines(r).size());
-    }
+    });
 }
 
 void BM_SummaryReport(benchmark::State& state) {
     const std::string& bytes = bytesOf(static_cast<int>(state.range(0)));
     const int year = lastYear(read(bytes));
-    for (auto _ : state) {
+    againstRead(state, [&] {
         const LedgerState st = read(bytes);
         benchmark::DoNotOptimize(summaryLines(summaryReport(st, year)).size());
-    }
+    });
 }
 
 void BM_RegisterReport(benchmark::State& state) {
     const std::string& bytes = bytesOf(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
+    againstRead(state, [&] {
         const LedgerState st = read(bytes);
         const RegisterReport r = registerReport(st);
         std::size_t size = 0;
@@ -71,11 +101,12 @@ void BM_RegisterReport(benchmark::State& state) {
             return true;
         });
         benchmark::DoNotOptimize(size);
-    }
+    });
 }
 
-// The register's steps alone, on a ledger already read.
-void BM_RegisterOrderAndBalance(benchmark::State& state) {
+// The register's steps alone, on a ledger already read: its figures (the order, the running balance
+// and the columns' widths, found together) and its text.
+void BM_RegisterFigures(benchmark::State& state) {
     const LedgerState st = read(bytesOf(static_cast<int>(state.range(0))));
     for (auto _ : state) benchmark::DoNotOptimize(registerReport(st).balance.anchor);
 }
@@ -99,6 +130,6 @@ BENCHMARK(BM_Read)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMill
 BENCHMARK(BM_BudgetReport)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SummaryReport)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RegisterReport)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RegisterOrderAndBalance)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RegisterFigures)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RegisterText)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();
