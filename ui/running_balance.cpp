@@ -4,8 +4,10 @@
 #include "ui/running_balance.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "base/pieces.h"
@@ -62,9 +64,77 @@ struct RowReader {
 // What the numbers of the rows hold. While `valid`, rows 1..anchor carry their balance, except rows
 // 1..dirty, which a change made stale. The list keeps each balance as the cents it shows; the balance as
 // counted (a double-precision sum) is kept every kEvery rows from the anchor up, so a recount from a row
-// goes on from the count below it. What a row adds is read from its record (or its own cells) when a
-// count needs it.
+// goes on from the count below it. What each row adds is kept beside the list, in row order, so a
+// recount reads it in order instead of the records at random.
 constexpr int kEvery = 64;
+
+// What each row adds, as cents: two bytes for most rows; the others (kWide) have theirs in `wide`, in row
+// order, in four bytes, or kReadRow when even those do not read back as it (then the row is read).
+constexpr std::int16_t kWide = std::numeric_limits<std::int16_t>::min();
+constexpr std::int32_t kReadRow = std::numeric_limits<std::int32_t>::min();
+
+struct RowValues {
+    std::vector<std::int16_t> small;
+    std::vector<std::int32_t> wide;
+
+    // The wide values of rows 0..i-1 (0-based), four rows at a time.
+    std::size_t wideBefore(std::size_t i) const {
+        constexpr std::uint64_t kLow = 0x7FFF7FFF7FFF7FFFull, kOnes = 0x0001000100010001ull;
+        const std::int16_t* p = small.data();
+        std::size_t n = 0, at = 0;
+        while (at + 4 <= i) {
+            // Per lane: 1 where it holds kWide (0x8000), counted in the lanes; folded before a lane fills.
+            std::uint64_t lanes = 0;
+            for (std::size_t stop = std::min(i - i % 4, at + 4 * 16383); at < stop; at += 4) {
+                std::uint64_t w;
+                std::memcpy(&w, p + at, sizeof w);
+                const std::uint64_t x = w ^ ~kLow;  // 0 in the lanes that hold kWide
+                lanes += (~(((x & kLow) + kLow) | x) >> 15) & kOnes;
+            }
+            n += static_cast<std::size_t>((lanes * kOnes) >> 48);
+        }
+        for (; at < i; ++at) n += p[at] == kWide;
+        return n;
+    }
+    static std::int16_t smallOf(double v, std::int32_t& h) {
+        if (!tk::RowNumbers::hundredthsOf(v, h) || h == tk::RowNumbers::kNone) h = kReadRow;
+        return h > kWide && h <= std::numeric_limits<std::int16_t>::max() ? static_cast<std::int16_t>(h) : kWide;
+    }
+    void insert(std::size_t i, double v) {
+        std::int32_t h = 0;
+        const std::int16_t s = smallOf(v, h);
+        if (s == kWide) wide.insert(wide.begin() + static_cast<std::ptrdiff_t>(wideBefore(i)), h);
+        small.insert(small.begin() + static_cast<std::ptrdiff_t>(i), s);
+    }
+    void push_back(double v) {
+        std::int32_t h = 0;
+        const std::int16_t s = smallOf(v, h);
+        if (s == kWide) wide.push_back(h);
+        small.push_back(s);
+    }
+    void erase(std::size_t i) {
+        if (small[i] == kWide) wide.erase(wide.begin() + static_cast<std::ptrdiff_t>(wideBefore(i)));
+        small.erase(small.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+};
+
+// Reads the values of rows from a row down to the first (0-based), one after the other.
+class ValuesDownFrom {
+  public:
+    ValuesDownFrom(const RowValues& values, std::size_t from) : v_(values), k_(values.wideBefore(from + 1)) {}
+    // Row i's value; readRow(i) gives it where the values do not hold it.
+    template <typename ReadRow>
+    double at(std::size_t i, ReadRow&& readRow) {
+        const std::int16_t s = v_.small[i];
+        if (s != kWide) return static_cast<double>(s) / 100.0;
+        const std::int32_t w = v_.wide[--k_];
+        return w != kReadRow ? static_cast<double>(w) / 100.0 : readRow(i);
+    }
+
+  private:
+    const RowValues& v_;
+    std::size_t k_;
+};
 
 struct BalanceState {
     bool valid = false;
@@ -73,6 +143,7 @@ struct BalanceState {
     bool named = false;  // the anchor is a named row (else it is the last row)
     int dirty = 0;
     long long stamp = -1;  // the list's change count the state belongs to
+    RowValues values;
     // counted[j]: the balance after row anchor - j * kEvery. Rows move with the anchor when rows above
     // it come and go, so these stay right for every row below the stale ones.
     std::vector<double> counted;
@@ -98,46 +169,26 @@ int namedRowFrom(int from) {
     return 0;
 }
 
-// The cents a balance shows, signed, when they fit the list's numbers; what moneyText rounds it to.
-bool shownHundredths(double balance, std::int32_t& out) {
-    const double r = std::fabs(balance) * 100.0;
-    if (r < 2147483000.0) {
-        const auto k = static_cast<std::int32_t>(r + 0.5);
-        const double off = r - k;
-        // Well inside a cent: moneyCents rounds it to k whichever way it rounds.
-        if (off > -0.25 && off < 0.25) {
-            out = balance < 0 ? -k : k;
-            return true;
-        }
-    }
+bool shownHundredthsByRounding(double balance, std::int32_t& out) {
     const long long c = moneyCents(balance);
     if (c < 0 || c >= 2147483000) return false;
     out = static_cast<std::int32_t>(balance < 0 ? -c : c);
     return true;
 }
 
-// What rows 1..n add, into values: side by side in pieces for many rows (the records are read in the
-// rows' order, near the reverse of theirs for a ledger kept in date order, at random otherwise); rows with
-// cells of their own from their texts.
-void rowValues(const RowReader& reader, int n, std::vector<double>& values) {
-    values.resize(static_cast<std::size_t>(n));
-    const TransactionRecord* records = ledger.transactions.raw().data();
-    const std::int32_t* map = ledger.rowToRecord.raw().data();
-    const int known = listedRecords();
-    const std::size_t mapped = std::min<std::size_t>(static_cast<std::size_t>(n), ledger.rowToRecord.raw().size());
-    forEachPiece(mapped, 65536, [&](int, std::size_t begin, std::size_t end) {
-        for (std::size_t r = begin; r < end; ++r) {
-            if (r + 16 < end) {
-                const std::int32_t ahead = map[r + 16];
-                if (ahead >= 1 && ahead <= known) __builtin_prefetch(&records[ahead - 1]);
-            }
-            const std::int32_t p = map[r];
-            values[r] = p >= 1 && p <= known ? balanceValue(records[p - 1]) : 0;
+// The cents a balance shows, signed, when they fit the list's numbers; what moneyText rounds it to.
+inline bool shownHundredths(double balance, std::int32_t& out) {
+    const double r = std::fabs(balance) * 100.0;
+    if (r < 2147483000.0) {
+        const auto k = static_cast<std::int32_t>(r + 0.5);
+        const double off = r - k;
+        // Well inside a cent: moneyCents rounds it to k whichever way it rounds.
+        if (off > -0.25 && off < 0.25) [[likely]] {
+            out = balance < 0 ? -k : k;
+            return true;
         }
-    });
-    for (std::size_t r = mapped; r < values.size(); ++r) values[r] = 0;
-    for (int r : reader.own)
-        if (r <= n) values[static_cast<std::size_t>(r - 1)] = reader.value(r);
+    }
+    return shownHundredthsByRounding(balance, out);
 }
 
 // Rows top..1 counted on from the balance of row top + 1 (or from nothing at the anchor); own rows also
@@ -150,39 +201,61 @@ void writeBalances(int top, int anchor) {
     if (top < anchor) {
         const int j = (anchor - top - 1) / kEvery;
         below = b.counted[static_cast<std::size_t>(j)];
-        for (int r = anchor - j * kEvery - 1; r > top; --r) below += reader.value(r);
+        const int from = anchor - j * kEvery - 1;
+        if (from > top) {
+            ValuesDownFrom values(b.values, static_cast<std::size_t>(from) - 1);
+            const auto readRow = [&](std::size_t i) { return reader.value(static_cast<int>(i) + 1); };
+            for (int r = from; r > top; --r) below += values.at(static_cast<std::size_t>(r - 1), readRow);
+        }
     }
-    // Kept from one count to the next: a count of a million rows then writes to pages it has already.
-    static std::vector<double> values;
+    // One pass from row top up, in row order: the count, the counts kept, and the cents each balance
+    // shows. Kept from one count to the next: a count of a million rows then writes to pages it has already.
     static std::vector<std::int32_t> cents;
-    rowValues(reader, top, values);
-    countBalances(values, top, below, values);
-    for (int r = anchor - ((anchor - top + kEvery - 1) / kEvery) * kEvery; r >= 1; r -= kEvery)
-        b.counted[static_cast<std::size_t>((anchor - r) / kEvery)] = values[static_cast<std::size_t>(r - 1)];
-    // The cents each balance shows, side by side in pieces; doubles for the list if one does not fit.
     cents.resize(static_cast<std::size_t>(top));
-    std::atomic<bool> fits{true};
-    forEachPiece(cents.size(), 65536, [&](int, std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i)
-            if (!shownHundredths(values[i], cents[i])) fits.store(false, std::memory_order_relaxed);
-    });
-    if (fits.load()) {
+    std::vector<std::pair<int, double>> ownBalances;  // rows with cells of their own, newest last
+    auto own = std::upper_bound(reader.own.begin(), reader.own.end(), top);
+    ValuesDownFrom values(b.values, static_cast<std::size_t>(top) - 1);
+    const auto readRow = [&](std::size_t i) { return reader.value(static_cast<int>(i) + 1); };
+    int ownRow = own != reader.own.begin() ? *(own - 1) : 0;
+    bool fits = true;
+    double balance = below;
+    for (std::size_t i = static_cast<std::size_t>(top); i-- > 0;) {
+        balance += values.at(i, readRow);
+        const std::size_t fromAnchor = static_cast<std::size_t>(anchor) - 1 - i;
+        if (fromAnchor % kEvery == 0) b.counted[fromAnchor / kEvery] = balance;
+        // shownHundredths, its quick case without a branch.
+        const double r = std::fabs(balance) * 100.0;
+        const bool inRange = r < 2147483000.0;
+        const auto k = static_cast<std::int32_t>((inRange ? r : 0.0) + 0.5);
+        const double off = r - k;
+        cents[i] = balance < 0 ? -k : k;
+        if (!(inRange && off > -0.25 && off < 0.25)) [[unlikely]]
+            fits &= shownHundredthsByRounding(balance, cents[i]);
+        if (static_cast<int>(i) + 1 == ownRow) [[unlikely]] {
+            ownBalances.emplace_back(ownRow, balance);
+            --own;
+            ownRow = own != reader.own.begin() ? *(own - 1) : 0;
+        }
+    }
+    if (fits) {
         tk::RowNumbers shown = tk::RowNumbers::ofHundredths(std::move(cents));
         tk::listSetRowNumbers(mainWindow, kMainList, 1, shown);
         cents = shown.takeHundredths();
     } else {
-        std::vector<double> shown(values.size());
-        for (std::size_t i = 0; i < shown.size(); ++i) {
+        // A balance past what four bytes hold: this count again, into doubles.
+        std::vector<double> shown(static_cast<std::size_t>(top));
+        ValuesDownFrom again(b.values, static_cast<std::size_t>(top) - 1);
+        double sum = below;
+        for (std::size_t i = shown.size(); i-- > 0;) {
+            sum += again.at(i, readRow);
             std::int32_t h = 0;
-            shown[i] = shownHundredths(values[i], h) ? tk::RowNumbers::fromHundredths(h) : values[i];
+            shown[i] = shownHundredths(sum, h) ? tk::RowNumbers::fromHundredths(h) : sum;
         }
         tk::listSetRowNumbers(mainWindow, kMainList, 1, shown);
     }
     // Rows with cells of their own show the balance through their own Balance cell.
-    for (int r : reader.own)
-        if (r <= top)
-            tk::listSetCell(mainWindow, kMainList, r, 6, moneyText(values[static_cast<std::size_t>(r - 1)]),
-                            kBalancePad);
+    for (const auto& [r, balanceOfRow] : ownBalances)
+        tk::listSetCell(mainWindow, kMainList, r, 6, moneyText(balanceOfRow), kBalancePad);
 }
 
 void fullRunningBalance() {
@@ -194,6 +267,11 @@ void fullRunningBalance() {
         return;
     }
     g_balance.rows = rows;
+    const RowReader reader;
+    for (int r = 1; r <= rows; ++r) {
+        reader.prefetch(r + 16);
+        g_balance.values.push_back(reader.value(r));
+    }
     const int named = namedRowFrom(1);
     const int anchor = named ? named : rows;
     writeBalances(anchor, anchor);
@@ -211,9 +289,6 @@ void takeChange() {
     g_balance.stamp = now;
 }
 
-// Marks what a row adds when no hundredths read back as it.
-constexpr std::int32_t kOddValue = tk::RowNumbers::kNone + 1;
-
 }  // namespace
 
 tk::RowNumbers balancesOfNewFill() {
@@ -223,7 +298,10 @@ tk::RowNumbers balancesOfNewFill() {
     BalanceState& b = g_balance;
     // Headroom for the rows the entry dialog adds, so the first Add does not copy them.
     const std::size_t room = static_cast<std::size_t>(rows) + static_cast<std::size_t>(rows) / 8 + 16;
-    // What each row adds, in hundredths; then, from the anchor up, the cents of its balance.
+    b.values.small.reserve(room);
+    b.values.small.resize(static_cast<std::size_t>(rows));
+    std::vector<std::vector<std::int32_t>> wide(static_cast<std::size_t>(usableCores()) + 1);
+    // The cents of each row's balance, from the anchor up.
     std::vector<std::int32_t> cents;
     cents.reserve(room);
     cents.resize(static_cast<std::size_t>(rows));
@@ -239,35 +317,42 @@ tk::RowNumbers balancesOfNewFill() {
     // theirs for a ledger kept in date order and at random otherwise.
     forEachPiece(static_cast<std::size_t>(rows), 65536, [&](int piece, std::size_t begin, std::size_t end) {
         std::size_t named = static_cast<std::size_t>(rows);
+        std::vector<std::int32_t>& pieceWide = wide[static_cast<std::size_t>(piece)];
         for (std::size_t r = begin; r < end; ++r) {
             if (r + 16 < end) {
                 const std::int32_t ahead = map[r + 16];
                 if (ahead >= 1 && ahead <= known) __builtin_prefetch(&records[ahead - 1]);
             }
             const TransactionRecord* t = recordAt(r);
-            std::int32_t h = 0;
             if (!t) {
-                cents[r] = 0;
+                b.values.small[r] = 0;
                 continue;
             }
-            cents[r] = tk::RowNumbers::hundredthsOf(balanceValue(*t), h) && h != tk::RowNumbers::kNone ? h : kOddValue;
+            std::int32_t h = 0;
+            b.values.small[r] = RowValues::smallOf(balanceValue(*t), h);
+            if (b.values.small[r] == kWide) pieceWide.push_back(h);
             if (named == static_cast<std::size_t>(rows) && isAnchorRecord(*t)) named = r;
         }
         firstNamed[static_cast<std::size_t>(piece)] = named;
     });
+    std::size_t wideCount = 0;
+    for (const auto& w : wide) wideCount += w.size();
+    b.values.wide.reserve(wideCount + wideCount / 8 + 16);
+    for (const auto& w : wide) b.values.wide.insert(b.values.wide.end(), w.begin(), w.end());
+    std::vector<std::vector<std::int32_t>>().swap(wide);
     const std::size_t named = *std::min_element(firstNamed.begin(), firstNamed.end());
     const int anchor = named < static_cast<std::size_t>(rows) ? static_cast<int>(named) + 1 : rows;
     b.counted.resize(static_cast<std::size_t>((anchor - 1) / kEvery) + 1);
     double balance = 0;
+    ValuesDownFrom values(b.values, static_cast<std::size_t>(anchor) - 1);
+    const auto readRow = [&](std::size_t i) { return balanceValue(*recordAt(i)); };
     for (int r = anchor; r >= 1; --r) {
         const auto i = static_cast<std::size_t>(r - 1);
-        const std::int32_t v = cents[i];
-        balance += v == kOddValue ? balanceValue(*recordAt(i)) : static_cast<double>(v) / 100.0;
+        balance += values.at(i, readRow);
         if ((anchor - r) % kEvery == 0) b.counted[static_cast<std::size_t>((anchor - r) / kEvery)] = balance;
         if (!shownHundredths(balance, cents[i])) {
             // A balance past what four bytes hold: the list keeps them all as doubles.
             b.rows = rows;
-            std::vector<double>().swap(b.counted);
             std::vector<std::int32_t>().swap(cents);
             std::vector<double> all(static_cast<std::size_t>(rows), std::nan(""));
             b.counted.resize(static_cast<std::size_t>((anchor - 1) / kEvery) + 1);
@@ -311,6 +396,7 @@ void balanceRowRemoved(int row) {
         b.valid = false;
         return;
     }
+    b.values.erase(static_cast<std::size_t>(row - 1));
     const int rows = --b.rows;
     if (row > b.anchor) return;  // below the anchor: no balance depends on it
     if (row < b.anchor) {
@@ -334,6 +420,8 @@ void balanceRowInserted(int row, bool anchorNamed) {
         b.valid = false;
         return;
     }
+    const RowReader reader;
+    b.values.insert(static_cast<std::size_t>(row - 1), reader.value(row));
     const int rows = ++b.rows;
     if (anchorNamed && (!b.named || row <= b.anchor)) {
         // The newest named row is the anchor: it and every row above it count from it.
