@@ -208,33 +208,51 @@ void writeBalances(int top, int anchor) {
             for (int r = from; r > top; --r) below += values.at(static_cast<std::size_t>(r - 1), readRow);
         }
     }
-    // One pass from row top up, in row order: the count, the counts kept, and the cents each balance
-    // shows. Kept from one count to the next: a count of a million rows then writes to pages it has already.
+    // From row top up, in row order: the count, the counts kept, and the cents each balance shows. Kept
+    // from one count to the next: a count of a million rows then writes to pages it has already.
     static std::vector<std::int32_t> cents;
     cents.resize(static_cast<std::size_t>(top));
-    std::vector<std::pair<int, double>> ownBalances;  // rows with cells of their own, newest last
-    auto own = std::upper_bound(reader.own.begin(), reader.own.end(), top);
-    ValuesDownFrom values(b.values, static_cast<std::size_t>(top) - 1);
-    const auto readRow = [&](std::size_t i) { return reader.value(static_cast<int>(i) + 1); };
-    int ownRow = own != reader.own.begin() ? *(own - 1) : 0;
-    bool fits = true;
-    double balance = below;
-    for (std::size_t i = static_cast<std::size_t>(top); i-- > 0;) {
-        balance += values.at(i, readRow);
+    const auto keep = [&](std::size_t i, double balance) {
         const std::size_t fromAnchor = static_cast<std::size_t>(anchor) - 1 - i;
         if (fromAnchor % kEvery == 0) b.counted[fromAnchor / kEvery] = balance;
-        // shownHundredths, its quick case without a branch.
-        const double r = std::fabs(balance) * 100.0;
-        const bool inRange = r < 2147483000.0;
-        const auto k = static_cast<std::int32_t>((inRange ? r : 0.0) + 0.5);
-        const double off = r - k;
-        cents[i] = balance < 0 ? -k : k;
-        if (!(inRange && off > -0.25 && off < 0.25)) [[unlikely]]
-            fits &= shownHundredthsByRounding(balance, cents[i]);
-        if (static_cast<int>(i) + 1 == ownRow) [[unlikely]] {
-            ownBalances.emplace_back(ownRow, balance);
-            --own;
-            ownRow = own != reader.own.begin() ? *(own - 1) : 0;
+    };
+    // The quick pass calls nothing, so the count stays in a register. It is given up for the careful one
+    // where a row must be read or a balance's cents need moneyCents' rounding (neither on money).
+    bool quick = true;
+    {
+        const std::int16_t* small = b.values.small.data();
+        const std::int32_t* wide = b.values.wide.data();
+        std::size_t k = b.values.wideBefore(static_cast<std::size_t>(top));
+        double balance = below;
+        for (std::size_t i = static_cast<std::size_t>(top); i-- > 0;) {
+            std::int32_t value = small[i];
+            if (value == kWide) {
+                value = wide[--k];
+                quick &= value != kReadRow;
+            }
+            balance += static_cast<double>(value) / 100.0;
+            keep(i, balance);
+            // shownHundredths' quick case.
+            const double r = std::fabs(balance) * 100.0;
+            const bool inRange = r < 2147483000.0;
+            const auto c = static_cast<std::int32_t>((inRange ? r : 0.0) + 0.5);
+            const double off = r - c;
+            cents[i] = balance < 0 ? -c : c;
+            quick &= inRange && off > -0.25 && off < 0.25;
+        }
+    }
+    bool fits = true;
+    std::vector<double> balances;  // only from the careful pass
+    if (!quick) {
+        balances.resize(static_cast<std::size_t>(top));
+        ValuesDownFrom values(b.values, static_cast<std::size_t>(top) - 1);
+        const auto readRow = [&](std::size_t i) { return reader.value(static_cast<int>(i) + 1); };
+        double balance = below;
+        for (std::size_t i = balances.size(); i-- > 0;) {
+            balance += values.at(i, readRow);
+            keep(i, balance);
+            balances[i] = balance;
+            fits &= shownHundredths(balance, cents[i]);
         }
     }
     if (fits) {
@@ -242,20 +260,22 @@ void writeBalances(int top, int anchor) {
         tk::listSetRowNumbers(mainWindow, kMainList, 1, shown);
         cents = shown.takeHundredths();
     } else {
-        // A balance past what four bytes hold: this count again, into doubles.
-        std::vector<double> shown(static_cast<std::size_t>(top));
-        ValuesDownFrom again(b.values, static_cast<std::size_t>(top) - 1);
-        double sum = below;
-        for (std::size_t i = shown.size(); i-- > 0;) {
-            sum += again.at(i, readRow);
+        // A balance past what four bytes hold: the list takes them as doubles.
+        std::vector<double> shown(balances.size());
+        for (std::size_t i = 0; i < shown.size(); ++i) {
             std::int32_t h = 0;
-            shown[i] = shownHundredths(sum, h) ? tk::RowNumbers::fromHundredths(h) : sum;
+            shown[i] = shownHundredths(balances[i], h) ? tk::RowNumbers::fromHundredths(h) : balances[i];
         }
         tk::listSetRowNumbers(mainWindow, kMainList, 1, shown);
     }
-    // Rows with cells of their own show the balance through their own Balance cell.
-    for (const auto& [r, balanceOfRow] : ownBalances)
-        tk::listSetCell(mainWindow, kMainList, r, 6, moneyText(balanceOfRow), kBalancePad);
+    // Rows with cells of their own show the balance through their own Balance cell (the cents it shows
+    // give the same text).
+    for (int r : reader.own) {
+        if (r > top) break;
+        const auto i = static_cast<std::size_t>(r - 1);
+        tk::listSetCell(mainWindow, kMainList, r, 6,
+                        moneyText(fits ? tk::RowNumbers::fromHundredths(cents[i]) : balances[i]), kBalancePad);
+    }
 }
 
 void fullRunningBalance() {
