@@ -187,7 +187,8 @@ RegisterReport registerReport(const LedgerState& state, std::int32_t from, std::
         Widest& w = pieces[static_cast<std::size_t>(piece)];
         for (std::size_t i = b; i < e; ++i) {
             const TransactionRecord& t = records[i];
-            const std::int64_t key = listDateKeyOf(t.date);
+            const std::int32_t d = t.date;  // a date of eight digits is its own key
+            const std::int64_t key = d >= 10000000 && d <= 99999999 ? d : listDateKeyOf(d);
             if (key < from || key > to) continue;
             w.amount = std::max(w.amount, std::fabs(static_cast<double>(t.amount)));
             const NameSpan name = nameSpan(t.name);
