@@ -1,12 +1,16 @@
 // The budget file's amount field: seven significant digits in the shortest plain form, or exponent form
 // for ten million and more or for more than seven places after the point.
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "ledger/file_fields.h"
 
 namespace {
+
+using ledger_detail::putDigitPair;
 
 // Seven significant digits of d (> 0) as m (1000000..9999999) and the decimal exponent of the first one.
 // Rounds the exact binary value, halves to even, as the C library's conversion does.
@@ -29,20 +33,33 @@ void exactDigits(double d, std::uint32_t& m, int& e) {
     e = negative ? -exponent : exponent;
 }
 
-// The decimal exponent of the first digit; off by one at worst, which sevenDigits corrects.
+// About 10^(i - 47): where a float's first digit moves on. Close is enough, sevenDigits corrects.
+constexpr auto kDigitSteps = [] {
+    std::array<double, 90> t{};
+    double v = 1e-47;
+    for (double& step : t) {
+        step = v;
+        v *= 10;
+    }
+    return t;
+}();
+
+// The decimal exponent of the first digit, from the binary one, then put right with one comparison.
+// 1233 / 4096 is log10(2) closely enough for the exponents of a float.
 int firstDigitExponent(double d) {
-    if (d >= 1) {
-        int e = 0;
-        while (e < 38 && d >= kPowersOfTen[e + 1]) ++e;
-        return e;
-    }
-    int e = -1;
-    double limit = 0.1;
-    while (e > -46 && d < limit) {
-        --e;
-        limit /= 10;
-    }
-    return e;
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    const int binary = static_cast<int>((bits >> 52) & 0x7ff) - 1023;
+    const int e = (binary * 1233) >> 12;
+    return e + (d >= kDigitSteps[static_cast<std::size_t>(e + 48)] ? 1 : 0);
+}
+
+// The integer part of x (0 <= x < 2^51) without a library call: the sum with 1.5 * 2^52 rounds to the
+// nearest integer, which is one too high when it rounded up.
+double floorSmall(double x) {
+    constexpr double kNoFraction = 6755399441055744.0;
+    const double r = (x + kNoFraction) - kNoFraction;
+    return r > x ? r - 1 : r;
 }
 
 void sevenDigits(double d, std::uint32_t& m, int& e) {
@@ -59,7 +76,7 @@ void sevenDigits(double d, std::uint32_t& m, int& e) {
             --e;
             continue;
         }
-        const double frac = scaled - std::floor(scaled);
+        const double frac = scaled - floorSmall(scaled);
         // The product is off by far less than 1e-6, so only a value next to a half needs to know whether
         // it is exact; one that is not could sit on the other side of the half: the exact path decides.
         if (std::fabs(frac - 0.5) < 1e-6) {
@@ -78,6 +95,40 @@ void sevenDigits(double d, std::uint32_t& m, int& e) {
     exactDigits(d, m, e);
 }
 
+// Most amounts are whole cents below 100,000: a single in the middle of its seven-digit step around a
+// number of cents has those cents as its seven digits. `cents` is that number, or -1 for the long way.
+long long wholeCents(double d) {
+    const double scaled = d * 100;
+    const double cents = roundHalfEven(scaled);
+    // The step of the seventh digit is more than d / 10^7, so this keeps well inside half of it.
+    if (cents < 1 || cents >= 1e7 || std::fabs(scaled - cents) >= scaled * 4.5e-8) return -1;
+    return static_cast<long long>(cents);
+}
+
+// The shortest form of cents / 100: no leading zero before the point, no trailing zero after it.
+char* putCents(char* p, unsigned cents) {
+    const unsigned whole = cents / 100, fraction = cents % 100;
+    if (whole >= 10000) {
+        *p++ = static_cast<char>('0' + whole / 10000);
+        p = putDigitPair(p, whole / 100 % 100);
+        p = putDigitPair(p, whole % 100);
+    } else if (whole >= 1000) {
+        p = putDigitPair(p, whole / 100);
+        p = putDigitPair(p, whole % 100);
+    } else if (whole >= 100) {
+        *p++ = static_cast<char>('0' + whole / 100);
+        p = putDigitPair(p, whole % 100);
+    } else if (whole >= 10) {
+        p = putDigitPair(p, whole);
+    } else if (whole > 0) {
+        *p++ = static_cast<char>('0' + whole);
+    }
+    if (fraction == 0) return p;
+    *p = '.';
+    putDigitPair(p + 1, fraction);
+    return p + (fraction % 10 == 0 ? 2 : 3);
+}
+
 }  // namespace
 
 namespace ledger_detail {
@@ -92,16 +143,21 @@ char* writeAmount(char* p, float value) {
         *p++ = '-';
         d = -d;
     }
+    if (const long long cents = wholeCents(d); cents >= 0) return putCents(p, static_cast<unsigned>(cents));
     std::uint32_t m;
     int e;
     sevenDigits(d, m, e);
-    char digits[7];
-    for (int i = 6; i >= 0; --i) {
-        digits[i] = static_cast<char>('0' + m % 10);
-        m /= 10;
-    }
-    int significant = 7;
-    while (significant > 1 && digits[significant - 1] == '0') --significant;
+    // The seven digits, then zeros: the plain forms below copy eight bytes at a time.
+    char digits[16];
+    const unsigned high = m / 10000, low = m % 10000;
+    digits[0] = static_cast<char>('0' + high / 100);
+    putDigitPair(digits + 1, high % 100);
+    putDigitPair(digits + 3, low / 100);
+    putDigitPair(digits + 5, low % 100);
+    std::memset(digits + 7, '0', 9);
+    // The trailing zeros counted without a branch a money amount would mispredict.
+    const int significant = 7 - (m % 10 == 0) - (m % 100 == 0) - (m % 1000 == 0) - (m % 10000 == 0) -
+                            (m % 100000 == 0) - (m % 1000000 == 0);
     const int places = significant - 1 - e;
     if (e >= 7 || places > 7) {
         *p++ = digits[0];
@@ -117,15 +173,18 @@ char* writeAmount(char* p, float value) {
         return p;
     }
     if (e >= 0) {
-        for (int i = 0; i <= e; ++i) *p++ = digits[i];
-        if (significant > e + 1) {
-            *p++ = '.';
-            for (int i = e + 1; i < significant; ++i) *p++ = digits[i];
+        std::memcpy(p, digits, 8);
+        p += e + 1;
+        if (places > 0) {
+            *p = '.';
+            std::memcpy(p + 1, digits + e + 1, 8);
+            p += 1 + places;
         }
     } else {
-        *p++ = '.';
-        for (int i = 0; i < -e - 1; ++i) *p++ = '0';
-        for (int i = 0; i < significant; ++i) *p++ = digits[i];
+        *p = '.';
+        std::memcpy(p + 1, "00000000", 8);
+        std::memcpy(p - e, digits, 8);
+        p += significant - e;
     }
     return p;
 }

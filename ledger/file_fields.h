@@ -2,6 +2,7 @@
 // log, integer fields from numbers, the fast amount writer, and a whole file in memory.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -73,6 +74,20 @@ class FieldReader {
     std::string scratch_;
 };
 
+// "00" .. "99": the writers put two digits at a time.
+inline constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> t{};
+    for (int i = 0; i < 100; ++i) {
+        t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return t;
+}();
+inline char* putDigitPair(char* p, unsigned v) {
+    std::memcpy(p, kDigitPairs.data() + 2 * v, 2);
+    return p + 2;
+}
+
 // How many bytes of x have their top bit set, x holding nothing else: without a popcount instruction the
 // builtin would be a library call.
 inline std::size_t bytesSet(std::uint64_t x) {
@@ -125,6 +140,8 @@ std::string shortNumber(double value);
 
 // Longest amount field: "-" + seven digits + "." + up to seven places, or the exponent form.
 inline constexpr int kMaxAmountChars = 24;
+// Writes the field and returns its end; it may scribble on the bytes after the end, never past
+// p + kMaxAmountChars.
 char* writeAmount(char* p, float value);
 void appendAmount(std::string& out, float value);
 

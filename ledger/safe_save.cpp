@@ -1,6 +1,7 @@
 // The safe save: the ledger written to a private temporary file in the target's folder, then, under an
 // advisory lock on the file it replaces, checked against what was read, the old file kept as a backup,
 // and the new one renamed over it. Every step names the folder entry through the folder's descriptor.
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -27,6 +28,7 @@ int g_faultError = ENOSPC;  // what the failing write reports
 bool g_unnamedTemp = true;
 std::string g_procFds = "/proc/self/fd/";
 constexpr int kLockWaitMs = 10000;
+constexpr long long kFlushStep = 8ll << 20;
 // What is saved must read back: the save stops where the reader would refuse the file.
 long long g_saveLimit = kMaxBudgetFileBytes;
 
@@ -256,19 +258,35 @@ bool lockOld(int fd) {
 }
 
 // The whole ledger into the temporary file, its digest on the way; 0 or the errno that stopped it
-// (EFBIG past the size Pursely reads back).
+// (EFBIG past the size Pursely reads back). The digest is taken beside the writes, on another core where
+// there is one, and so is the start of the flush to the disk: the fsync after it has little left to wait for.
 int writeContents(const LedgerState& st, int fd, ContentDigest& digest) {
     int err = 0;
     long long written = 0;
+    std::atomic<long long> writtenSoFar{0};
+    long long flushing = 0;  // bytes handed to the disk so far
+    const ByteTap tap = [&](const char* data, std::size_t n) {
+        digest.add(data, n);
+        const long long done = writtenSoFar.load(std::memory_order_acquire);
+        if (done - flushing >= kFlushStep) {
+            // Only a start: the fsync still waits for every byte and tells any error.
+            ::sync_file_range(fd, flushing, done - flushing, SYNC_FILE_RANGE_WRITE);
+            flushing = done;
+        }
+    };
     try {
-        const bool done = formatBudgetFile(st, [&](const char* data, std::size_t n) {
-            if (written + static_cast<long long>(n) > g_saveLimit) {
-                err = EFBIG;
-                return false;
-            }
-            digest.add(data, n);
-            return writeAll(fd, data, n, written, err);
-        });
+        const bool done = formatBudgetFile(
+            st,
+            [&](const char* data, std::size_t n) {
+                if (written + static_cast<long long>(n) > g_saveLimit) {
+                    err = EFBIG;
+                    return false;
+                }
+                const bool ok = writeAll(fd, data, n, written, err);
+                writtenSoFar.store(written, std::memory_order_release);
+                return ok;
+            },
+            &tap);
         if (done) return 0;
     } catch (const std::bad_alloc&) {
         err = ENOMEM;

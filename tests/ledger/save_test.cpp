@@ -373,11 +373,17 @@ TEST_F(SafeSave, TheDigestOfASaveIsTheDigestOfTheFile) {
     o.transactions = 60000;  // several of the writer's chunks
     o.seed = 5;
     LedgerState big = generateLedger(o);
-    ASSERT_TRUE(writeBudgetFile(big, target).ok);
+    // On one thread, and on several, where the digest is taken beside the writes.
+    for (const unsigned threads : {1u, 3u, 0u}) {
+        ParallelReading p;
+        p.threads = threads;
+        setParallelReadingForTesting(p);
+        ASSERT_TRUE(writeBudgetFile(big, target).ok);
+        EXPECT_TRUE(big.budgetStamp.hasDigest);
+        EXPECT_EQ(big.budgetStamp.digest, ledger_detail::contentDigest(readFile(target))) << threads << " threads";
+    }
     const std::string bytes = readFile(target);
     ASSERT_GT(bytes.size(), 2u << 20);
-    EXPECT_TRUE(big.budgetStamp.hasDigest);
-    EXPECT_EQ(big.budgetStamp.digest, ledger_detail::contentDigest(bytes));
     LedgerState back;
     ASSERT_TRUE(readBudgetFile(back, target).opened);
     EXPECT_EQ(back.budgetStamp.digest, big.budgetStamp.digest);
