@@ -95,45 +95,11 @@ void sevenDigits(double d, std::uint32_t& m, int& e) {
     exactDigits(d, m, e);
 }
 
-// Most amounts are whole cents below 100,000: a single in the middle of its seven-digit step around a
-// number of cents has those cents as its seven digits. `cents` is that number, or -1 for the long way.
-long long wholeCents(double d) {
-    const double scaled = d * 100;
-    const double cents = roundHalfEven(scaled);
-    // The step of the seventh digit is more than d / 10^7, so this keeps well inside half of it.
-    if (cents < 1 || cents >= 1e7 || std::fabs(scaled - cents) >= scaled * 4.5e-8) return -1;
-    return static_cast<long long>(cents);
-}
-
-// The shortest form of cents / 100: no leading zero before the point, no trailing zero after it.
-char* putCents(char* p, unsigned cents) {
-    const unsigned whole = cents / 100, fraction = cents % 100;
-    if (whole >= 10000) {
-        *p++ = static_cast<char>('0' + whole / 10000);
-        p = putDigitPair(p, whole / 100 % 100);
-        p = putDigitPair(p, whole % 100);
-    } else if (whole >= 1000) {
-        p = putDigitPair(p, whole / 100);
-        p = putDigitPair(p, whole % 100);
-    } else if (whole >= 100) {
-        *p++ = static_cast<char>('0' + whole / 100);
-        p = putDigitPair(p, whole % 100);
-    } else if (whole >= 10) {
-        p = putDigitPair(p, whole);
-    } else if (whole > 0) {
-        *p++ = static_cast<char>('0' + whole);
-    }
-    if (fraction == 0) return p;
-    *p = '.';
-    putDigitPair(p + 1, fraction);
-    return p + (fraction % 10 == 0 ? 2 : 3);
-}
-
 }  // namespace
 
 namespace ledger_detail {
 
-char* writeAmount(char* p, float value) {
+char* writeAmountInFull(char* p, float value) {
     if (!std::isfinite(value) || value == 0.0f) {
         *p++ = '0';
         return p;
@@ -143,7 +109,6 @@ char* writeAmount(char* p, float value) {
         *p++ = '-';
         d = -d;
     }
-    if (const long long cents = wholeCents(d); cents >= 0) return putCents(p, static_cast<unsigned>(cents));
     std::uint32_t m;
     int e;
     sevenDigits(d, m, e);
