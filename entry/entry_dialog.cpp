@@ -6,10 +6,10 @@
 
 #include "entry/calendar.h"
 #include "entry/entry_rules.h"
-#include "help/help_window.h"
 #include "ledger/conversions.h"
 #include "ledger/names.h"
 #include "ui/main_list.h"
+#include "ui/program_help.h"
 
 namespace {
 
@@ -150,9 +150,9 @@ void acceptSuggestion() {
     showDateRow(true);
     setText(dlg.window, kSuggestionBox, "");
     // The list is newest first, so the first match is the latest transaction of that name.
-    const int rows = mainListRowCount();
+    const int rows = mainList.rowCount();
     for (int r = 1; r <= rows; ++r) {
-        const TransactionRecord* shown = recordOfRow(r);
+        const TransactionRecord* shown = mainList.recordOfRow(r);
         if (!shown) continue;
         const TransactionRecord& t = *shown;
         if (t.name.trimmed() != name) continue;
@@ -305,8 +305,8 @@ void continuePressed() {
     if (!nameKnownOrAdded(w, name)) return;
 
     // An edit is the old transaction taken out (its fund effect with it) and the new one added.
-    const int editRow = showFullListKeeping(dlg.editRow);
-    if (editRow > 0) removeTransactionRow(editRow);
+    const int editRow = mainList.showFullListKeeping(dlg.editRow);
+    if (editRow > 0) mainList.removeTransactionRow(editRow);
 
     TransactionRecord t;
     const EntryDate date = readEntryDate(text(w, kDateBox), todayText());
@@ -323,7 +323,7 @@ void continuePressed() {
     t.kind = static_cast<std::uint8_t>(kind);
     readSplits(w, kind, t);
 
-    addTransactionRow(t, date.shown, paidBy);
+    mainList.addTransactionRow(t, date.shown, paidBy);
     ledger.dirty = 1;
     endDialog(w, 1);
 }
@@ -376,7 +376,9 @@ int entryCallback(Window w, const Message& m) {
             }
             return 1;
         case kRemoveButton: removeSplit(); return 1;
-        case kHelpButton: openHelpWindow(ledger.helpPath, "Help for Pursely"); return 1;
+        case kHelpButton:
+            if (openProgramHelp) openProgramHelp("Help for Pursely");
+            return 1;
         case kCalendarButton: {
             const std::string picked = pickDate(w);
             if (!picked.empty()) setText(w, kDateBox, picked);
@@ -456,7 +458,7 @@ void openTransactionDialog(int row) {
     if (row < 0) return;
     if (row > 0) {
         // Only a row the list shows and that maps to a transaction can be edited.
-        if (row > mainListRowCount() || !recordOfRow(row)) return;
+        if (row > mainList.rowCount() || !mainList.recordOfRow(row)) return;
     }
     dlg = EntryDialog{};
     dlg.openedRow = row;

@@ -6,7 +6,9 @@
 #include "ledger/budget_file.h"
 #include "ledger/names.h"
 #include "ledger/template_file.h"
+#include "print/printer.h"
 #include "ui/main_window.h"
+#include "ui/program_help.h"
 #include "ui/startup.h"
 #include "views/about_window.h"
 #include "views/category_view.h"
@@ -256,6 +258,7 @@ int mainCallback(tk::Window window, const tk::Message& message) {
 
 int runProgram(std::string commandLineTail, std::string programPath, const std::function<void()>& beforeLoop) {
     setStartupInputs(std::move(commandLineTail), std::move(programPath));
+    openProgramHelp = [](std::string_view title) { openHelpWindow(ledger.helpPath, title); };
     searchWindow = 0;
     filtersWindow = 0;
     tk::setDefaultFont("Arial", 10);
@@ -266,6 +269,12 @@ int runProgram(std::string commandLineTail, std::string programPath, const std::
     tk::showModal(mainWindow, mainCallback);
     mainWindow = 0;
     return 0;
+}
+
+void showPrinterErrorsInMessageBoxes() {
+    setPrinterErrorReport([](const std::string& text, const std::string& caption, unsigned style) {
+        tk::messageBox(0, text, caption, style);
+    });
 }
 
 int runProgram() {

@@ -19,3 +19,6 @@ int runProgram(std::string commandLineTail, std::string programPath, const std::
 // path, or a write that fails, is told to the user in a message box. True when the file was written.
 bool saveLedgerTo(const std::string& path);
 inline constexpr const char* kSaveCaption = "Save File";
+
+// Printer errors are told in the toolkit's message box, over whatever printer layer is installed.
+void showPrinterErrorsInMessageBoxes();

@@ -254,16 +254,9 @@ void addNewMainRow(const std::string& dateShown, const std::string& name, float 
     const int count = ledger.transactionCount;
     fitMainListWidth(count);
 
-    const int rows = tk::listRowCount(mainWindow, kMainList);
-    if (!tk::listIsSortedByDate(mainWindow, kMainList, 1, true)) {
-        // Rows changed behind the list's back: sort them once, carrying their records.
-        for (int r = 1; r <= rows && r <= ledger.rowToRecord.size(); ++r)
-            tk::listSetRowData(mainWindow, kMainList, r, ledger.rowToRecord(r));
-        tk::listSortByDate(mainWindow, kMainList, 1, true);
-        for (int r = 1; r <= rows && r <= ledger.rowToRecord.size(); ++r)
-            ledger.rowToRecord(r) = static_cast<std::int32_t>(tk::listRowData(mainWindow, kMainList, r));
-    }
-    // Where a stable sort of the list with the new row last would put it: after the rows not older.
+    // The list is newest first here: every fill of the whole list is, deletes and inserts keep it so, and
+    // a result in another order gives way to the whole list before a row is added. So the new row goes
+    // where a stable sort of the list with it last would put it: after the rows not older.
     const int row = tk::listInsertRowByDate(mainWindow, kMainList, 1, true,
                                             {{dateShown, 0},
                                              {name, kNamePad},

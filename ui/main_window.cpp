@@ -5,10 +5,6 @@
 
 #include "ledger/state.h"
 
-tk::Window mainWindow = 0;
-tk::Window searchWindow = 0;
-tk::Window filtersWindow = 0;
-
 std::string padCell(std::string_view text, int width, tk::Window window, int controlId) {
     return tk::padText(window, controlId, text, width);
 }
@@ -42,6 +38,14 @@ tk::Window buildMainWindow() {
     listAddColumn(w, kMainList, "Paid by", 75, Align::Center);
     listAddColumn(w, kMainList, "Type", 70, Align::Center);
     listAddColumn(w, kMainList, "Balance", 90, Align::Center);
+    mainList = {.showResults = showResults,
+                .showingResultTitle = showingResultTitle,
+                .setExitCaption = setExitCaption,
+                .rowCount = mainListRowCount,
+                .recordOfRow = recordOfRow,
+                .showFullListKeeping = showFullListKeeping,
+                .removeTransactionRow = removeTransactionRow,
+                .addTransactionRow = addTransactionRow};
     return w;
 }
 

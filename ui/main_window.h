@@ -62,6 +62,7 @@ enum MainCommand : int {
 // Pads a text with blanks to a width in pixels measured in the control's font (see tk::padText).
 std::string padCell(std::string_view text, int width, tk::Window window, int controlId);
 
+// Builds the main window and fills in the main list's face (main_list.h) for the other windows.
 tk::Window buildMainWindow();
 void buildMenus();
 void addStatusBar();
@@ -94,3 +95,22 @@ void fitMainListWidth(int rows);
 // Shows budgetPath in the status bar.
 // The status bar shows budgetPath, after what the last save wants said (`notice`, a program text), if anything.
 void showBudgetPath(const std::string& notice = std::string());
+
+// ---- What the face (main_list.h) is filled in with, and what ui/ itself uses of the list -------------------
+
+// The face's entries of the same names (mainListRowCount is its rowCount).
+void showResults(std::string_view title, const std::vector<std::int32_t>& records, bool newestFirst);
+bool showingResultTitle();
+void setExitCaption(std::string_view caption);
+int mainListRowCount();
+const TransactionRecord* recordOfRow(int row);
+int showFullListKeeping(int row);
+void removeTransactionRow(int row);
+void addTransactionRow(const TransactionRecord& record, const std::string& dateShown, const std::string& paidBy);
+// True while the list shows a search or filter result (the Exit button reads "Back").
+bool showingPartOfList();
+// Back's work: the title and the Exit caption again, the whole ledger listed, the filters window shown
+// again if it is open.
+void restoreFullList();
+// The list row showing the transaction at array position rec; 0 when none does.
+int mainRowOfRecord(int rec);

@@ -12,7 +12,6 @@
 #include "base/ansi.h"
 #include "ledger/budget_file.h"
 #include "ledger/names.h"
-#include "print/printer.h"
 #include "ui/main_window.h"
 #include "ui/toolkit/toolkit.h"
 
@@ -177,10 +176,4 @@ void handleStartupMessage() {
         g_pendingRepairs.clear();
         tellRepairs(g_pendingRepairPath, repairs);
     }
-}
-
-void showPrinterErrorsInMessageBoxes() {
-    setPrinterErrorReport([](const std::string& text, const std::string& caption, unsigned style) {
-        tk::messageBox(0, text, caption, style);
-    });
 }

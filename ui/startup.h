@@ -53,9 +53,6 @@ void tellOpenError(const std::string& path, const std::string& reason);
 // Tells the user about repairs made while reading path (nothing when there were none).
 void tellRepairs(const std::string& path, const std::vector<std::string>& repairs);
 
-// Printer errors are told in the toolkit's message box, over whatever printer layer is installed.
-void showPrinterErrorsInMessageBoxes();
-
 // The main window's WM_INITDIALOG steps: data folder, paths, the file named on the command line,
 // the status bar, the payment names, and the posted start-up message.
 void initializeMainWindow();

@@ -160,8 +160,8 @@ void runShow(tk::Window w, FiltersState& state) {
     for (int bit = 0; bit < state.bits(); ++bit)
         if (tk::isChecked(w, filterBoxId(bit)))
             mask[static_cast<std::size_t>(bit >> 6)] |= std::uint64_t{1} << (bit & 63);
-    showResults(kFilteredTitle, state.flags.select(ledger, start, mask), true);
-    // A fresh button: no default-button frame left from the click.
+    mainList.showResults(kFilteredTitle, state.flags.select(ledger, start, mask), true);
+    // A fresh button: Back shows the window with the keyboard on the first date option, as it opened.
     tk::destroyControl(w, kShowButton);
     tk::addControl(w, tk::Control::PushButton, kShowButton, "Show", 20, 370, 90, 30);
     tk::showWindow(w, false);
@@ -175,13 +175,13 @@ void closeFilters(tk::Window w) {
     tk::endDialog(w);
     if (!tk::isWindow(mainWindow)) return;
     // A result still on screen (a search made while the window was open) keeps its way back.
-    if (showingResultTitle()) return;
-    setExitCaption(kFiltersClosedCaption);
+    if (mainList.showingResultTitle()) return;
+    mainList.setExitCaption(kFiltersClosedCaption);
 }
 
 int filtersCallback(tk::Window w, const tk::Message& m, FiltersState& state) {
     switch (m.message) {
-    case tk::WM_INITDIALOG: setExitCaption(kBackCaption); return 0;
+    case tk::WM_INITDIALOG: mainList.setExitCaption(kBackCaption); return 0;
     case tk::WM_COMMAND:
         switch (m.id) {
         case kShowButton: runShow(w, state); break;

@@ -105,7 +105,7 @@ void runSearch(tk::Window window) {
     if (typed.empty()) return;
     const std::string key = lowerAnsi(typed);  // blanks at either end are part of it
     tk::endDialog(window);
-    showResults(kSearchResultsTitle, findMatchingTransactions(ledger, key), false);
+    mainList.showResults(kSearchResultsTitle, findMatchingTransactions(ledger, key), false);
 }
 
 int searchCallback(tk::Window window, const tk::Message& message) {

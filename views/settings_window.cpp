@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "help/help_window.h"
 #include "base/ansi.h"
 #include "ledger/template_file.h"
 #include "ui/main_list.h"
+#include "ui/program_help.h"
 #include "ui/toolkit/toolkit.h"
 #include "ledger/catalog.h"
 #include "views/settings_rules.h"
@@ -164,7 +164,7 @@ void resetPressed() {
 }
 
 void helpPressed() {
-    openHelpWindow(ledger.helpPath, "Help for Pursely");
+    if (openProgramHelp) openProgramHelp("Help for Pursely");
 }
 
 // ---- The cells -------------------------------------------------------------------------------------------

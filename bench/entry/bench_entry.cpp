@@ -10,16 +10,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/support/program_ledger.h"
+#include "bench/support/window_bench.h"
 #include "entry/entry_dialog.h"
 #include "ledger/ledger.h"
-#include "tools/budget_generator.h"
 #include "ui/commands.h"
 #include "ui/main_window.h"
 #include "ui/toolkit/testing.h"
@@ -33,20 +32,9 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-void makeLedger(int count) {
-    static std::map<int, LedgerState> generated;
-    auto it = generated.find(count);
-    if (it == generated.end()) {
-        GeneratorOptions options;
-        options.transactions = count;
-        it = generated.emplace(count, generateLedger(options)).first;
-    }
-    ledger = it->second;
-    // Room for added rows, as the reader leaves it.
-    ledger.transactions.raw().reserve(static_cast<std::size_t>(count) + static_cast<std::size_t>(count) / 8 + 16);
-    fillPaymentNames(ledger);
-    deriveNamesAndFund(ledger);
-    fillMainList();
+// The generated ledger in the main list, its first paint done, room left for added rows.
+void listLedger(int count) {
+    benchsupport::makeLedger(benchsupport::householdLedger(count), {.roomForNewRows = true});
     tk::testing::pump();
 }
 
@@ -119,7 +107,7 @@ int spreadRow(int k, int n) {
 constexpr int kRuns = 21;
 
 void BM_Add(benchmark::State& state) {
-    makeLedger(static_cast<int>(state.range(0)));
+    listLedger(static_cast<int>(state.range(0)));
     Runs runs;
     int k = 0;
     for (auto _ : state) {
@@ -143,7 +131,7 @@ void BM_Add(benchmark::State& state) {
 }
 
 void BM_Edit(benchmark::State& state) {
-    makeLedger(static_cast<int>(state.range(0)));
+    listLedger(static_cast<int>(state.range(0)));
     Runs runs;
     int k = 0;
     for (auto _ : state) {
@@ -163,7 +151,7 @@ void BM_Edit(benchmark::State& state) {
 }
 
 void BM_Delete(benchmark::State& state) {
-    makeLedger(static_cast<int>(state.range(0)));
+    listLedger(static_cast<int>(state.range(0)));
     Runs runs;
     int k = 0;
     for (auto _ : state) {
@@ -194,17 +182,9 @@ BENCHMARK(BM_Delete)->Arg(100000)->Arg(1000000)->ArgName("tx")->UseManualTime()-
     benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    tk::initialize(argc, argv);
-    tk::testing::enableScripting();
-    tk::setDefaultFont("Arial", 10);
-    buildMainWindow();
+    benchsupport::startWindows(argc, argv, {.programFont = true});
     // The program's own commands; everything else of the window is left out.
-    tk::showModeless(mainWindow, [](tk::Window w, const tk::Message& m) {
-        return m.message == tk::WM_COMMAND ? mainCallback(w, m) : 0;
-    });
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    benchsupport::showMainWindow(
+        [](tk::Window w, const tk::Message& m) { return m.message == tk::WM_COMMAND ? mainCallback(w, m) : 0; });
+    return benchsupport::runBenchmarks(argc, argv);
 }

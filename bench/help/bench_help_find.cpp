@@ -1,17 +1,17 @@
-// F3 (Next) in the help window over a help file of 500 topics of 60 KB each, offscreen, until
-// "No more found" (answered at once). The search stands at the one match in the first topic, so the
-// step passes every topic to the last; or at the one match of the last topic, so it passes only the
-// rest of that one. The whole-word keys ("key", "lock") meet a rejected candidate ("keyboard",
-// "locksmith") in every line of every topic.
+// F3 (Next) in the help window over a help file of 500 topics of 16 KB each (near the 8 MB a help file
+// may hold), offscreen, until "No more found" (answered at once). The search stands at the one match in
+// the first topic, so the step passes every topic to the last; or at the one match of the last topic, so
+// it passes only the rest of that one. The whole-word keys ("key", "lock") meet a rejected candidate
+// ("keyboard", "locksmith") in every line of every topic.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 
+#include "bench/support/window_bench.h"
 #include "help/find.h"
 #include "help/help_file.h"
 #include "help/help_window.h"
@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int kTopics = 500;
-constexpr std::size_t kTopicBytes = 60 * 1024;
+constexpr std::size_t kTopicBytes = 16 * 1024;
 
 // Lines of ordinary words, each with a "keyboard" and a "locksmith"; the keys themselves only in the
 // closing line given.
@@ -102,17 +102,20 @@ BENCHMARK(NextFromTheLastTopic)->ArgName("wholeWord")->Arg(0)->Arg(1)->Unit(benc
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    tk::initialize(argc, argv);
-    tk::testing::enableScripting();
-    benchmark::Initialize(&argc, argv);
+    benchsupport::startWindows(argc, argv);
     const std::string path = writeHelpFile();
-    tk::testing::onWindowOpen(kDefaultHelpTitle, [](tk::Window w) {
-        benchmark::RunSpecifiedBenchmarks();
+    // The benchmarks run inside the help window's loop.
+    int code = -1;
+    tk::testing::onWindowOpen(kDefaultHelpTitle, [&](tk::Window w) {
+        code = benchsupport::runBenchmarks(argc, argv);
         tk::endDialog(w);
     });
     openHelpWindow(path, "");
     std::filesystem::remove(path);
-    benchmark::Shutdown();
-    return 0;
+    if (code < 0) {
+        const auto& boxes = tk::testing::messageBoxes();
+        std::fprintf(stderr, "The help window did not open: %s\n", boxes.empty() ? "" : boxes.back().text.c_str());
+        return 1;
+    }
+    return code;
 }

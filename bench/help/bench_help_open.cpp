@@ -5,12 +5,12 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "bench/support/window_bench.h"
 #include "help/help_file.h"
 #include "help/help_window.h"
 #include "ui/toolkit/testing.h"
@@ -70,11 +70,6 @@ BENCHMARK(OpenHelp)->ArgName("shape")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::k
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    tk::initialize(argc, argv);
-    tk::testing::enableScripting();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    benchsupport::startWindows(argc, argv);
+    return benchsupport::runBenchmarks(argc, argv);
 }

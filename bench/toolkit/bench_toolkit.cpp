@@ -4,13 +4,13 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/support/window_bench.h"
 #include "ui/toolkit/testing.h"
 #include "ui/toolkit/toolkit.h"
 
@@ -243,11 +243,6 @@ BENCHMARK(FillSortBalance)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisec
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    tk::initialize(argc, argv);
-    tk::setDefaultFont("Arial", 10);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    benchsupport::startWindows(argc, argv, {.scripted = false, .programFont = true});
+    return benchsupport::runBenchmarks(argc, argv);
 }

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/window_bench.h"
 #include "ledger/ledger.h"
 #include "tools/budget_generator.h"
 #include "ui/commands.h"
@@ -225,11 +226,6 @@ int main(int argc, char** argv) {
     // Files first, before the toolkit exists (the generator runs in forked children).
     ensureFile(100000);
     ensureFile(1000000);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    tk::initialize(argc, argv);
-    tk::testing::enableScripting();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    benchsupport::startWindows(argc, argv);
+    return benchsupport::runBenchmarks(argc, argv);
 }

@@ -15,8 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/program_ledger.h"
+#include "bench/support/window_bench.h"
 #include "ledger/ledger.h"
-#include "tools/budget_generator.h"
 #include "ui/commands.h"
 #include "ui/main_window.h"
 #include "ui/toolkit/testing.h"
@@ -44,24 +45,10 @@ void operator delete(void* p, std::size_t) noexcept {
 
 namespace {
 
-const LedgerState& generated(int count) {
-    static std::map<int, LedgerState> ledgers;
-    auto it = ledgers.find(count);
-    if (it == ledgers.end()) {
-        GeneratorOptions options;
-        options.transactions = count;
-        it = ledgers.emplace(count, generateLedger(options)).first;
-    }
-    return it->second;
-}
-
 // Runs act inside the program's main loop, the main list filled with a generated ledger.
 void inProgram(int count, const std::function<void(tk::Window)>& act) {
     tk::testing::onWindowOpen(kMainTitle, [&](tk::Window w) {
-        ledger = generated(count);
-        fillPaymentNames(ledger);
-        deriveNamesAndFund(ledger);
-        fillMainList();
+        benchsupport::makeLedger(benchsupport::householdLedger(count));
         act(w);
         tk::endDialog(w);
     });
@@ -92,7 +79,7 @@ double readMs(int count) {
     static std::map<int, double> known;
     if (auto it = known.find(count); it != known.end()) return it->second;
     const std::string path = "/tmp/pursely-bench-results-" + std::to_string(count) + ".bgt";
-    LedgerState copy = generated(count);
+    LedgerState copy = benchsupport::householdLedger(count);
     writeBudgetFile(copy, path);
     std::vector<double> runs;
     for (int i = 0; i < 5; ++i) {
@@ -217,7 +204,7 @@ void BM_BackToFullList(benchmark::State& state) {
 
 // The parts on their own: the scan of the search texts, and the flags Show rebuilds each time.
 void BM_SearchScanOnly(benchmark::State& state) {
-    const LedgerState& s = generated(static_cast<int>(state.range(0)));
+    const LedgerState& s = benchsupport::householdLedger(static_cast<int>(state.range(0)));
     std::size_t found = 0, made = 0;
     for (auto _ : state) {
         const std::size_t before = allocations;
@@ -229,7 +216,7 @@ void BM_SearchScanOnly(benchmark::State& state) {
 }
 
 void BM_FlagsBuildOnly(benchmark::State& state) {
-    const LedgerState& s = generated(static_cast<int>(state.range(0)));
+    const LedgerState& s = benchsupport::householdLedger(static_cast<int>(state.range(0)));
     TransactionFlags flags;
     for (auto _ : state) {
         flags.build(s, s.expenseCount, s.incomeCount);
@@ -251,11 +238,6 @@ BENCHMARK(BM_BackToFullList)->Apply(sizes);
 }  // namespace
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    tk::initialize(argc, argv);
-    tk::testing::enableScripting();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    benchsupport::startWindows(argc, argv);
+    return benchsupport::runBenchmarks(argc, argv);
 }

@@ -3,48 +3,18 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <random>
 #include <string>
 
-#include "ledger/ledger.h"
-#include "ui/main_window.h"
+#include "bench/support/program_ledger.h"
+#include "bench/support/window_bench.h"
 #include "ui/toolkit/testing.h"
 #include "ui/toolkit/toolkit.h"
 #include "views/funds_view.h"
 
 namespace {
 
-void makeLedger(int count) {
-    ledger = LedgerState{};
-    fillPaymentNames(ledger);
-    ledger.expenseCount = 5;
-    ledger.expenseCategories.recreate(5);
-    for (int i = 1; i <= 5; ++i) {
-        ledger.expenseCategories(i).name.set("Category " + std::to_string(i));
-        ledger.expenseCategories(i).id = i;
-    }
-    rebuildIndexMaps(ledger);
-    std::mt19937 random(11);
-    ledger.transactions.recreate(count);
-    ledger.transactionCount = count;
-    for (int i = 1; i <= count; ++i) {
-        TransactionRecord& t = ledger.transactions(i);
-        t.date = (2000 + static_cast<int>(random() % 25)) * 10000 + (1 + static_cast<int>(random() % 12)) * 100 + 1 +
-                 static_cast<int>(random() % 28);
-        t.name.set("Shop " + std::to_string(random() % 500));
-        t.amount = static_cast<float>(random() % 100000) / 100.0f;
-        t.kind = static_cast<std::uint8_t>(i % 10 == 0 ? ToFund + static_cast<int>(random() % 2)
-                                                       : static_cast<int>(Expense));
-        t.payment = 1;
-        t.splitCount = 1;
-        t.splitCat(1) = static_cast<std::uint8_t>(1 + random() % 5);
-        t.splitAmt(1) = t.amount;
-    }
-}
-
 void BM_FundsViewOpenByDate(benchmark::State& state) {
-    makeLedger(static_cast<int>(state.range(0)));
+    benchsupport::makeLedger(benchsupport::fundEveryTenthLedger(static_cast<int>(state.range(0))), {.listed = false});
     int rows = 0;
     bool ordered = false;
     for (auto _ : state) {
@@ -66,7 +36,7 @@ void BM_FundsViewOpenByDate(benchmark::State& state) {
 }
 
 void BM_FundsViewByDateClick(benchmark::State& state) {
-    makeLedger(static_cast<int>(state.range(0)));
+    benchsupport::makeLedger(benchsupport::fundEveryTenthLedger(static_cast<int>(state.range(0))), {.listed = false});
     tk::testing::onWindowOpen(kFundsViewTitle, [&](tk::Window w) {
         tk::testing::pump();
         for (auto _ : state) {
@@ -92,14 +62,7 @@ BENCHMARK(BM_FundsViewOpenByDate)
 BENCHMARK(BM_FundsViewByDateClick)->Arg(1000000)->ArgName("tx")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    tk::initialize(argc, argv);
-    tk::testing::enableScripting();
-    tk::setDefaultFont("Arial", 10);
-    buildMainWindow();
-    tk::showModeless(mainWindow, [](tk::Window, const tk::Message&) { return 0; });
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    benchsupport::startWindows(argc, argv, {.programFont = true});
+    benchsupport::showMainWindow();
+    return benchsupport::runBenchmarks(argc, argv);
 }

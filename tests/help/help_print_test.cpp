@@ -202,6 +202,31 @@ TEST_F(HelpPrintTest, NoLineIsLostBelowTheBottomOfAnyPage) {
     }
 }
 
+// A page's last line ends at least 0.005 inch above the bottom limit: one that would end on the limit, or
+// closer to it, starts the next page, however the page height divided by the line height rounds.
+TEST_F(HelpPrintTest, ALineEndingOnOrJustAboveTheBottomLimitStartsTheNextPage) {
+    const struct {
+        int dpi, height;
+        std::size_t firstPage;  // body lines on page 1
+        const char* what;
+    } cases[] = {
+        {96, 1056, 66, "US Letter at 96 dpi: a 67th line of 14 pixels would end on the limit"},
+        {600, 6570, 60, "a 61st line would end on the limit"},
+        {600, 6572, 60, "a 61st line would end 2 pixels above it"},
+        {600, 6574, 61, "4 pixels above it: the 61st line fits"},
+    };
+    for (const auto& c : cases) {
+        RecordingOptions options;
+        options.dpiX = options.dpiY = c.dpi;
+        options.physicalWidth = 17 * c.dpi / 2;
+        options.physicalHeight = c.height;
+        options.offsetLeft = options.offsetTop = options.offsetRight = options.offsetBottom = c.dpi / 4;
+        const auto r = print("T", lines(150), options);
+        EXPECT_EQ(bodyOf(*r).size(), 150u) << c.what;
+        EXPECT_EQ(bodyOf(*r, 1).size(), c.firstPage) << c.what;
+    }
+}
+
 TEST_F(HelpPrintTest, ACancelledPrintDialogPrintsNothing) {
     printers = std::make_shared<RecordingPrinterSystem>();
     setPrinterSystem(printers);

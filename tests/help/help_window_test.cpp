@@ -5,7 +5,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <map>
 #include <cstring>
 #include <sys/stat.h>
 #include <string>
@@ -14,6 +17,7 @@
 #include "help/help_file.h"
 #include "help/help_window.h"
 #include "tests/help/help_example.h"
+#include "tests/support/layout_check.h"
 #include "tests/ui/ui_test_support.h"
 #include "views/search.h"
 
@@ -52,11 +56,6 @@ class HelpWindowTest : public UiTest {
         ASSERT_GE(x, 0);
         tk::testing::pointerPress(w, x, y);
         tk::testing::pointerRelease(w, x, y);
-    }
-    static std::vector<int> rect(tk::Window w, int id) {
-        int x, y, cw, ch;
-        tk::controlRect(w, id, x, y, cw, ch);
-        return {x, y, cw, ch};
     }
 };
 
@@ -186,16 +185,15 @@ TEST_F(HelpWindowTest, TheSplitterStaysInsideTheWindow) {
     openHelp([&](tk::Window w) {
         tk::testing::pointerPress(w, 247, 100);
         tk::testing::pointerMove(w, -400, 100);  // far past the left edge: the tree is gone, the splitter is not
-        EXPECT_EQ(rect(w, kHelpTree), (std::vector<int>{10, 5, 0, 330}));
-        EXPECT_EQ(rect(w, kHelpSplitter), (std::vector<int>{10, 5, 5, 330}));
-        EXPECT_EQ(rect(w, kHelpText), (std::vector<int>{15, 40, 375 + 235, 330 - 35}));
+        layoutcheck::expectPlaced(w, {{kHelpTree, nullptr, 10, 5, 0, 330},
+                                      {kHelpSplitter, nullptr, 10, 5, 5, 330},
+                                      {kHelpText, nullptr, 15, 40, 375 + 235, 330 - 35}});
         tk::testing::pointerMove(w, 2000, 100);  // past the right edge: the text pane shrinks to nothing
-        EXPECT_EQ(rect(w, kHelpSplitter), (std::vector<int>{245 + 375, 5, 5, 330}));
-        EXPECT_EQ(rect(w, kHelpText), (std::vector<int>{250 + 375, 40, 0, 330 - 35}));
+        layoutcheck::expectPlaced(
+            w, {{kHelpSplitter, nullptr, 245 + 375, 5, 5, 330}, {kHelpText, nullptr, 250 + 375, 40, 0, 330 - 35}});
         tk::testing::pointerMove(w, 200, 100);  // and back: both are there again
         tk::testing::pointerRelease(w, 200, 100);
-        EXPECT_EQ(rect(w, kHelpTree), (std::vector<int>{10, 5, 190, 330}));
-        EXPECT_EQ(rect(w, kHelpSplitter), (std::vector<int>{200, 5, 5, 330}));
+        layoutcheck::expectPlaced(w, {{kHelpTree, nullptr, 10, 5, 190, 330}, {kHelpSplitter, nullptr, 200, 5, 5, 330}});
     });
 }
 
@@ -353,27 +351,31 @@ TEST_F(HelpWindowTest, TheSplitterDragsTheTreeAndTheTextApart) {
     writeHelp(kTopics);
     openHelp([&](tk::Window w) {
         // After the first size message: band 17 high, text pane H - 65.
-        EXPECT_EQ(rect(w, kHelpBand), (std::vector<int>{250, 28, 640 - 245 - 37, 17}));
-        EXPECT_EQ(rect(w, kHelpText), (std::vector<int>{250, 40, 640 - 245 - 20, 370 - 65}));
+        layoutcheck::expectPlaced(w, {{kHelpTree, nullptr, 10, 5, 235, 330},
+                                      {kHelpSplitter, nullptr, 245, 5, 5, 330},
+                                      {kHelpHeading, nullptr, 250, 5, 640 - 245 - 37, 23},
+                                      {kHelpBand, nullptr, 250, 28, 640 - 245 - 37, 17},
+                                      {kHelpText, nullptr, 250, 40, 640 - 245 - 20, 370 - 65}});
         tk::testing::pointerMove(w, 247, 100);
         EXPECT_EQ(tk::testing::cursorAt(w, 247, 100), "SIZEWE");
         EXPECT_NE(tk::testing::cursorAt(w, 100, 100), "SIZEWE");
         tk::testing::pointerPress(w, 247, 100);
         tk::testing::pointerMove(w, 145, 120);  // d = 145 - 245 = -100
-        EXPECT_EQ(rect(w, kHelpTree), (std::vector<int>{10, 5, 135, 330}));
-        EXPECT_EQ(rect(w, kHelpSplitter), (std::vector<int>{145, 5, 5, 330}));
-        EXPECT_EQ(rect(w, kHelpHeading), (std::vector<int>{150, 5, 375 + 100 - 17, 23}));
-        EXPECT_EQ(rect(w, kHelpBand), (std::vector<int>{150, 28, 375 + 100 - 17, 12}));
-        EXPECT_EQ(rect(w, kHelpText), (std::vector<int>{150, 40, 475, 330 - 35}));
+        layoutcheck::expectPlaced(w, {{kHelpTree, nullptr, 10, 5, 135, 330},
+                                      {kHelpSplitter, nullptr, 145, 5, 5, 330},
+                                      {kHelpHeading, nullptr, 150, 5, 375 + 100 - 17, 23},
+                                      {kHelpBand, nullptr, 150, 28, 375 + 100 - 17, 12},
+                                      {kHelpText, nullptr, 150, 40, 475, 330 - 35}});
         tk::testing::pointerRelease(w, 145, 120);
         tk::testing::pointerMove(w, 300, 120);  // no button: nothing follows
-        EXPECT_EQ(rect(w, kHelpSplitter), (std::vector<int>{145, 5, 5, 330}));
-        // A release away from the splitter ends the drag too.
+        layoutcheck::expectPlaced(w, {{kHelpSplitter, nullptr, 145, 5, 5, 330}});
+        // A release away from the splitter ends the drag too: the pointer went on past the last move
+        // reported, and the tree under it has the release.
         tk::testing::pointerPress(w, 147, 100);
         tk::testing::pointerMove(w, 400, 200);
-        tk::testing::pointerRelease(w, 400, 200);
+        tk::testing::pointerReleaseOver(w, 300, 200);
         tk::testing::pointerMove(w, 300, 120);
-        EXPECT_EQ(rect(w, kHelpSplitter), (std::vector<int>{400, 5, 5, 330}));
+        layoutcheck::expectPlaced(w, {{kHelpSplitter, nullptr, 400, 5, 5, 330}});
         tk::testing::pointerPress(w, 400, 100);
         tk::testing::pointerMove(w, 145, 120);
         tk::testing::pointerRelease(w, 145, 120);
@@ -381,13 +383,66 @@ TEST_F(HelpWindowTest, TheSplitterDragsTheTreeAndTheTextApart) {
         tk::testing::resizeWindow(w, 800, 500);
         int cw = 0, ch = 0;
         tk::clientSize(w, cw, ch);
-        EXPECT_EQ(rect(w, kHelpHeading), (std::vector<int>{150, 5, cw - 145 - 37, 23}));
-        EXPECT_EQ(rect(w, kHelpBand), (std::vector<int>{150, 28, cw - 145 - 37, 17}));
-        EXPECT_EQ(rect(w, kHelpText), (std::vector<int>{150, 40, cw - 145 - 20, ch - 65}));
-        EXPECT_EQ(rect(w, kHelpTree), (std::vector<int>{10, 5, 135, ch - 40}));
-        EXPECT_EQ(rect(w, kHelpSplitter), (std::vector<int>{145, 5, 5, ch - 40}));
+        layoutcheck::expectPlaced(w, {{kHelpHeading, nullptr, 150, 5, cw - 145 - 37, 23},
+                                      {kHelpBand, nullptr, 150, 28, cw - 145 - 37, 17},
+                                      {kHelpText, nullptr, 150, 40, cw - 145 - 20, ch - 65},
+                                      {kHelpTree, nullptr, 10, 5, 135, ch - 40},
+                                      {kHelpSplitter, nullptr, 145, 5, 5, ch - 40}});
         EXPECT_EQ(tk::statusParts(w, kHelpStatus),
                   (std::vector<int>{static_cast<int>(std::lround(0.65 * cw)) - 1, -1}));
+    });
+}
+
+// The chosen topic stays marked in the selection colour while another window is the active one, also
+// where the desktop draws an inactive window's selection grey.
+TEST_F(HelpWindowTest, TheChosenTopicStaysMarkedWhileAnotherWindowIsActive) {
+    writeHelp(kTopics);
+    struct GreyInactiveSelection {
+        GreyInactiveSelection() { tk::testing::useGreyInactiveSelection(true); }
+        ~GreyInactiveSelection() { tk::testing::useGreyInactiveSelection(false); }
+    } grey;
+    run("", [&](tk::Window main) {
+        bool opened = false;
+        tk::testing::onWindowOpen(kDefaultHelpTitle, [&](tk::Window w) {
+            opened = true;
+            clickItem(w, item(3));
+            int x = 0, y = 0, tx = 0, ty = 0, tw = 0, th = 0;
+            tk::testing::treeItemPoint(w, kHelpTree, item(3), x, y);
+            tk::controlRectInClient(w, kHelpTree, tx, ty, tw, th);
+            const auto rowPixels = [&] { return tk::testing::pixelBlock(w, tx + 2, y, tw - 4, 1); };
+            // The selection colour: what most of the chosen row is drawn in while this window is active.
+            std::map<std::uint32_t, int> counts;
+            for (std::uint32_t px : rowPixels()) ++counts[px];
+            counts.erase(0xFFFFFFu);
+            ASSERT_FALSE(counts.empty());
+            const std::uint32_t marked = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                                             return a.second < b.second;
+                                         })->first;
+            const auto near = [](std::uint32_t a, std::uint32_t b) {
+                for (int shift : {0, 8, 16})
+                    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 8)
+                        return false;
+                return true;
+            };
+            const auto markedCount = [&] {
+                int n = 0, greyPixels = 0;
+                for (std::uint32_t px : rowPixels()) {
+                    n += near(px, marked);
+                    greyPixels += px == 0xC0C0C0u;
+                }
+                EXPECT_EQ(greyPixels, 0);
+                return n;
+            };
+            const int active = markedCount();
+            EXPECT_GT(active, 20);
+            tk::testing::activate(main);
+            ASSERT_FALSE(tk::testing::isActive(w));
+            EXPECT_GE(markedCount(), active - 2);
+            EXPECT_EQ(tk::treeSelected(w, kHelpTree), item(3));
+            tk::endDialog(w);
+        });
+        tk::testing::pressKey(main, kMainList, tk::VK_F1);
+        EXPECT_TRUE(opened);
     });
 }
 

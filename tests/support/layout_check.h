@@ -29,6 +29,17 @@ inline void expectPlaced(tk::Window w, const std::vector<Placed>& table) {
     }
 }
 
+// A table in dialog units, for a window built in them, in pixels by the dialog font's base units.
+inline std::vector<Placed> inPixels(std::vector<Placed> dialogUnits, int baseX, int baseY) {
+    for (Placed& p : dialogUnits) {
+        p.x = tk::dialogUnitsToPixelsX(p.x, baseX);
+        p.y = tk::dialogUnitsToPixelsY(p.y, baseY);
+        p.width = tk::dialogUnitsToPixelsX(p.width, baseX);
+        p.height = tk::dialogUnitsToPixelsY(p.height, baseY);
+    }
+    return dialogUnits;
+}
+
 struct Column {
     const char* caption;
     int width;

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "tests/support/layout_check.h"
 #include "tests/views/views_test_support.h"
 #include "views/about_window.h"
 
@@ -60,14 +61,11 @@ TEST_F(AboutWindowTest, SizesComeFromDialogUnitsOfTheDialogFont) {
         tk::clientSize(w, cw, ch);
         EXPECT_EQ(cw, (220 * bx + 2) / 4);
         EXPECT_EQ(ch, (160 * by + 4) / 8);
-        const Rect mail = rectOf(w, kAboutMailLink);
-        EXPECT_EQ(mail.x, (60 * bx + 2) / 4);
-        EXPECT_EQ(mail.y, (80 * by + 4) / 8);
-        EXPECT_EQ(mail.width, (140 * bx + 2) / 4);
-        EXPECT_EQ(mail.height, (12 * by + 4) / 8);
-        const Rect name = rectOf(w, kAboutName);
-        EXPECT_EQ(name.x, (50 * bx + 2) / 4);
-        EXPECT_EQ(name.height, (20 * by + 4) / 8);
+        // Rounded here as the dialog manager rounds, not by the toolkit's own conversion.
+        const auto ux = [bx](int units) { return (units * bx + 2) / 4; };
+        const auto uy = [by](int units) { return (units * by + 4) / 8; };
+        layoutcheck::expectPlaced(w, {{kAboutMailLink, nullptr, ux(60), uy(80), ux(140), uy(12)},
+                                      {kAboutName, nullptr, ux(50), uy(10), ux(80), uy(20)}});
     });
 }
 
@@ -75,22 +73,13 @@ TEST_F(AboutWindowTest, LabelsStandAtTheirDialogUnitsInTheirFonts) {
     inAbout([](tk::Window w) {
         int bx, by;
         tk::dialogBaseUnits(bx, by);
-        struct Placed {
-            int id, x, y, width, height;
-        };
-        const Placed placed[] = {{kAboutName, 50, 10, 80, 20},
-                                 {kAboutPlatform, 120, 13, 70, 10},
-                                 {kAboutMailLink, 60, 80, 140, 12},
-                                 {kAboutWebLink, 60, 95, 140, 12},
-                                 {kAboutPicture, 10, 10, 30, 30}};
-        for (const Placed& p : placed) {
-            SCOPED_TRACE(p.id);
-            const Rect r = rectOf(w, p.id);
-            EXPECT_EQ(
-                std::vector<int>({r.x, r.y, r.width, r.height}),
-                std::vector<int>({tk::dialogUnitsToPixelsX(p.x, bx), tk::dialogUnitsToPixelsY(p.y, by),
-                                  tk::dialogUnitsToPixelsX(p.width, bx), tk::dialogUnitsToPixelsY(p.height, by)}));
-        }
+        layoutcheck::expectPlaced(w, layoutcheck::inPixels({{kAboutName, nullptr, 50, 10, 80, 20},
+                                                            {kAboutPlatform, nullptr, 120, 13, 70, 10},
+                                                            {kAboutVersion, nullptr, 50, 36, 160, 36},
+                                                            {kAboutMailLink, nullptr, 60, 80, 140, 12},
+                                                            {kAboutWebLink, nullptr, 60, 95, 140, 12},
+                                                            {kAboutPicture, nullptr, 10, 10, 30, 30}},
+                                                           bx, by));
         // Centred in the work area.
         int ax, ay, aw, ah, ox, oy, fw, fh, cw, ch;
         tk::workArea(ax, ay, aw, ah);

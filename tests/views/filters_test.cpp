@@ -238,6 +238,28 @@ TEST_F(FiltersTest, ShowBackAnotherChoiceAndShowAgain) {
     });
 }
 
+// Show is pressed from the keyboard; Back brings the window again with the keyboard where it was when
+// the window opened, on the first date option, and a fresh Show button.
+TEST_F(FiltersTest, BackGivesTheKeyboardToTheFirstDateOptionAsWhenTheWindowOpened) {
+    run("", [&](tk::Window w) {
+        loadLedger(kExpenses, kIncomes, kLedger);
+        inFilters(w, [&](tk::Window f) {
+            tk::testing::pump();
+            EXPECT_EQ(tk::focusedControl(f), kThisMonthOption);
+            tk::testing::click(f, 211);  // Salary
+            tk::setFocus(f, kShowButton);
+            tk::testing::pressKey(f, 0, tk::VK_SPACE);
+            ASSERT_FALSE(tk::isWindowVisible(f));
+            EXPECT_THAT(rowMap(), ElementsAre(5));
+            tk::testing::click(w, kExitButton);
+            ASSERT_TRUE(tk::isWindowVisible(f));
+            EXPECT_EQ(tk::focusedControl(f), kThisMonthOption);
+            EXPECT_EQ(tk::testing::accessibleLook(f, kShowButton),
+                      (tk::testing::AccessibleLook{"Show", "push button"}));
+        });
+    });
+}
+
 TEST_F(FiltersTest, CancelAndTheCloseBoxCloseTheWindowAndRestoreExit) {
     for (bool closeBox : {false, true}) {
         SCOPED_TRACE(closeBox ? "close box" : "Cancel");

@@ -503,6 +503,25 @@ TEST_F(SettingsTest, AddGivesTheNameBoxTheFocusAndEnterInAFlagCellOnlyClearsTheS
     EXPECT_EQ(ledger.expenseCategories(1).goal, 300);
 }
 
+// A quick second click just across a cell's border comes as a double click; it moves the cursor as a
+// press does, so Space toggles the flag it landed on, and landing on a name selects no row.
+TEST_F(SettingsTest, ADoubleClickMovesTheCursorAsAPressDoes) {
+    settings([](Window s) {
+        tt::listDoubleClickAcross(s, kSettingsCells, 1, 2, 1, 3);  // Food's goal, then its Essential flag
+        tt::pressKey(s, kSettingsCells, VK_SPACE);
+        EXPECT_EQ(listCellShownUtf16(s, kSettingsCells, 1, 3), clearFlagText);
+        tt::listDoubleClickAcross(s, kSettingsCells, 2, 4, 3, 4);  // down from Rent's Fixed flag to Fuel's
+        tt::pressKey(s, kSettingsCells, VK_SPACE);
+        EXPECT_EQ(listCellShownUtf16(s, kSettingsCells, 3, 4), checkMarkText);
+        tt::listDoubleClickAcross(s, kSettingsCells, 2, 2, 2, 1);  // Rent's goal, then its name
+        EXPECT_EQ(listSelectedRow(s, kSettingsCells), 0);
+    });
+    const Array1<CategoryRecord>& e = ledger.expenseCategories;
+    EXPECT_EQ(e(1).essential, 0);
+    EXPECT_EQ(e(3).fixed, 1);
+    EXPECT_EQ(e(2).fixed, 1);
+}
+
 TEST_F(SettingsTest, PageUpAndPageDownMoveByTheRowsThatFitInTheList) {
     std::string c = "\"1.11\"\r\n40,1\r\n";
     for (int i = 1; i <= 40; ++i) c += "\"C" + std::to_string(i) + "\"," + std::to_string(i) + ",0,0,0,0\r\n";

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QPalette>
 #include <QStyle>
+#include <QStyleHints>
 #include <QTreeWidget>
 #include <QClipboard>
 #include <QComboBox>
@@ -26,6 +27,7 @@
 #include <QScrollBar>
 #include <QTableView>
 
+#include <cstdlib>
 #include <deque>
 #include <utility>
 
@@ -537,6 +539,42 @@ void listDoubleClick(Window window, int id, int row) {
     pumpStep();
 }
 
+void listDoubleClickAcross(Window window, int id, int row, int column, int toRow, int toColumn) {
+    ControlData* c = findControl(window, id);
+    const auto inList = [c](int r, int col) {
+        return r >= 1 && r <= c->model->rows() && col >= 1 && col <= c->model->columns();
+    };
+    if (!c || !c->table || !inList(row, column) || !inList(toRow, toColumn) ||
+        std::abs(toRow - row) + std::abs(toColumn - column) != 1) {
+        seam().problems.push_back("no neighbouring cells " + std::to_string(row) + "," + std::to_string(column) +
+                                  " and " + std::to_string(toRow) + "," + std::to_string(toColumn) + " in list " +
+                                  std::to_string(id));
+        return;
+    }
+    focusOn(c->table);
+    cellPoint(c, toRow, toColumn);  // both cells in view
+    const QRect from = c->table->visualRect(c->model->index(row - 1, column - 1));
+    const QRect to = c->table->visualRect(c->model->index(toRow - 1, toColumn - 1));
+    QPoint first = from.center(), second = to.center();
+    if (toColumn != column) {
+        first.setX(toColumn > column ? from.right() - 1 : from.left() + 1);
+        second.setX(toColumn > column ? to.left() + 1 : to.right() - 1);
+    } else {
+        first.setY(toRow > row ? from.bottom() - 1 : from.top() + 1);
+        second.setY(toRow > row ? to.top() + 1 : to.bottom() - 1);
+    }
+    if ((second - first).manhattanLength() > QGuiApplication::styleHints()->mouseDoubleClickDistance()) {
+        seam().problems.push_back("cells too far apart for a double click in list " + std::to_string(id));
+        return;
+    }
+    QWidget* v = c->table->viewport();
+    sendMouse(v, QEvent::MouseButtonPress, first);
+    sendMouse(v, QEvent::MouseButtonRelease, first);
+    sendMouse(v, QEvent::MouseButtonDblClick, second);
+    sendMouse(v, QEvent::MouseButtonRelease, second);
+    pumpStep();
+}
+
 void mouseDown(Window window, int x, int y) {
     auto wd = findData(window);
     if (!wd) return;
@@ -584,6 +622,18 @@ void closeBox(Window window) {
     if (!wd) return;
     wd->dialog->close();  // the close event, as the caption's box gives it
     pumpStep();
+}
+
+void activate(Window window) {
+    auto wd = findData(window);
+    if (!wd || !wd->dialog) return;
+    wd->dialog->activateWindow();
+    pump();
+}
+
+bool isActive(Window window) {
+    auto wd = findData(window);
+    return wd && wd->dialog && wd->dialog->isActiveWindow();
 }
 
 void resizeWindow(Window window, int outerWidth, int outerHeight) {
@@ -747,6 +797,15 @@ void useDarkPalette(bool dark) {
     p.setColor(QPalette::Mid, QColor(0x28, 0x28, 0x28));
     p.setColor(QPalette::Dark, QColor(0x1E, 0x1E, 0x1E));
     p.setColor(QPalette::Shadow, Qt::black);
+    QApplication::setPalette(p);
+}
+
+void useGreyInactiveSelection(bool grey) {
+    QPalette p = QApplication::style()->standardPalette();
+    if (grey) {
+        p.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0xC0, 0xC0, 0xC0));
+        p.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
+    }
     QApplication::setPalette(p);
 }
 

@@ -101,6 +101,10 @@ void pressKey(Window window, int id, int virtualKey, int modifiers);
 void chooseComboItem(Window window, int id, int position);   // as a user choice: CBN_SELENDOK
 void listClick(Window window, int id, int row, int column);  // left button in that cell
 void listDoubleClick(Window window, int id, int row);
+// A double click whose two clicks fall a pixel either side of the border of two neighbouring cells
+// (1-based, in one row or one column), well inside the double-click distance: the first click in
+// (row, column), the second, which comes as the double click, in (toRow, toColumn).
+void listDoubleClickAcross(Window window, int id, int row, int column, int toRow, int toColumn);
 void mouseDown(Window window, int x, int y);    // on the window's background, client pixels
 void doubleClick(Window window, int x, int y);  // on the window's background, client pixels
 // The left button pressed on the background at (x, y), the pointer moved by (dx, dy), the button released.
@@ -120,6 +124,9 @@ struct OpenMenu {
     std::vector<std::string> shown;
 };
 OpenMenu openMenu(Window window);
+// The user makes this window the active one (a click on its caption): every other window is inactive then.
+void activate(Window window);
+bool isActive(Window window);
 void pump();  // handle everything queued
 // Destroys every window left open without calling its callback again (the test's captures are gone).
 void destroyAllWindows();
@@ -155,6 +162,9 @@ std::vector<std::uint32_t> screenBlock(Window window, int x, int y, int width, i
 void pointerPress(Window window, int x, int y);
 void pointerMove(Window window, int x, int y);
 void pointerRelease(Window window, int x, int y);
+// The button let go at a client point with the release going to whatever lies there, not to the control
+// that took the press (as when that control's hold on the pointer was lost during the drag).
+void pointerReleaseOver(Window window, int x, int y);
 // The pointer shape shown at a client point: cursorAt, below.
 // A right click at a client point, as the user makes it (context menus and NM_RCLICK follow).
 void rightClick(Window window, int x, int y);
@@ -189,6 +199,9 @@ ControlColours controlColours(Window window, int id);
 
 // Puts a dark palette (light text on dark windows and buttons) on the application, or back the style's own.
 void useDarkPalette(bool dark);
+// Puts the style's palette on the application with an inactive window's selection drawn grey (0xC0C0C0,
+// as many desktops draw it), or the style's own palette back.
+void useGreyInactiveSelection(bool grey);
 
 // Saves what the window shows now as a PNG (for looking at it).
 bool grabWindow(Window window, const std::string& pngPath);

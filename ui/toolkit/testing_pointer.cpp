@@ -67,6 +67,15 @@ void pointerRelease(Window window, int x, int y) {
     pump();
 }
 
+void pointerReleaseOver(Window window, int x, int y) {
+    pressedWidget = nullptr;
+    QPoint local;
+    QWidget* w = widgetAt(window, x, y, local);
+    if (!w) return;
+    send(w, QEvent::MouseButtonRelease, local, Qt::LeftButton, Qt::NoButton);
+    pump();
+}
+
 void rightClick(Window window, int x, int y) {
     QPoint local;
     QWidget* w = widgetAt(window, x, y, local);
