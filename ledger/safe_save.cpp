@@ -269,7 +269,8 @@ int writeContents(const LedgerState& st, int fd, ContentDigest& digest) {
         digest.add(data, n);
         const long long done = writtenSoFar.load(std::memory_order_acquire);
         if (done - flushing >= kFlushStep) {
-            // Only a start: the fsync still waits for every byte and tells any error.
+            // Only a start, with no wait: the fsync still waits for every byte, and an error of the
+            // disk is still the fsync's to tell (a wait here would take it).
             ::sync_file_range(fd, flushing, done - flushing, SYNC_FILE_RANGE_WRITE);
             flushing = done;
         }
