@@ -387,7 +387,7 @@ TEST_F(SafeSave, TheDigestOfASaveIsTheDigestOfTheFile) {
     LedgerState back;
     ASSERT_TRUE(readBudgetFile(back, target).opened);
     EXPECT_EQ(back.budgetStamp.digest, big.budgetStamp.digest);
-    for (const std::size_t piece : {1u, 7u, 31u, 32u, 33u, 4096u, 1000003u}) {
+    for (const std::size_t piece : {1u, 7u, 31u, 32u, 33u, 63u, 64u, 65u, 4096u, 1000003u}) {
         ledger_detail::ContentDigest d;
         for (std::size_t at = 0; at < bytes.size(); at += piece)
             d.add(bytes.data() + at, std::min(piece, bytes.size() - at));
