@@ -18,6 +18,7 @@
 #include "ledger/digest.h"
 #include "ledger/file_fields.h"
 #include "ledger/save_internal.h"
+#include "ledger/threads.h"
 
 using namespace ledger_detail;
 
@@ -389,6 +390,23 @@ WriteResult save(LedgerState& st, const std::string& givenPath, const FileStamp*
     // Told before anything is written, when it shows already.
     if (expected && !sameAsStamped(*expected, old)) return changedResult(t.path);
 
+    // The backups this save is going to drop leave the page cache on a core of their own while the
+    // ledger is written: for a big file that is half of what removing it costs, and the removal comes at
+    // the very end. Their bytes stay on the disk, whatever becomes of the save.
+    std::vector<std::string> toDrop;
+    HelperThreads coolDown;
+    if (old.present && old.st.st_size >= kFlushStep && usableCores() >= 3) {
+        toDrop = backupsToDrop(t.dirFd, t.leaf, true);
+        if (!toDrop.empty())
+            coolDown.start(1, [&](std::size_t) {
+                for (const std::string& name : toDrop) {
+                    const int fd = ::openat(t.dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+                    if (fd < 0) continue;
+                    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+                    ::close(fd);
+                }
+            });
+    }
     TempFile temp;
     temp.dirFd = t.dirFd;
     ContentDigest digest;
@@ -407,6 +425,7 @@ WriteResult save(LedgerState& st, const std::string& givenPath, const FileStamp*
     // The rename itself reaches the disk only with the folder.
     if (::fsync(t.dirFd) != 0 && errno != EINVAL && errno != EROFS && errno != EBADF)
         return failure(describeSaveError(errno, t.path, t.folder));
+    coolDown.join();
     if (!result.backup.empty()) pruneBackups(t.dirFd, t.leaf);
     // The stamp of the file in place (its change time moved with the rename), if it is still ours.
     struct stat now {};
