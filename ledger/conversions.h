@@ -33,8 +33,9 @@ long long moneyCents(double value);
 inline long long amountCents(float amount) {
     const double cents = std::fabs(static_cast<double>(amount)) * 100.0;
     if (!std::isfinite(cents) || cents >= 9e15) return moneyCents(amount);
-    const double below = std::floor(cents);
-    return static_cast<long long>(below) + (cents - below >= 0.5 ? 1 : 0);
+    // Truncation is the floor here (0 <= cents < 9e15), without a call into the maths library.
+    const auto below = static_cast<long long>(cents);
+    return below + (cents - static_cast<double>(below) >= 0.5 ? 1 : 0);
 }
 std::string kindText(int kind);                                  // "Expense", "Income", "To fund", "From fund", or ""
 std::string paymentText(const LedgerState& state, int payment);  // names 1..5, "" otherwise

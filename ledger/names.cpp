@@ -81,8 +81,7 @@ class SeenNames {
         if (s != 0) __builtin_prefetch(arena_.data() + static_cast<std::uint32_t>(s));
     }
     // True when the name was new (and is now recorded as name size()-1).
-    // `original` (same length) is kept beside it: the list shows a name in the case first met.
-    bool insert(std::string_view lower, std::string_view original, std::uint64_t h) {
+    bool insert(std::string_view lower, std::uint64_t h) {
         if ((offsets_.size() + 1) * 2 >= slots_.size()) grow();
         const std::uint32_t tag = static_cast<std::uint32_t>(h >> 32) | 1u;
         const std::size_t mask = slots_.size() - 1;
@@ -94,7 +93,6 @@ class SeenNames {
                 offsets_.push_back(offset);
                 arena_.push_back(static_cast<char>(lower.size()));
                 arena_.append(lower);
-                arena_.append(original);
                 return true;
             }
             if (static_cast<std::uint32_t>(s >> 32) == tag) {
@@ -106,11 +104,6 @@ class SeenNames {
         }
     }
     std::size_t size() const { return offsets_.size(); }
-    std::string_view original(std::size_t k) const {
-        const char* at = arena_.data() + offsets_[k];
-        const unsigned char n = static_cast<unsigned char>(at[0]);
-        return std::string_view(at + 1 + n, n);
-    }
     std::string_view name(std::size_t k) const {
         const char* at = arena_.data() + offsets_[k];
         return std::string_view(at + 1, static_cast<unsigned char>(at[0]));
@@ -149,7 +142,6 @@ void collectDistinctNames(const LedgerState& state, int count, SeenNames& seen, 
     constexpr int kAhead = 16;
     struct Pending {
         std::uint64_t words[5];  // the lower-cased name, zero-padded
-        const char* original;
         std::uint8_t size;
         std::uint64_t hash;
     };
@@ -171,7 +163,6 @@ void collectDistinctNames(const LedgerState& state, int count, SeenNames& seen, 
             }
         }
         p.size = static_cast<std::uint8_t>(name.size());
-        p.original = name.data();
         p.hash = SeenNames::hash(p.words, p.size);
         seen.prefetchSlot(p.hash);
     };
@@ -179,8 +170,7 @@ void collectDistinctNames(const LedgerState& state, int count, SeenNames& seen, 
     for (int i = 1; i <= count; ++i) {
         if (i + kAhead / 2 <= count) seen.prefetchName(ring[(i + kAhead / 2) % kAhead].hash);
         const Pending& p = ring[i % kAhead];
-        if (seen.insert(std::string_view(reinterpret_cast<const char*>(p.words), p.size),
-                        std::string_view(p.original, p.size), p.hash))
+        if (seen.insert(std::string_view(reinterpret_cast<const char*>(p.words), p.size), p.hash))
             firstMet.push_back(i);
         if (i + kAhead <= count) prepare(i + kAhead);
     }
@@ -188,7 +178,7 @@ void collectDistinctNames(const LedgerState& state, int count, SeenNames& seen, 
 
 // Which names (in sorted `order`) the insertion loop keeps: those that no earlier-met name starts with.
 // Walking the sorted names with a stack of prefixes gives each name the earliest time met below it.
-std::vector<char> namesToKeep(const std::vector<std::string_view>& names, const std::vector<std::uint32_t>& order,
+std::vector<char> namesToKeep(const SeenNames& names, const std::vector<std::uint32_t>& order,
                               const std::vector<int>& firstMet) {
     const std::size_t n = names.size();
     constexpr int kNever = INT32_MAX;
@@ -201,7 +191,7 @@ std::vector<char> namesToKeep(const std::vector<std::string_view>& names, const 
         if (!stack.empty()) earliestBelow[stack.back()] = std::min(earliestBelow[stack.back()], subtree);
     };
     for (std::uint32_t k : order) {
-        while (!stack.empty() && !startsWith(names[k], names[stack.back()])) {
+        while (!stack.empty() && !startsWith(names.name(k), names.name(stack.back()))) {
             const std::uint32_t top = stack.back();
             stack.pop_back();
             finish(top);
@@ -246,13 +236,12 @@ DerivedNames deriveNamesAndFundOf(const LedgerState& state) {
         std::vector<int> firstMet;  // per distinct name: the transaction that first had it
         collectDistinctNames(state, count, seen, firstMet);
         const std::size_t n = seen.size();
-        std::vector<std::string_view> names(n);
-        for (std::size_t k = 0; k < n; ++k) names[k] = seen.name(k);
         std::vector<std::uint32_t> order(n);
         for (std::size_t k = 0; k < n; ++k) order[k] = static_cast<std::uint32_t>(k);
         // string_view compares bytes as unsigned, shorter first: the list's own order.
-        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return names[a] < names[b]; });
-        const std::vector<char> keep = namesToKeep(names, order, firstMet);
+        std::sort(order.begin(), order.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return seen.name(a) < seen.name(b); });
+        const std::vector<char> keep = namesToKeep(seen, order, firstMet);
 
         int kept = 0;
         for (std::uint32_t k : order) kept += keep[k];
@@ -260,7 +249,8 @@ DerivedNames deriveNamesAndFundOf(const LedgerState& state) {
         out.names.recreate(kept);
         int pos = 0;
         for (std::uint32_t k : order)
-            if (keep[k]) out.names(++pos) = std::string(seen.original(k));
+            // In the case first met: as the transaction that first had it writes it.
+            if (keep[k]) out.names(++pos) = std::string(state.transactions(firstMet[k]).name.trimmedView());
         out.nameCount = pos;
     }
     out.fundBalance = fundBalanceOf(state, count);

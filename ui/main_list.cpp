@@ -29,7 +29,7 @@ RowLook g_look;
 struct KeptFullList {
     bool kept = false;
     std::vector<std::int32_t> order;
-    std::vector<double> numbers;
+    tk::RowNumbers numbers;
     int count = 0;
     const TransactionRecord* records = nullptr;
     long long resultsStamp = -1;  // the list's change count while it shows the results
@@ -177,7 +177,7 @@ void fillMainList() {
     newestFirstInto(
         static_cast<std::size_t>(count), [](std::size_t i) { return static_cast<std::int32_t>(i + 1); }, map);
     // The balances go in with the rows: one reset of the list, no copy of them.
-    std::vector<double> numbers = balancesOfNewFill();
+    tk::RowNumbers numbers = balancesOfNewFill();
     tk::listSetOnDemandRows(mainWindow, kMainList, count, mainCell, std::move(numbers), 1);
     fitMainListWidth();
     newFillShown();
@@ -237,7 +237,7 @@ void showFullList() {
         const int count = g_full.count;
         ledger.rowToRecord.raw().swap(g_full.order);
         g_spareMap.swap(g_full.order);  // the results' map, for the next result to write into
-        std::vector<double> numbers = std::move(g_full.numbers);
+        tk::RowNumbers numbers = std::move(g_full.numbers);
         g_full = KeptFullList{};
         g_showingResults = false;
         prepareLook(kNamePad, kAmountPad);

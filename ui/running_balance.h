@@ -14,9 +14,9 @@ void balanceRowRemoved(int row);
 void balanceRowInserted(int row, bool anchorNamed);
 // Brings the Balance column up to date after the changes told.
 void updateRunningBalance();
-// A fill of the main list: the balance of each row of the ledger.rowToRecord it is about to show (NaN
-// below the anchor), read from the records; newFillShown once the list shows them.
-std::vector<double> balancesOfNewFill();
+// A fill of the main list: the balance of each row of the ledger.rowToRecord it is about to show (none
+// below the anchor), read from the records, as the cents shown; newFillShown once the list shows them.
+tk::RowNumbers balancesOfNewFill();
 void newFillShown();
 // True when the Balance column and what the balance keeps beside the list describe the list as it is.
 bool runningBalanceUpToDate();

@@ -2,7 +2,9 @@
 // row in date order, which must give what a stable date sort with the row added last gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -252,3 +254,85 @@ TEST_F(OnDemandTest, PendingWorkIsFinishedBeforeTheNextMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<double> readBack(const tk::RowNumbers& n) {
+    std::vector<double> out;
+    for (std::size_t i = 0; i < n.size(); ++i) out.push_back(n[i]);
+    return out;
+}
+
+// Bit for bit, NaN equal to NaN.
+bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::memcmp(&a[i], &b[i], sizeof(double)) != 0 && !(std::isnan(a[i]) && std::isnan(b[i]))) return false;
+    return true;
+}
+
+}  // namespace
+
+// Row numbers read back exactly what was put in, through inserts, deletes, block copies and sorts, in
+// four bytes while each is a whole number of hundredths and as doubles once one is not.
+TEST(RowNumbersTest, NumbersReadBackBitForBitWhateverTheyAre) {
+    const double nan = std::nan("");
+    const std::vector<double> odd = {0.1 + 0.2, 0.125, -0.0, 1e300, 21474836.48, -21474836.48};
+    for (double v : odd) {
+        std::int32_t h = 0;
+        EXPECT_FALSE(tk::RowNumbers::hundredthsOf(v, h)) << v;
+    }
+    std::int32_t h = 0;
+    EXPECT_TRUE(tk::RowNumbers::hundredthsOf(-1234.56, h));
+    EXPECT_EQ(h, -123456);
+    EXPECT_TRUE(tk::RowNumbers::hundredthsOf(nan, h));
+    EXPECT_EQ(h, tk::RowNumbers::kNone);
+
+    std::mt19937 random(5);
+    for (double intruder : odd) {
+        SCOPED_TRACE(intruder);
+        std::vector<double> model = {12.34, nan, -0.01, 0, 21474829.99};
+        tk::RowNumbers numbers(model);
+        for (int step = 0; step < 200; ++step) {
+            const std::size_t at = model.empty() ? 0 : random() % model.size();
+            // Money most of the time; now and then a number that is not, and from then on doubles.
+            const double v =
+                step == 120 ? intruder : static_cast<double>(static_cast<int>(random() % 200001) - 100000) / 100.0;
+            switch (random() % 5) {
+            case 0:
+                numbers.insert(at, v);
+                model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), v);
+                break;
+            case 1:
+                if (!model.empty()) {
+                    numbers.erase(at);
+                    model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+                }
+                break;
+            case 2:
+                if (!model.empty()) {
+                    numbers.set(at, v);
+                    model[at] = v;
+                }
+                break;
+            case 3: {
+                const tk::RowNumbers block = {v, nan};
+                const std::size_t n = std::min<std::size_t>(2, model.size() - at);
+                numbers.copyFrom(at, block, n);
+                for (std::size_t i = 0; i < n; ++i) model[at + i] = block[i];
+                break;
+            }
+            default: {
+                std::vector<std::int32_t> order(model.size());
+                for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::int32_t>(i);
+                std::shuffle(order.begin(), order.end(), random);
+                numbers.permute(order);
+                std::vector<double> moved(model.size());
+                for (std::size_t i = 0; i < moved.size(); ++i) moved[i] = model[static_cast<std::size_t>(order[i])];
+                model.swap(moved);
+            }
+            }
+            ASSERT_TRUE(sameBits(readBack(numbers), model)) << "step " << step;
+        }
+    }
+}

@@ -39,23 +39,33 @@ double signedValue(const TransactionRecord& t) {
     return t.kind == Expense || t.kind == ToFund ? -a : a;
 }
 
-TEST_F(UiTest, BalanceKeptRowByRowMatchesTheWholeListRule) {
+// Short lists with anchors now and then, and lists of a few hundred rows whose anchor is far down, so a
+// recount goes on from a count kept well below the rows it changes.
+struct RowByRowCase {
+    int rows, steps, anchorOneIn;
+    unsigned seed;
+};
+
+class RowByRowTest : public UiTest, public ::testing::WithParamInterface<RowByRowCase> {};
+
+TEST_P(RowByRowTest, BalanceKeptRowByRowMatchesTheWholeListRule) {
+    const RowByRowCase c = GetParam();
     run("", [&](tk::Window) {
-        std::mt19937 random(2024);
+        std::mt19937 random(c.seed);
         const std::vector<std::string> names = {"Rent", "Food", "Pay", "Gift"};
         const std::vector<std::string> anchors = {"new balance", "Beginning Balance "};
         auto makeTx = [&] {
             TransactionRecord t;
             t.date = 20240100 + 1 + static_cast<int>(random() % 20);  // equal dates are common
             // Anchor names now and then, so the anchor moves up, down and away.
-            t.name.set(random() % 12 == 0 ? anchors[random() % 2] : names[random() % names.size()]);
+            t.name.set(random() % c.anchorOneIn == 0 ? anchors[random() % 2] : names[random() % names.size()]);
             t.amount = static_cast<float>(random() % 100000) / 100.0f;
             t.kind = static_cast<std::uint8_t>(1 + random() % 4);
             return t;
         };
         ledger.transactions.recreate(0);
         ledger.transactionCount = 0;
-        for (int i = 0; i < 40; ++i) appendTransaction(ledger, makeTx());
+        for (int i = 0; i < c.rows; ++i) appendTransaction(ledger, makeTx());
         fillMainList();
         std::vector<ModelRow> model;
         for (int r = 1; r <= rowCount(); ++r) {
@@ -63,7 +73,7 @@ TEST_F(UiTest, BalanceKeptRowByRowMatchesTheWholeListRule) {
             model.push_back({t.date, t.name.trimmed(), signedValue(t), ""});
         }
         modelBalance(model);
-        for (int step = 0; step < 600; ++step) {
+        for (int step = 0; step < c.steps; ++step) {
             SCOPED_TRACE("step " + std::to_string(step));
             const int action = static_cast<int>(random() % 3);
             int row = rowCount() > 0 ? 1 + static_cast<int>(random() % rowCount()) : 0;
@@ -102,6 +112,9 @@ TEST_F(UiTest, BalanceKeptRowByRowMatchesTheWholeListRule) {
         }
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Lists, RowByRowTest,
+                         ::testing::Values(RowByRowCase{40, 600, 12, 2024}, RowByRowCase{300, 150, 400, 77}));
 
 // The register of pursely-cli report counts as the window does: over random ledgers, every row's
 // Balance cell and the register's balance for that row (the newest above all) read the same.

@@ -69,12 +69,12 @@ class ListModel : public QAbstractTableModel {
     int insertRowByDate(int column, bool descending, const std::vector<Cell>& cells, long long data);
 
     // On-demand rows (on_demand_rows.cpp).
-    void setOnDemand(int count, CellSource source, std::vector<double> numbers, int sortedColumn);
+    void setOnDemand(int count, CellSource source, RowNumbers numbers, int sortedColumn);
     bool onDemand() const { return static_cast<bool>(source_); }
     void insertOnDemandRow(int row, long long data, double number);
     double rowNumber(int row) const;
-    void setRowNumbers(int first, const std::vector<double>& numbers);
-    std::vector<double> takeRowNumbers();
+    void setRowNumbers(int first, const RowNumbers& numbers);
+    RowNumbers takeRowNumbers();
     std::vector<int> rowsWithOwnCells() const;
     // Counts every change of the rows or cells, so an owner can tell whether others changed the list.
     long long changes() const { return changes_; }
@@ -129,7 +129,7 @@ class ListModel : public QAbstractTableModel {
     CellSource source_;
     int onDemandRows_ = 0;
     std::vector<long long> onDemandData_;  // by view row; empty while every row's data is 0
-    std::vector<double> numbers_;          // by view row; empty while every row's number is NaN
+    RowNumbers numbers_;                   // by view row; empty while every row's number is NaN
     std::vector<OwnCell> ownCells_;        // ordered by row, then column
     mutable std::array<std::string, 8> scratch_;
     mutable std::size_t nextScratch_ = 0;

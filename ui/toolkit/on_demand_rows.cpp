@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "ui/toolkit/list_model.h"
 #include "ui/toolkit/registry.h"
@@ -18,11 +19,11 @@ void ListModel::leaveOnDemand() {
     source_ = nullptr;
     onDemandRows_ = 0;
     std::vector<long long>().swap(onDemandData_);
-    std::vector<double>().swap(numbers_);
+    numbers_ = RowNumbers();
     std::vector<OwnCell>().swap(ownCells_);
 }
 
-void ListModel::setOnDemand(int count, CellSource source, std::vector<double> numbers, int sortedColumn) {
+void ListModel::setOnDemand(int count, CellSource source, RowNumbers numbers, int sortedColumn) {
     ++changes_;
     beginResetModel();
     dropStoredRows();
@@ -80,8 +81,8 @@ void ListModel::onDemandInsert(int row, const std::vector<Cell>* cells, long lon
         onDemandData_.insert(onDemandData_.begin() + row, data);
     }
     if (!numbers_.empty() || !std::isnan(number)) {
-        if (numbers_.empty()) numbers_.assign(static_cast<std::size_t>(onDemandRows_ - 1), std::nan(""));
-        numbers_.insert(numbers_.begin() + row, number);
+        if (numbers_.empty()) numbers_.assignNone(static_cast<std::size_t>(onDemandRows_ - 1));
+        numbers_.insert(static_cast<std::size_t>(row), number);
     }
     auto at = ownCellAt(row, 0);
     for (auto it = at; it != ownCells_.end(); ++it) ++it->row;
@@ -107,7 +108,7 @@ void ListModel::onDemandDelete(int row) {
     beginRemoveRows(QModelIndex(), row, row);
     --onDemandRows_;
     if (!onDemandData_.empty()) onDemandData_.erase(onDemandData_.begin() + row);
-    if (!numbers_.empty()) numbers_.erase(numbers_.begin() + row);
+    if (!numbers_.empty()) numbers_.erase(static_cast<std::size_t>(row));
     auto first = ownCellAt(row, 0);
     auto last = ownCellAt(row + 1, 0);
     for (auto it = last; it != ownCells_.end(); ++it) --it->row;
@@ -142,19 +143,19 @@ double ListModel::rowNumber(int row) const {
     return numbers_[static_cast<std::size_t>(row)];
 }
 
-void ListModel::setRowNumbers(int first, const std::vector<double>& numbers) {
+void ListModel::setRowNumbers(int first, const RowNumbers& numbers) {
     if (!source_ || first < 0 || numbers.empty()) return;
-    if (numbers_.empty()) numbers_.assign(static_cast<std::size_t>(onDemandRows_), std::nan(""));
+    if (numbers_.empty()) numbers_.assignNone(static_cast<std::size_t>(onDemandRows_));
     const std::size_t n = std::min(numbers.size(), numbers_.size() - std::min<std::size_t>(first, numbers_.size()));
-    std::copy(numbers.begin(), numbers.begin() + static_cast<std::ptrdiff_t>(n), numbers_.begin() + first);
+    numbers_.copyFrom(static_cast<std::size_t>(first), numbers, n);
     ++changes_;
     scheduleRepaint();
 }
 
-std::vector<double> ListModel::takeRowNumbers() {
-    std::vector<double> out;
+RowNumbers ListModel::takeRowNumbers() {
+    RowNumbers out;
     if (!source_) return out;
-    out.swap(numbers_);
+    std::swap(out, numbers_);
     ++changes_;
     scheduleRepaint();
     return out;
@@ -178,11 +179,7 @@ int ListModel::onDemandApplyOrder(const std::vector<std::int32_t>& order, int tr
         for (std::size_t i = 0; i < n; ++i) data[i] = onDemandData_[static_cast<std::size_t>(order[i])];
         onDemandData_.swap(data);
     }
-    if (!numbers_.empty()) {
-        std::vector<double> numbers(n);
-        for (std::size_t i = 0; i < n; ++i) numbers[i] = numbers_[static_cast<std::size_t>(order[i])];
-        numbers_.swap(numbers);
-    }
+    if (!numbers_.empty()) numbers_.permute(order);
     for (OwnCell& c : ownCells_) c.row = newRow[static_cast<std::size_t>(c.row)];
     std::stable_sort(ownCells_.begin(), ownCells_.end(), [](const OwnCell& a, const OwnCell& b) {
         return a.row < b.row || (a.row == b.row && a.column < b.column);
@@ -214,7 +211,7 @@ ControlData* onDemandList(Window window, int id) {
 
 }  // namespace
 
-void listSetOnDemandRows(Window window, int id, int count, CellSource source, std::vector<double> numbers,
+void listSetOnDemandRows(Window window, int id, int count, CellSource source, RowNumbers numbers,
                          int sortedByDateColumn) {
     ControlData* c = onDemandList(window, id);
     if (!c || !source) return;
@@ -239,14 +236,14 @@ double listRowNumber(Window window, int id, int row) {
     return c ? c->model->rowNumber(row - 1) : std::nan("");
 }
 
-void listSetRowNumbers(Window window, int id, int firstRow, const std::vector<double>& numbers) {
+void listSetRowNumbers(Window window, int id, int firstRow, const RowNumbers& numbers) {
     ControlData* c = onDemandList(window, id);
     if (c) c->model->setRowNumbers(firstRow - 1, numbers);
 }
 
-std::vector<double> listTakeRowNumbers(Window window, int id) {
+RowNumbers listTakeRowNumbers(Window window, int id) {
     ControlData* c = onDemandList(window, id);
-    return c ? c->model->takeRowNumbers() : std::vector<double>();
+    return c ? c->model->takeRowNumbers() : RowNumbers();
 }
 
 void whenListPaintedWithRows(Window window, int id, std::function<void()> callback) {

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "ui/toolkit/row_numbers.h"
+
 namespace tk {
 
 using Window = int;  // 0 = none
@@ -457,17 +459,17 @@ struct RowRef {
 using CellSource = std::function<void(const RowRef& row, int column, Cell& cell)>;
 // count rows from the source; numbers (one per row, or empty for all NaN) are taken over. With
 // sortedByDateColumn != 0 the caller vouches that the rows are newest first by that column's dates.
-void listSetOnDemandRows(Window window, int id, int count, CellSource source, std::vector<double> numbers = {},
+void listSetOnDemandRows(Window window, int id, int count, CellSource source, RowNumbers numbers = {},
                          int sortedByDateColumn = 0);
 bool listIsOnDemand(Window window, int id);
 // A row taking its cells from the source, inserted at row (1..count+1).
 void listInsertOnDemandRow(Window window, int id, int row, long long data, double number);
 double listRowNumber(Window window, int id, int row);
 // Numbers of the rows firstRow, firstRow + 1, ...; one repaint.
-void listSetRowNumbers(Window window, int id, int firstRow, const std::vector<double>& numbers);
+void listSetRowNumbers(Window window, int id, int firstRow, const RowNumbers& numbers);
 // Hands over the rows' numbers (empty when every one is NaN), leaving them all NaN: for an owner that
 // puts the rows aside and gives them back later through listSetOnDemandRows.
-std::vector<double> listTakeRowNumbers(Window window, int id);
+RowNumbers listTakeRowNumbers(Window window, int id);
 // Calls back once, when the list has painted itself showing rows (for start-up measurements).
 void whenListPaintedWithRows(Window window, int id, std::function<void()> callback);
 // A count of the changes made to the list's rows and cells (any list), for an owner that keeps
