@@ -1,12 +1,16 @@
 // The budget file's amount field: seven significant digits in the shortest plain form, or exponent form
 // for ten million and more or for more than seven places after the point.
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "ledger/file_fields.h"
 
 namespace {
+
+using ledger_detail::putDigitPair;
 
 // Seven significant digits of d (> 0) as m (1000000..9999999) and the decimal exponent of the first one.
 // Rounds the exact binary value, halves to even, as the C library's conversion does.
@@ -29,20 +33,33 @@ void exactDigits(double d, std::uint32_t& m, int& e) {
     e = negative ? -exponent : exponent;
 }
 
-// The decimal exponent of the first digit; off by one at worst, which sevenDigits corrects.
+// About 10^(i - 47): where a float's first digit moves on. Close is enough, sevenDigits corrects.
+constexpr auto kDigitSteps = [] {
+    std::array<double, 90> t{};
+    double v = 1e-47;
+    for (double& step : t) {
+        step = v;
+        v *= 10;
+    }
+    return t;
+}();
+
+// The decimal exponent of the first digit, from the binary one, then put right with one comparison.
+// 1233 / 4096 is log10(2) closely enough for the exponents of a float.
 int firstDigitExponent(double d) {
-    if (d >= 1) {
-        int e = 0;
-        while (e < 38 && d >= kPowersOfTen[e + 1]) ++e;
-        return e;
-    }
-    int e = -1;
-    double limit = 0.1;
-    while (e > -46 && d < limit) {
-        --e;
-        limit /= 10;
-    }
-    return e;
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    const int binary = static_cast<int>((bits >> 52) & 0x7ff) - 1023;
+    const int e = (binary * 1233) >> 12;
+    return e + (d >= kDigitSteps[static_cast<std::size_t>(e + 48)] ? 1 : 0);
+}
+
+// The integer part of x (0 <= x < 2^51) without a library call: the sum with 1.5 * 2^52 rounds to the
+// nearest integer, which is one too high when it rounded up.
+double floorSmall(double x) {
+    constexpr double kNoFraction = 6755399441055744.0;
+    const double r = (x + kNoFraction) - kNoFraction;
+    return r > x ? r - 1 : r;
 }
 
 void sevenDigits(double d, std::uint32_t& m, int& e) {
@@ -59,7 +76,7 @@ void sevenDigits(double d, std::uint32_t& m, int& e) {
             --e;
             continue;
         }
-        const double frac = scaled - std::floor(scaled);
+        const double frac = scaled - floorSmall(scaled);
         // The product is off by far less than 1e-6, so only a value next to a half needs to know whether
         // it is exact; one that is not could sit on the other side of the half: the exact path decides.
         if (std::fabs(frac - 0.5) < 1e-6) {
@@ -82,7 +99,7 @@ void sevenDigits(double d, std::uint32_t& m, int& e) {
 
 namespace ledger_detail {
 
-char* writeAmount(char* p, float value) {
+char* writeAmountInFull(char* p, float value) {
     if (!std::isfinite(value) || value == 0.0f) {
         *p++ = '0';
         return p;
@@ -95,13 +112,17 @@ char* writeAmount(char* p, float value) {
     std::uint32_t m;
     int e;
     sevenDigits(d, m, e);
-    char digits[7];
-    for (int i = 6; i >= 0; --i) {
-        digits[i] = static_cast<char>('0' + m % 10);
-        m /= 10;
-    }
-    int significant = 7;
-    while (significant > 1 && digits[significant - 1] == '0') --significant;
+    // The seven digits, then zeros: the plain forms below copy eight bytes at a time.
+    char digits[16];
+    const unsigned high = m / 10000, low = m % 10000;
+    digits[0] = static_cast<char>('0' + high / 100);
+    putDigitPair(digits + 1, high % 100);
+    putDigitPair(digits + 3, low / 100);
+    putDigitPair(digits + 5, low % 100);
+    std::memset(digits + 7, '0', 9);
+    // The trailing zeros counted without a branch a money amount would mispredict.
+    const int significant = 7 - (m % 10 == 0) - (m % 100 == 0) - (m % 1000 == 0) - (m % 10000 == 0) -
+                            (m % 100000 == 0) - (m % 1000000 == 0);
     const int places = significant - 1 - e;
     if (e >= 7 || places > 7) {
         *p++ = digits[0];
@@ -117,15 +138,18 @@ char* writeAmount(char* p, float value) {
         return p;
     }
     if (e >= 0) {
-        for (int i = 0; i <= e; ++i) *p++ = digits[i];
-        if (significant > e + 1) {
-            *p++ = '.';
-            for (int i = e + 1; i < significant; ++i) *p++ = digits[i];
+        std::memcpy(p, digits, 8);
+        p += e + 1;
+        if (places > 0) {
+            *p = '.';
+            std::memcpy(p + 1, digits + e + 1, 8);
+            p += 1 + places;
         }
     } else {
-        *p++ = '.';
-        for (int i = 0; i < -e - 1; ++i) *p++ = '0';
-        for (int i = 0; i < significant; ++i) *p++ = digits[i];
+        *p = '.';
+        std::memcpy(p + 1, "00000000", 8);
+        std::memcpy(p - e, digits, 8);
+        p += significant - e;
     }
     return p;
 }

@@ -158,22 +158,30 @@ std::string makeBackup(int dirFd, const std::string& leaf, const struct stat& ol
     }
 }
 
-void pruneBackups(int dirFd, const std::string& leaf) {
+std::vector<std::string> backupsToDrop(int dirFd, const std::string& leaf, bool oneMoreToday) {
     const std::vector<BackupName> all = backupsOf(dirFd, leaf);
     const long today = daysOf(todayDate());
     std::set<long long> daysKept;
+    if (oneMoreToday) daysKept.insert(todayDate());
+    const std::size_t before = oneMoreToday ? 1 : 0;
+    std::vector<std::string> drop;
     for (std::size_t i = 0; i < all.size(); ++i) {
         const long long day = all[i].stamp / 1000000;
         const long age = today - daysOf(day);
-        const bool recent = static_cast<int>(i) < kKeepLast;
+        const bool recent = static_cast<int>(i + before) < kKeepLast;
         const bool dayOfTheWeek = age >= 0 && age < kKeepDays && !daysKept.count(day);
         if (recent || dayOfTheWeek) {
             daysKept.insert(day);
             continue;
         }
         struct stat s {};
-        if (isOwnPlainFile(dirFd, all[i].name, s)) ::unlinkat(dirFd, all[i].name.c_str(), 0);
+        if (isOwnPlainFile(dirFd, all[i].name, s)) drop.push_back(all[i].name);
     }
+    return drop;
+}
+
+void pruneBackups(int dirFd, const std::string& leaf) {
+    for (const std::string& name : backupsToDrop(dirFd, leaf, false)) ::unlinkat(dirFd, name.c_str(), 0);
 }
 
 bool isTempName(const std::string& name) {

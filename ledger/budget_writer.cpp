@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <condition_variable>
+#include <cstring>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -24,8 +25,9 @@ class Out {
   public:
     using Sink = ByteSink;
     // A small ledger gets a small buffer; `hint` is about the size of the whole file.
-    Out(Sink sink, std::size_t hint)
+    Out(Sink sink, const ByteTap* tap, std::size_t hint)
         : sink_(std::move(sink)),
+          tap_(tap),
           size_(hint < kMinSize   ? kMinSize
                 : hint > kMaxSize ? kMaxSize
                                   : hint),
@@ -38,7 +40,10 @@ class Out {
     void advance(char* p) { used_ = static_cast<std::size_t>(p - buf_.get()); }
     // False once the sink refused a chunk; later output is dropped.
     bool flush() {
-        if (ok_ && used_ > 0) ok_ = sink_(buf_.get(), used_);
+        if (ok_ && used_ > 0) {
+            ok_ = sink_(buf_.get(), used_);
+            if (ok_ && tap_) (*tap_)(buf_.get(), used_);
+        }
         used_ = 0;
         return ok_;
     }
@@ -47,23 +52,29 @@ class Out {
     static constexpr std::size_t kMinSize = 4096;  // well above the longest record
     static constexpr std::size_t kMaxSize = 1 << 20;
     Sink sink_;
+    const ByteTap* tap_;
     std::size_t size_;
     std::unique_ptr<char[]> buf_;
     std::size_t used_ = 0;
     bool ok_ = true;
 };
 
+// Most fields are one or two digits, dates eight.
 char* putInt(char* p, long long v) {
-    if (v < 0 || v >= 100000000LL) return std::to_chars(p, p + 24, v).ptr;
-    char tmp[8];
-    int n = 0;
-    auto u = static_cast<unsigned>(v);
-    do {
-        tmp[n++] = static_cast<char>('0' + u % 10);
-        u /= 10;
-    } while (u != 0);
-    while (n > 0) *p++ = tmp[--n];
-    return p;
+    if (v >= 0 && v < 10) {
+        *p = static_cast<char>('0' + v);
+        return p + 1;
+    }
+    if (v >= 10 && v < 100) return putDigitPair(p, static_cast<unsigned>(v));
+    if (v >= 10000000 && v < 100000000) {
+        const auto u = static_cast<unsigned>(v);
+        putDigitPair(p, u / 1000000);
+        putDigitPair(p + 2, u / 10000 % 100);
+        putDigitPair(p + 4, u / 100 % 100);
+        putDigitPair(p + 6, u % 100);
+        return p + 8;
+    }
+    return std::to_chars(p, p + 24, v).ptr;
 }
 char* putText(char* p, const char* s) {
     while (*s) *p++ = *s++;
@@ -84,6 +95,36 @@ char* putName(char* p, std::string_view trimmedName) {
     return p;
 }
 
+std::uint64_t load64(const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+// Whether any byte of x is zero.
+bool anyZeroByte(std::uint64_t x) {
+    return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
+}
+
+// A transaction's name, 40 bytes padded with blanks: found and copied a word at a time.
+char* putName(char* p, const FixedText<40>& name) {
+    constexpr std::uint64_t kBlanks = 0x2020202020202020ull, kQuotes = 0x2222222222222222ull,
+                            kEnds = 0x1a1a1a1a1a1a1a1aull;
+    const char* bytes = name.bytes.data();
+    std::size_t end = 0;  // one past the last byte that is not a blank
+    bool odd = false;     // a double quote or a Ctrl-Z somewhere
+    for (std::size_t at = 0; at < 40; at += 8) {
+        const std::uint64_t w = load64(bytes + at);
+        if (const std::uint64_t solid = w ^ kBlanks; solid != 0)
+            end = at + 8 - static_cast<std::size_t>(__builtin_clzll(solid) / 8);
+        odd = odd || anyZeroByte(w ^ kQuotes) || anyZeroByte(w ^ kEnds);
+    }
+    if (odd || bytes[0] == ' ') return putName(p, trimBlanksView(std::string_view(bytes, end)));
+    *p = '"';
+    std::memcpy(p + 1, bytes, 40);
+    p[end + 1] = '"';
+    return p + end + 2;
+}
+
 int clampCount(int count, int size) {
     return count < 0 ? 0 : count > size ? size : count;
 }
@@ -95,7 +136,7 @@ char* putTransaction(char* p, const TransactionRecord& t) {
     const int splits = t.splitCount > 4 ? 4 : t.splitCount;
     p = putInt(p, t.date);
     *p++ = ',';
-    p = putName(p, trimBlanksView(std::string_view(t.name.bytes.data(), t.name.bytes.size())));
+    p = putName(p, t.name);
     *p++ = ',';
     p = writeAmount(p, t.amount);
     *p++ = ',';
@@ -150,16 +191,19 @@ void putHead(Out& out, const LedgerState& st, int expenses, int incomes, int cou
 
 // The transactions formatted a chunk at a time on this thread and its helpers. Whoever finishes the chunk
 // that is next in the file hands the ready ones to the sink in order, so no thread waits to write and a
-// thread that is held up holds up only the chunks after it. A few chunks a thread ahead at most are held.
+// thread that is held up holds up only the chunks after it. The tap takes the chunks in the same order
+// the same way, on another thread where one is free, so the sink never waits for it.
 class ChunkedFormat {
   public:
-    ChunkedFormat(const TransactionRecord* records, int count, const ByteSink& sink, std::size_t threads)
+    ChunkedFormat(const TransactionRecord* records, int count, const ByteSink& sink, const ByteTap* tap,
+                  std::size_t threads)
         : records_(records),
           count_(count),
           sink_(sink),
+          tap_(tap),
           threads_(threads),
           chunks_((static_cast<std::size_t>(count) + kChunk - 1) / kChunk),
-          slots_(4 * threads) {}
+          slots_(kSlotsEach * threads) {}
     ~ChunkedFormat() { abandon(); }
     // False when a helper could not be started; then nothing was handed to the sink.
     bool start();
@@ -170,26 +214,38 @@ class ChunkedFormat {
 
   private:
     static constexpr std::size_t kChunk = 8192;
+    // Chunks a thread may be ahead of the disk. The disk takes them one after another, so a thread the
+    // system holds back for a while holds up the rest only once these are used up: at 1,000,000
+    // transactions six a thread (about 20 MB on eight) kept the others going where three did not.
+    static constexpr std::size_t kSlotsEach = 6;
     struct Slot {
         std::unique_ptr<char[]> bytes;
         std::size_t size = 0;
-        std::size_t chunk = SIZE_MAX;  // the chunk it holds, ready to write
+        std::size_t chunk = SIZE_MAX;  // the chunk it holds, ready to hand on
+    };
+    // One of the two that take the chunks in order: the sink, and the tap.
+    struct Taker {
+        std::size_t done = 0;  // chunks taken
+        bool busy = false;     // a thread hands chunks to it now
     };
     void work();
     void format(std::size_t k, Slot& slot);
-    void writeReady(std::unique_lock<std::mutex>& hold);
+    void handOn(std::unique_lock<std::mutex>& hold);
+    bool takeReady(std::unique_lock<std::mutex>& hold, Taker& taker, bool isSink);
+    // Chunks every taker has had: their slots may take new ones.
+    std::size_t released() const { return tap_ ? std::min(written_.done, tapped_.done) : written_.done; }
 
     const TransactionRecord* records_;
     const int count_;
     const ByteSink& sink_;
+    const ByteTap* tap_;
     const std::size_t threads_, chunks_;
     std::vector<Slot> slots_;
     std::atomic<std::size_t> next_{0};
     std::mutex lock_;
     std::condition_variable changed_;
-    int go_ = 0;               // 1: every helper started; 2: stop
-    std::size_t written_ = 0;  // chunks handed to the sink
-    bool writing_ = false;
+    int go_ = 0;  // 1: every helper started; 2: stop
+    Taker written_, tapped_;
     bool failed_ = false;
     std::exception_ptr error_;  // thrown on a helper (no memory), thrown again by finish
     HelperThreads helpers_;
@@ -215,16 +271,23 @@ void ChunkedFormat::format(std::size_t k, Slot& slot) {
     slot.size = static_cast<std::size_t>(p - slot.bytes.get());
 }
 
-// Called with the lock held; hands on the ready chunks in order unless another thread already does.
-void ChunkedFormat::writeReady(std::unique_lock<std::mutex>& hold) {
-    if (writing_) return;
-    writing_ = true;
-    while (!failed_ && written_ < chunks_ && slots_[written_ % slots_.size()].chunk == written_) {
-        const Slot& slot = slots_[written_ % slots_.size()];
+// Called with the lock held; hands the ready chunks in order to `taker` unless another thread already
+// does. True when it handed on any.
+bool ChunkedFormat::takeReady(std::unique_lock<std::mutex>& hold, Taker& taker, bool isSink) {
+    if (taker.busy) return false;
+    taker.busy = true;
+    bool any = false;
+    while (!failed_ && taker.done < chunks_ && slots_[taker.done % slots_.size()].chunk == taker.done) {
+        const Slot& slot = slots_[taker.done % slots_.size()];
         hold.unlock();
         bool ok = false;
         try {
-            ok = sink_(slot.bytes.get(), slot.size);
+            if (isSink) {
+                ok = sink_(slot.bytes.get(), slot.size);
+            } else {
+                (*tap_)(slot.bytes.get(), slot.size);
+                ok = true;
+            }
         } catch (...) {
             hold.lock();
             error_ = std::current_exception();
@@ -232,12 +295,23 @@ void ChunkedFormat::writeReady(std::unique_lock<std::mutex>& hold) {
         }
         hold.lock();
         if (ok)
-            ++written_;
+            ++taker.done;
         else
             failed_ = true;
+        any = true;
         changed_.notify_all();
     }
-    writing_ = false;
+    taker.busy = false;
+    return any;
+}
+
+// Called with the lock held: the sink first, then the tap, then again while either took chunks that
+// came meanwhile.
+void ChunkedFormat::handOn(std::unique_lock<std::mutex>& hold) {
+    for (bool again = true; again;) {
+        again = takeReady(hold, written_, true);
+        if (tap_) again = takeReady(hold, tapped_, false) || again;
+    }
 }
 
 void ChunkedFormat::work() {
@@ -248,7 +322,7 @@ void ChunkedFormat::work() {
     for (std::size_t k; (k = next_.fetch_add(1)) < chunks_;) {
         Slot& slot = slots_[k % slots_.size()];
         hold.lock();
-        changed_.wait(hold, [&] { return failed_ || k < written_ + slots_.size(); });
+        changed_.wait(hold, [&] { return failed_ || k < released() + slots_.size(); });
         if (failed_) return;
         hold.unlock();
         try {
@@ -262,7 +336,7 @@ void ChunkedFormat::work() {
         }
         hold.lock();
         slot.chunk = k;
-        writeReady(hold);
+        handOn(hold);
         hold.unlock();
     }
 }
@@ -281,7 +355,7 @@ bool ChunkedFormat::finish() {
     work();
     {
         std::unique_lock<std::mutex> hold(lock_);
-        changed_.wait(hold, [&] { return failed_ || written_ == chunks_; });
+        changed_.wait(hold, [&] { return failed_ || released() == chunks_; });
     }
     helpers_.join();
     if (error_) std::rethrow_exception(error_);
@@ -293,20 +367,20 @@ constexpr int kChunkedFrom = 50000;
 
 }  // namespace
 
-bool ledger_detail::formatBudgetFile(const LedgerState& st, const ByteSink& sink) {
+bool ledger_detail::formatBudgetFile(const LedgerState& st, const ByteSink& sink, const ByteTap* tap) {
     const int expenses = clampCount(st.expenseCount, st.expenseCategories.size());
     const int incomes = clampCount(st.incomeCount, st.incomeCategories.size());
     const int count = clampCount(st.transactionCount, st.transactions.size());
     const TransactionRecord* records = st.transactions.raw().data();
     const std::size_t threads =
         g_settings.threads != 0 ? g_settings.threads : std::min<unsigned>(static_cast<unsigned>(usableCores()), 8);
-    Out out(sink, 64 + static_cast<std::size_t>(expenses + incomes) * 40 + static_cast<std::size_t>(count) * 64);
+    Out out(sink, tap, 64 + static_cast<std::size_t>(expenses + incomes) * 40 + static_cast<std::size_t>(count) * 64);
     putHead(out, st, expenses, incomes, count);
     if (count >= kChunkedFrom && threads >= 2) {
         // The head goes first: the helpers hand on chunks as soon as they are ready. A thread that cannot
         // be started leaves the formatting to this one.
         if (!out.flush()) return false;
-        ChunkedFormat chunked(records, count, sink, threads);
+        ChunkedFormat chunked(records, count, sink, tap, threads);
         if (chunked.start()) return chunked.finish();
     }
     for (int i = 0; i < count; ++i) {

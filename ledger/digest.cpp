@@ -1,5 +1,6 @@
-// Four lanes of multiply and rotate over 32-byte blocks, then a final mix: fast enough to run over every
-// byte the reader and the writer touch anyway.
+// Four lanes, each folding 16 bytes at a time into itself with one 64 x 64 -> 128-bit multiply, over
+// 64-byte blocks, then a final mix with the length: fast enough to run over every byte the reader and the
+// writer touch anyway, at a few bytes a cycle.
 #include "ledger/digest.h"
 
 #include <cstring>
@@ -8,68 +9,68 @@ namespace ledger_detail {
 
 namespace {
 
-constexpr std::uint64_t kP1 = 0x9E3779B185EBCA87ull;
-constexpr std::uint64_t kP2 = 0xC2B2AE3D27D4EB4Full;
-constexpr std::uint64_t kP3 = 0x165667B19E3779F9ull;
-constexpr std::uint64_t kP4 = 0x85EBCA77C2B2AE63ull;
-constexpr std::uint64_t kP5 = 0x27D4EB2F165667C5ull;
+constexpr std::uint64_t kKey[4] = {0xa0761d6478bd642full, 0xe7037ed1a0b428dbull, 0x8ebc6af09c88c6e3ull,
+                                   0x589965cc75374cc3ull};
 
-std::uint64_t rotl(std::uint64_t x, int r) {
-    return (x << r) | (x >> (64 - r));
-}
 std::uint64_t load64(const unsigned char* p) {
     std::uint64_t v;
     std::memcpy(&v, p, 8);
     return v;
 }
-std::uint64_t mixRound(std::uint64_t acc, std::uint64_t input) {
-    acc += input * kP2;
-    return rotl(acc, 31) * kP1;
-}
-std::uint64_t merge(std::uint64_t acc, std::uint64_t lane) {
-    acc ^= mixRound(0, lane);
-    return acc * kP1 + kP4;
+// Both halves of the product folded together.
+std::uint64_t fold(std::uint64_t a, std::uint64_t b) {
+    const unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
+    return static_cast<std::uint64_t>(r) ^ static_cast<std::uint64_t>(r >> 64);
 }
 
 }  // namespace
 
-ContentDigest::ContentDigest() : lane_{kP1 + kP2, kP2, 0, 0 - kP1} {}
+ContentDigest::ContentDigest()
+    : lane_{0x243f6a8885a308d3ull, 0x13198a2e03707344ull, 0xa4093822299f31d0ull, 0x082efa98ec4e6c89ull} {}
 
 void ContentDigest::block(const unsigned char* p) {
-    for (int i = 0; i < 4; ++i) lane_[i] = mixRound(lane_[i], load64(p + 8 * i));
+    for (int i = 0; i < 4; ++i) lane_[i] = fold(load64(p + 16 * i) ^ kKey[i], load64(p + 16 * i + 8) ^ lane_[i]);
 }
 
 void ContentDigest::add(const char* data, std::size_t size) {
     auto p = reinterpret_cast<const unsigned char*>(data);
     total_ += size;
     if (carried_ > 0) {
-        const std::size_t take = size < 32 - carried_ ? size : 32 - carried_;
+        const std::size_t take = size < kBlock - carried_ ? size : kBlock - carried_;
         std::memcpy(carry_ + carried_, p, take);
         carried_ += take;
         p += take;
         size -= take;
-        if (carried_ < 32) return;
+        if (carried_ < kBlock) return;
         block(carry_);
         carried_ = 0;
     }
-    for (; size >= 32; p += 32, size -= 32) block(p);
+    // The lanes in locals: the bytes may alias them as far as the compiler knows.
+    std::uint64_t a = lane_[0], b = lane_[1], c = lane_[2], d = lane_[3];
+    for (; size >= kBlock; p += kBlock, size -= kBlock) {
+        a = fold(load64(p) ^ kKey[0], load64(p + 8) ^ a);
+        b = fold(load64(p + 16) ^ kKey[1], load64(p + 24) ^ b);
+        c = fold(load64(p + 32) ^ kKey[2], load64(p + 40) ^ c);
+        d = fold(load64(p + 48) ^ kKey[3], load64(p + 56) ^ d);
+    }
+    lane_[0] = a;
+    lane_[1] = b;
+    lane_[2] = c;
+    lane_[3] = d;
     std::memcpy(carry_, p, size);
     carried_ = size;
 }
 
 std::uint64_t ContentDigest::value() const {
-    std::uint64_t h = rotl(lane_[0], 1) + rotl(lane_[1], 7) + rotl(lane_[2], 12) + rotl(lane_[3], 18);
-    for (int i = 0; i < 4; ++i) h = merge(h, lane_[i]);
-    h += total_;
-    std::size_t i = 0;
-    for (; i + 8 <= carried_; i += 8) h = rotl(h ^ mixRound(0, load64(carry_ + i)), 27) * kP1 + kP4;
-    for (; i < carried_; ++i) h = rotl(h ^ (carry_[i] * kP5), 11) * kP1;
-    h ^= h >> 33;
-    h *= kP2;
-    h ^= h >> 29;
-    h *= kP3;
-    h ^= h >> 32;
-    return h;
+    std::uint64_t h = fold(lane_[0] ^ kKey[1], lane_[1] ^ kKey[2]) ^ fold(lane_[2] ^ kKey[3], lane_[3] ^ kKey[0]);
+    // The bytes short of a block, eight at a time, the last word padded with zeros: the length tells it
+    // from one that ends in zeros.
+    for (std::size_t i = 0; i < carried_; i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, carry_ + i, carried_ - i < 8 ? carried_ - i : 8);
+        h = fold(h ^ kKey[0], word ^ kKey[1]);
+    }
+    return fold(h ^ total_ ^ kKey[2], kKey[3]);
 }
 
 std::uint64_t contentDigest(std::string_view bytes) {

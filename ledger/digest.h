@@ -18,7 +18,8 @@ class ContentDigest {
   private:
     void block(const unsigned char* p);
     std::uint64_t lane_[4];
-    unsigned char carry_[32];
+    static constexpr std::size_t kBlock = 64;
+    unsigned char carry_[kBlock];
     std::size_t carried_ = 0;
     std::uint64_t total_ = 0;
 };

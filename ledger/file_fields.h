@@ -2,7 +2,10 @@
 // log, integer fields from numbers, the fast amount writer, and a whole file in memory.
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -73,6 +76,27 @@ class FieldReader {
     std::string scratch_;
 };
 
+// "00" .. "99": the writers put two digits at a time.
+inline constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> t{};
+    for (int i = 0; i < 100; ++i) {
+        t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return t;
+}();
+inline char* putDigitPair(char* p, unsigned v) {
+    std::memcpy(p, kDigitPairs.data() + 2 * v, 2);
+    return p + 2;
+}
+// The pair as it lies in memory, the first digit in the low byte.
+inline std::uint16_t digitPairBits(unsigned v) {
+    static_assert(std::endian::native == std::endian::little, "the writers put bytes a word at a time");
+    std::uint16_t bits;
+    std::memcpy(&bits, kDigitPairs.data() + 2 * v, 2);
+    return bits;
+}
+
 // How many bytes of x have their top bit set, x holding nothing else: without a popcount instruction the
 // builtin would be a library call.
 inline std::size_t bytesSet(std::uint64_t x) {
@@ -125,7 +149,37 @@ std::string shortNumber(double value);
 
 // Longest amount field: "-" + seven digits + "." + up to seven places, or the exponent form.
 inline constexpr int kMaxAmountChars = 24;
-char* writeAmount(char* p, float value);
+// Writes the field and returns its end; it may scribble on the bytes after the end, never past
+// p + kMaxAmountChars.
+char* writeAmountInFull(char* p, float value);
+
+// Most amounts are whole cents below 100,000, and a single that close to a number of cents (well inside
+// half the step of its seventh digit, which is more than a ten-millionth of it) has those cents as its
+// seven digits. They are written here without a branch that the amounts would mispredict: the digits
+// of the whole part, no leading zero, then the point and the cents without a trailing zero.
+inline char* writeAmount(char* p, float value) {
+    const double scaled = std::fabs(static_cast<double>(value)) * 100;
+    // Nearest integer, halves to even, for what passes the test below.
+    const double cents = (scaled + 6755399441055744.0) - 6755399441055744.0;
+    if (!(cents >= 1 && cents < 1e7 && std::fabs(scaled - cents) < scaled * 4.5e-8)) return writeAmountInFull(p, value);
+    *p = '-';
+    p += value < 0 ? 1 : 0;
+    const auto c = static_cast<unsigned>(cents);
+    const unsigned whole = c / 100, fraction = c % 100;
+    // Five digits of the whole part, the first in the lowest byte, built in a register: one store of
+    // eight bytes puts the digits, the point and the cents, with no store of parts read back whole.
+    const std::uint64_t five = static_cast<std::uint64_t>('0' + whole / 10000) |
+                               static_cast<std::uint64_t>(digitPairBits(whole / 100 % 100)) << 8 |
+                               static_cast<std::uint64_t>(digitPairBits(whole % 100)) << 24;
+    const int wholeDigits = (whole >= 1) + (whole >= 10) + (whole >= 100) + (whole >= 1000) + (whole >= 10000);
+    const std::uint64_t word =
+        five >> (8 * (5 - wholeDigits)) |
+        (static_cast<std::uint64_t>('.') | static_cast<std::uint64_t>(digitPairBits(fraction)) << 8)
+            << (8 * wholeDigits);
+    std::memcpy(p, &word, sizeof word);
+    p += wholeDigits;
+    return p + (fraction == 0 ? 0 : fraction % 10 == 0 ? 2 : 3);
+}
 void appendAmount(std::string& out, float value);
 
 // A whole file in memory. Big files get their own mapping with huge pages asked for: reading 50 MB

@@ -1,6 +1,7 @@
 // The safe save: the ledger written to a private temporary file in the target's folder, then, under an
 // advisory lock on the file it replaces, checked against what was read, the old file kept as a backup,
 // and the new one renamed over it. Every step names the folder entry through the folder's descriptor.
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -17,6 +18,7 @@
 #include "ledger/digest.h"
 #include "ledger/file_fields.h"
 #include "ledger/save_internal.h"
+#include "ledger/threads.h"
 
 using namespace ledger_detail;
 
@@ -27,6 +29,7 @@ int g_faultError = ENOSPC;  // what the failing write reports
 bool g_unnamedTemp = true;
 std::string g_procFds = "/proc/self/fd/";
 constexpr int kLockWaitMs = 10000;
+constexpr long long kFlushStep = 8ll << 20;
 // What is saved must read back: the save stops where the reader would refuse the file.
 long long g_saveLimit = kMaxBudgetFileBytes;
 
@@ -256,19 +259,36 @@ bool lockOld(int fd) {
 }
 
 // The whole ledger into the temporary file, its digest on the way; 0 or the errno that stopped it
-// (EFBIG past the size Pursely reads back).
+// (EFBIG past the size Pursely reads back). The digest is taken beside the writes, on another core where
+// there is one, and so is the start of the flush to the disk: the fsync after it has little left to wait for.
 int writeContents(const LedgerState& st, int fd, ContentDigest& digest) {
     int err = 0;
     long long written = 0;
+    std::atomic<long long> writtenSoFar{0};
+    long long flushing = 0;  // bytes handed to the disk so far
+    const ByteTap tap = [&](const char* data, std::size_t n) {
+        digest.add(data, n);
+        const long long done = writtenSoFar.load(std::memory_order_acquire);
+        if (done - flushing >= kFlushStep) {
+            // Only a start, with no wait: the fsync still waits for every byte, and an error of the
+            // disk is still the fsync's to tell (a wait here would take it).
+            ::sync_file_range(fd, flushing, done - flushing, SYNC_FILE_RANGE_WRITE);
+            flushing = done;
+        }
+    };
     try {
-        const bool done = formatBudgetFile(st, [&](const char* data, std::size_t n) {
-            if (written + static_cast<long long>(n) > g_saveLimit) {
-                err = EFBIG;
-                return false;
-            }
-            digest.add(data, n);
-            return writeAll(fd, data, n, written, err);
-        });
+        const bool done = formatBudgetFile(
+            st,
+            [&](const char* data, std::size_t n) {
+                if (written + static_cast<long long>(n) > g_saveLimit) {
+                    err = EFBIG;
+                    return false;
+                }
+                const bool ok = writeAll(fd, data, n, written, err);
+                writtenSoFar.store(written, std::memory_order_release);
+                return ok;
+            },
+            &tap);
         if (done) return 0;
     } catch (const std::bad_alloc&) {
         err = ENOMEM;
@@ -370,6 +390,23 @@ WriteResult save(LedgerState& st, const std::string& givenPath, const FileStamp*
     // Told before anything is written, when it shows already.
     if (expected && !sameAsStamped(*expected, old)) return changedResult(t.path);
 
+    // The backups this save is going to drop leave the page cache on a core of their own while the
+    // ledger is written: for a big file that is half of what removing it costs, and the removal comes at
+    // the very end. Their bytes stay on the disk, whatever becomes of the save.
+    std::vector<std::string> toDrop;
+    HelperThreads coolDown;
+    if (old.present && old.st.st_size >= kFlushStep && usableCores() >= 3) {
+        toDrop = backupsToDrop(t.dirFd, t.leaf, true);
+        if (!toDrop.empty())
+            coolDown.start(1, [&](std::size_t) {
+                for (const std::string& name : toDrop) {
+                    const int fd = ::openat(t.dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+                    if (fd < 0) continue;
+                    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+                    ::close(fd);
+                }
+            });
+    }
     TempFile temp;
     temp.dirFd = t.dirFd;
     ContentDigest digest;
@@ -388,6 +425,7 @@ WriteResult save(LedgerState& st, const std::string& givenPath, const FileStamp*
     // The rename itself reaches the disk only with the folder.
     if (::fsync(t.dirFd) != 0 && errno != EINVAL && errno != EROFS && errno != EBADF)
         return failure(describeSaveError(errno, t.path, t.folder));
+    coolDown.join();
     if (!result.backup.empty()) pruneBackups(t.dirFd, t.leaf);
     // The stamp of the file in place (its change time moved with the rename), if it is still ours.
     struct stat now {};

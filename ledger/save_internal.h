@@ -55,8 +55,10 @@ int ownLinksOf(int dirFd, const std::string& leaf, const struct stat& old);
 // Links the file `leaf` (whose inode is `old`) under a new backup name for the time now. Empty, or why
 // no backup was made; `made` is the name on success.
 std::string makeBackup(int dirFd, const std::string& leaf, const struct stat& old, std::string& made);
-// Removes this file's backups past the ones kept (the last 5, and the newest of each of the last 7 days),
-// only the saver's own.
+// This file's backups past the ones kept (the last 5, and the newest of each of the last 7 days), only
+// the saver's own; `oneMoreToday`: as they will be once one more backup is made now.
+std::vector<std::string> backupsToDrop(int dirFd, const std::string& leaf, bool oneMoreToday);
+// Removes this file's backups past the ones kept, only the saver's own.
 void pruneBackups(int dirFd, const std::string& leaf);
 // Removes the saver's own temporary files of an earlier save that was killed, older than a minute.
 void removeOwnLeftovers(int dirFd);

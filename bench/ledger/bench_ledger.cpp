@@ -223,7 +223,9 @@ void copyAndSync(const std::string& from, const std::string& to) {
     if (out >= 0) ::close(out);
 }
 
-// Save, wall time, against copying and syncing the bytes it writes.
+// Save as the window's Save runs it (the file checked against the stamp of the last save, the backup,
+// the pruning of old backups), wall time, against copying and syncing the bytes it writes into the same
+// folder. The copy truncates its last copy, as a save drops its oldest backup.
 void BM_WriteBudgetFile(benchmark::State& state) {
     Sample& s = sample(static_cast<int>(state.range(0)));
     const Pinned pinned(static_cast<int>(state.range(1)));
@@ -238,7 +240,7 @@ void BM_WriteBudgetFile(benchmark::State& state) {
     timePairs(
         state,
         [&] {
-            const WriteResult r = writeBudgetFile(s.state, out);
+            const WriteResult r = writeBudgetFileIfUnchanged(s.state, out, s.state.budgetStamp);
             if (!r.ok) failure = r.reason;
         },
         [&] { copyAndSync(out, copy); }, "cp_sync");

@@ -37,6 +37,18 @@ TEST(AmountField, Forms) {
         {7.777778e31f, "7.777778E+31"},
         {-1e30f, "-1E+30"},
         {1e-45f, "1.401298E-45"},
+        // Whole cents, written straight from them, up to where the seventh digit gives out
+        {99999.99f, "99999.99"},
+        {-99999.99f, "-99999.99"},
+        {20000, "20000"},
+        {12345.67f, "12345.67"},
+        {10.1f, "10.1"},
+        {4.99f, "4.99"},
+        {1, "1"},
+        {0.05f, ".05"},
+        {100000, "100000"},
+        {0.005f, ".005"},
+        {0.015f, ".015"},
     };
     for (const auto& [v, text] : cases) EXPECT_EQ(amountFieldText(v), text) << v;
 }

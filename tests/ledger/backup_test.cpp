@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <ctime>
+#include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "ledger/backups.h"
 #include "ledger/ledger.h"
+#include "ledger/save_internal.h"
 #include "ledger_fixtures.h"
 #include "tests/support/files.h"
 #include "tests/support/other_user.h"
@@ -111,8 +113,19 @@ TEST_F(Backups, KeepsTheLastFiveAndOneADayForAWeek) {
     writeFile(folder + "/" + other, "another file's backup");
     const auto save = [&](std::time_t when) {
         setNowForTesting(when);
+        // What a save is going to drop, told before it starts, is what is gone after it.
+        const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(dirFd, 0);
+        const std::vector<std::string> told = ledger_detail::backupsToDrop(dirFd, "budget.bgt", true);
+        ::close(dirFd);
+        const std::set<std::string> before = backupsIn(folder, "budget.bgt");
         LedgerState st = version(static_cast<int>(when % 1000));
         ASSERT_TRUE(writeBudgetFile(st, target).ok);
+        const std::set<std::string> after = backupsIn(folder, "budget.bgt");
+        std::set<std::string> gone;
+        for (const std::string& name : before)
+            if (!after.count(name)) gone.insert(name);
+        EXPECT_EQ(gone, std::set<std::string>(told.begin(), told.end()));
     };
     for (int day = -9; day <= -1; ++day) save(noonPlus(day));
     for (int minute = 0; minute < 6; ++minute) save(noonPlus(0, minute));

@@ -35,6 +35,35 @@ TEST(BudgetWriter, TrimsNamesAndWritesEveryKindOfField) {
     EXPECT_EQ(budgetFileBytes(st), "\"1.11\"\r\n1,0\r\n\"Food, drink\",1,-5,1,0,0\r\n1\r\n20240315,\"\",.1,1,1,0\r\n");
 }
 
+// Names are found and copied a word at a time: every place a name can end, and the bytes that must be
+// written another way, wherever they sit among the 40.
+TEST(BudgetWriter, NamesOfEveryLengthAndShape) {
+    const std::string full = "Forty bytes of name with no blank at end";
+    ASSERT_EQ(full.size(), 40u);
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"A", "A"},
+        {"Seven b", "Seven b"},
+        {"Eight by", "Eight by"},
+        {"Nine byte", "Nine byte"},
+        {"Thirty-nine bytes of name, one blank af", "Thirty-nine bytes of name, one blank af"},
+        {full, full},
+        {"   Leading blanks", "Leading blanks"},
+        {" x ", "x"},
+        {"Blanks   inside   stay", "Blanks   inside   stay"},
+        {"\"Quoted\" first", "'Quoted' first"},
+        {"Forty bytes with three quotes at the\"\"\"", "Forty bytes with three quotes at the'''"},
+        {"Ctrl-Z as the fortieth byte of the name\x1a", "Ctrl-Z as the fortieth byte of the name "},
+        {std::string("\x1a\x1a", 2), "  "},
+    };
+    for (const auto& [name, written] : cases) {
+        LedgerState st = lunchLedger();
+        st.transactions(1).name.set(name);
+        const std::string bytes = budgetFileBytes(st);
+        EXPECT_NE(bytes.find("\r\n20240315,\"" + written + "\",12.5,"), std::string::npos) << "[" << name << "]";
+    }
+}
+
 TEST(BudgetWriter, DoubleQuoteInANameReadsBackAsApostrophe) {
     LedgerState st = lunchLedger();
     st.transactions(1).name.set("The \"Ritz\"");

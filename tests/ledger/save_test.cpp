@@ -373,15 +373,21 @@ TEST_F(SafeSave, TheDigestOfASaveIsTheDigestOfTheFile) {
     o.transactions = 60000;  // several of the writer's chunks
     o.seed = 5;
     LedgerState big = generateLedger(o);
-    ASSERT_TRUE(writeBudgetFile(big, target).ok);
+    // On one thread, and on several, where the digest is taken beside the writes.
+    for (const unsigned threads : {1u, 3u, 0u}) {
+        ParallelReading p;
+        p.threads = threads;
+        setParallelReadingForTesting(p);
+        ASSERT_TRUE(writeBudgetFile(big, target).ok);
+        EXPECT_TRUE(big.budgetStamp.hasDigest);
+        EXPECT_EQ(big.budgetStamp.digest, ledger_detail::contentDigest(readFile(target))) << threads << " threads";
+    }
     const std::string bytes = readFile(target);
     ASSERT_GT(bytes.size(), 2u << 20);
-    EXPECT_TRUE(big.budgetStamp.hasDigest);
-    EXPECT_EQ(big.budgetStamp.digest, ledger_detail::contentDigest(bytes));
     LedgerState back;
     ASSERT_TRUE(readBudgetFile(back, target).opened);
     EXPECT_EQ(back.budgetStamp.digest, big.budgetStamp.digest);
-    for (const std::size_t piece : {1u, 7u, 31u, 32u, 33u, 4096u, 1000003u}) {
+    for (const std::size_t piece : {1u, 7u, 31u, 32u, 33u, 63u, 64u, 65u, 4096u, 1000003u}) {
         ledger_detail::ContentDigest d;
         for (std::size_t at = 0; at < bytes.size(); at += piece)
             d.add(bytes.data() + at, std::min(piece, bytes.size() - at));
