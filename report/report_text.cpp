@@ -555,6 +555,24 @@ inline std::optional<std::int64_t> balanceCents(double value) {
     return centsOf(value);
 }
 
+// What a plain row of either form takes from its record, or false when the row is not plain.
+struct PlainParts {
+    std::int64_t amount = 0;
+    std::optional<std::int64_t> shown;
+    const TextBlock* paid = nullptr;
+    const TextBlock* type = nullptr;
+};
+inline bool plainParts(const TransactionRecord& t, const double* balance, const std::array<TextBlock, 256>& paid,
+                       const std::array<TextBlock, 256>& type, PlainParts& out) {
+    const std::optional<std::int64_t> amount = centsOf(t.amount);
+    out.paid = &paid[t.payment];
+    out.type = &type[t.kind];
+    if (!amount || !out.paid->plain || !out.type->plain) return false;
+    out.amount = *amount;
+    if (balance && !(out.shown = balanceCents(*balance))) return false;
+    return true;
+}
+
 // The usual text row, made straight from the record: a fill of blanks, then each text copied to its
 // place whole (a name's 40 bytes, a list text's 16, the blanks of each spilling over what is written
 // after it). Nothing when the row is not the usual kind (a text past ASCII or past its column, a date or
@@ -564,12 +582,11 @@ char* plainTextLine(char* out, const TransactionRecord& t, const double* balance
     if (t.date < 10000000 || t.date > 99999999) return nullptr;
     const NameSpan name = nameSpan(t.name);
     if (!name.ascii || name.end - name.begin > c.nameWidth) return nullptr;
-    const std::optional<std::int64_t> amount = centsOf(t.amount);
-    const TextBlock& p = paid[t.payment];
-    const TextBlock& k = type[t.kind];
-    if (!amount || !p.plain || !k.plain) return nullptr;
-    std::optional<std::int64_t> shown;
-    if (balance && !(shown = balanceCents(*balance))) return nullptr;
+    PlainParts parts;
+    if (!plainParts(t, balance, paid, type, parts)) return nullptr;
+    const std::int64_t amount = parts.amount;
+    const std::optional<std::int64_t>& shown = parts.shown;
+    const TextBlock &p = *parts.paid, &k = *parts.type;
     std::memset(out, ' ', kLineFill);
     if (t.date != s.date) s.setDate(t.date);
     std::memcpy(out, s.dateText, 16);
@@ -578,7 +595,7 @@ char* plainTextLine(char* out, const TransactionRecord& t, const double* balance
         std::memcpy(at, t.name.bytes.data(), 40);  // past the name's end only blanks
     else
         std::memcpy(at, t.name.bytes.data() + name.begin, name.end - name.begin);
-    if (static_cast<std::size_t>(out + c.amountEnd - centsBefore(out + c.amountEnd, *amount)) >
+    if (static_cast<std::size_t>(out + c.amountEnd - centsBefore(out + c.amountEnd, amount)) >
         c.amountEnd - c.nameWidth - kDateWidth - 2)
         return nullptr;
     std::memcpy(out + c.paid, p.bytes, 16);
@@ -611,12 +628,11 @@ char* plainCsvLine(char* out, const TransactionRecord& t, const double* balance,
         for (std::size_t i = 0; i < length; ++i)
             if (text[i] == ',' || text[i] == '"' || text[i] == '\r' || text[i] == '\n') return nullptr;
     }
-    const std::optional<std::int64_t> amount = centsOf(t.amount);
-    const TextBlock& p = paid[t.payment];
-    const TextBlock& k = type[t.kind];
-    if (!amount || !p.plain || !k.plain) return nullptr;
-    std::optional<std::int64_t> shown;
-    if (balance && !(shown = balanceCents(*balance))) return nullptr;
+    PlainParts parts;
+    if (!plainParts(t, balance, paid, type, parts)) return nullptr;
+    const std::int64_t amount = parts.amount;
+    const std::optional<std::int64_t>& shown = parts.shown;
+    const TextBlock &p = *parts.paid, &k = *parts.type;
     if (d != s.date) s.setDate(d);
     char* o = out;
     std::memcpy(o, s.isoText, 16);
@@ -629,7 +645,7 @@ char* plainCsvLine(char* out, const TransactionRecord& t, const double* balance,
     o += length;
     *o++ = ',';
     char digits[48];
-    const char* first = centsBefore(digits + 24, *amount);
+    const char* first = centsBefore(digits + 24, amount);
     std::memcpy(o, first, 24);
     o += digits + 24 - first;
     *o++ = ',';
