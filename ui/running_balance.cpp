@@ -238,7 +238,8 @@ void writeBalances(int top, int anchor) {
             const auto c = static_cast<std::int32_t>((inRange ? r : 0.0) + 0.5);
             const double off = r - c;
             cents[i] = balance < 0 ? -c : c;
-            quick &= inRange && off > -0.25 && off < 0.25;
+            // & rather than &&: no branch in the loop.
+            quick &= inRange & (off > -0.25) & (off < 0.25);
         }
     }
     bool fits = true;
