@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 
+#include "base/pieces.h"
 #include "ui/main_list.h"
 #include "ui/toolkit/toolkit.h"
 #include "ledger/conversions.h"
@@ -72,6 +73,9 @@ std::vector<int> idsOfFirst(const Array1<CategoryRecord>& catalog, int count) {
 
 }  // namespace
 
+// Transactions a thread takes at the least: below that a thread costs more than it saves.
+constexpr std::size_t kFlagsPiece = 32768;
+
 void TransactionFlags::build(const LedgerState& state, int expenseBoxes, int incomeBoxes) {
     build(state, idsOfFirst(state.expenseCategories, expenseBoxes), idsOfFirst(state.incomeCategories, incomeBoxes));
 }
@@ -82,23 +86,29 @@ void TransactionFlags::build(const LedgerState& state, const std::vector<int>& e
     const int incomeBoxes = static_cast<int>(incomeIds.size());
     bits_ = kFirstCategoryBit + expenseBoxes + incomeBoxes;
     words_ = (bits_ + 63) / 64;
-    count_ = std::min(state.transactionCount, state.transactions.size());
-    sets_.assign(static_cast<std::size_t>(std::max(count_, 0)) * static_cast<std::size_t>(words_), 0);
+    count_ = std::max(std::min(state.transactionCount, state.transactions.size()), 0);
+    // Every word is written below, so the room is only made, not cleared first.
+    sets_.resize(static_cast<std::size_t>(count_) * static_cast<std::size_t>(words_));
     const auto expense = categoryBits(state, false, expenseIds, kFirstCategoryBit);
     const auto income = categoryBits(state, true, incomeIds, kFirstCategoryBit + expenseBoxes);
-    for (int i = 1; i <= count_; ++i) {
-        const TransactionRecord& t = state.transactions(i);
-        std::uint64_t* set = &sets_[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(words_)];
-        const auto& table = t.kind == Income ? income : expense;
-        const int splits = std::min<int>(t.splitCount, 4);
-        for (int j = 1; j <= splits; ++j) {
-            const CategoryBits& c = table[t.splitCat(j)];
-            set[0] |= c.low;
-            if (c.bit >= 0) set[c.bit >> 6] |= std::uint64_t{1} << (c.bit & 63);
+    const std::size_t words = static_cast<std::size_t>(words_);
+    // In pieces on the cores: Show reads every transaction, on a million the larger part of its time.
+    forEachPiece(static_cast<std::size_t>(count_), kFlagsPiece, [&](int, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const TransactionRecord& t = state.transactions(static_cast<int>(i) + 1);
+            std::uint64_t* set = &sets_[i * words];
+            std::fill(set, set + words, std::uint64_t{0});
+            const auto& table = t.kind == Income ? income : expense;
+            const int splits = std::min<int>(t.splitCount, 4);
+            for (int j = 1; j <= splits; ++j) {
+                const CategoryBits& c = table[t.splitCat(j)];
+                set[0] |= c.low;
+                if (c.bit >= 0) set[c.bit >> 6] |= std::uint64_t{1} << (c.bit & 63);
+            }
+            // Only the four kinds have a box; another value must not pass for a flag.
+            if (t.kind >= Expense && t.kind <= FromFund) set[0] |= std::uint64_t{1} << (t.kind + 2);
         }
-        // Only the four kinds have a box; another value must not pass for a flag.
-        if (t.kind >= Expense && t.kind <= FromFund) set[0] |= std::uint64_t{1} << (t.kind + 2);
-    }
+    });
 }
 
 bool TransactionFlags::has(int record, int bit) const {
@@ -110,19 +120,31 @@ bool TransactionFlags::has(int record, int bit) const {
 
 std::vector<std::int32_t> TransactionFlags::select(const LedgerState& state, std::int32_t startDate,
                                                    const std::vector<std::uint64_t>& mask) const {
-    std::vector<std::int32_t> found;
-    const int count = std::min({count_, state.transactionCount, state.transactions.size()});
+    const int count = std::max(std::min({count_, state.transactionCount, state.transactions.size()}), 0);
     const int words = std::min(words_, static_cast<int>(mask.size()));
-    const std::uint64_t* set = sets_.data();
-    for (int i = 1; i <= count; ++i, set += words_) {
-        if (state.transactions(i).date < startDate) continue;
-        for (int w = 0; w < words; ++w) {
-            if (set[w] & mask[static_cast<std::size_t>(w)]) {
-                found.push_back(i);
-                break;
+    // Each piece finds its own, in array order; the pieces are then joined in order.
+    std::vector<std::vector<std::int32_t>> parts(static_cast<std::size_t>(usableCores()));
+    const int used =
+        forEachPiece(static_cast<std::size_t>(count), kFlagsPiece, [&](int piece, std::size_t begin, std::size_t end) {
+            std::vector<std::int32_t>& found = parts[static_cast<std::size_t>(piece)];
+            const std::uint64_t* set = sets_.data() + begin * static_cast<std::size_t>(words_);
+            for (std::size_t i = begin; i < end; ++i, set += words_) {
+                if (state.transactions(static_cast<int>(i) + 1).date < startDate) continue;
+                for (int w = 0; w < words; ++w) {
+                    if (set[w] & mask[static_cast<std::size_t>(w)]) {
+                        found.push_back(static_cast<std::int32_t>(i) + 1);
+                        break;
+                    }
+                }
             }
-        }
-    }
+        });
+    if (used == 1) return std::move(parts[0]);
+    std::size_t total = 0;
+    for (int p = 0; p < used; ++p) total += parts[static_cast<std::size_t>(p)].size();
+    std::vector<std::int32_t> found;
+    found.reserve(total);
+    for (int p = 0; p < used; ++p)
+        found.insert(found.end(), parts[static_cast<std::size_t>(p)].begin(), parts[static_cast<std::size_t>(p)].end());
     return found;
 }
 

@@ -498,6 +498,42 @@ TEST(TransactionFlags, WideSetsKeepEachCategorysBit) {
     EXPECT_TRUE(flags.has(2, 7 + 50 + 4));
 }
 
+// A ledger large enough to be flagged and selected in pieces gives what one transaction at a time gives,
+// also after a build of other widths left its words behind.
+TEST(TransactionFlags, ALargeLedgerIsFlaggedAndSelectedAsOneTransactionAtATime) {
+    LedgerState s;
+    std::vector<Category> expenses, incomes;
+    for (int k = 1; k <= 60; ++k) expenses.push_back({"E" + std::to_string(k)});
+    for (int k = 1; k <= 5; ++k) incomes.push_back({"I" + std::to_string(k)});
+    setCatalog(s.expenseCategories, s.expenseCount, expenses);
+    setCatalog(s.incomeCategories, s.incomeCount, incomes);
+    rebuildIndexMaps(s);
+    constexpr int n = 200003;
+    s.transactions.recreate(n);
+    s.transactionCount = n;
+    const auto kindOf = [](int i) { return i % 7 == 0 ? Income : Expense; };
+    const auto categoryOf = [&](int i) { return kindOf(i) == Income ? 1 + i % 5 : 1 + i % 60; };
+    for (int i = 1; i <= n; ++i)
+        s.transactions(i) = record({20200101 + i % 28, "x", 1, kindOf(i), Cash, {{categoryOf(i), 1}}});
+    TransactionFlags flags;
+    flags.build(s, 60, 5);
+    flags.build(s, 50, 2);
+    flags.build(s, 60, 5);
+    std::vector<std::uint64_t> mask(2, 0);
+    mask[1] = (std::uint64_t{1} << (66 - 64)) | (std::uint64_t{1} << (69 - 64));  // expense 60, income 3
+    std::vector<std::int32_t> expected;
+    int wrongBits = 0;
+    for (int i = 1; i <= n; ++i) {
+        const bool e60 = kindOf(i) == Expense && categoryOf(i) == 60;
+        const bool i3 = kindOf(i) == Income && categoryOf(i) == 3;
+        wrongBits += flags.has(i, 66) != e60 || flags.has(i, 69) != i3 || flags.has(i, 3) != (kindOf(i) == Expense);
+        if (s.transactions(i).date >= 20200115 && (e60 || i3)) expected.push_back(i);
+    }
+    EXPECT_EQ(wrongBits, 0);
+    ASSERT_GT(expected.size(), 1000u);
+    EXPECT_EQ(flags.select(s, 20200115, mask), expected);
+}
+
 }  // namespace
 
 namespace {
