@@ -106,21 +106,16 @@ int spreadRow(int k, int n) {
 
 constexpr int kRuns = 21;
 
-void BM_Add(benchmark::State& state) {
+// Each run: pick(k) readies the list, fill(w, k) the dialog that `button` opens; timed by throughDialog.
+template <typename Pick, typename Fill>
+void runThroughDialog(benchmark::State& state, int button, Pick&& pick, Fill&& fill) {
     listLedger(static_cast<int>(state.range(0)));
     Runs runs;
     int k = 0;
     for (auto _ : state) {
-        // A known name (no question about a new one), today's date as the dialog offers it.
-        const std::string name = ledger.transactionNames(1 + (k * 7919) % ledger.transactionNames.size());
-        const bool ok = throughDialog(
-            kAddButton,
-            [&](tk::Window w) {
-                tk::setText(w, kNameBox, name);
-                tk::setText(w, kAmountBox, "12.34");
-            },
-            runs);
-        if (!ok) {
+        pick(k);
+        if (!throughDialog(
+                button, [&](tk::Window w) { fill(w, k); }, runs)) {
             state.SkipWithError("the entry dialog did not open, or the list did not repaint");
             break;
         }
@@ -130,24 +125,25 @@ void BM_Add(benchmark::State& state) {
     runs.report(state);
 }
 
+void BM_Add(benchmark::State& state) {
+    runThroughDialog(
+        state, kAddButton, [](int) {},
+        [](tk::Window w, int k) {
+            // A known name (no question about a new one), today's date as the dialog offers it.
+            tk::setText(w, kNameBox, ledger.transactionNames(1 + (k * 7919) % ledger.transactionNames.size()));
+            tk::setText(w, kAmountBox, "12.34");
+        });
+}
+
 void BM_Edit(benchmark::State& state) {
-    listLedger(static_cast<int>(state.range(0)));
-    Runs runs;
-    int k = 0;
-    for (auto _ : state) {
-        // The user picks the row and sees it picked before the click.
-        tk::listSelectRow(mainWindow, kMainList, spreadRow(k, kRuns));
-        tk::testing::pump();
-        const bool ok = throughDialog(
-            kEditButton, [&](tk::Window w) { tk::setText(w, kAmountBox, std::to_string(10 + k) + ".25"); }, runs);
-        if (!ok) {
-            state.SkipWithError("the entry dialog did not open, or the list did not repaint");
-            break;
-        }
-        state.SetIterationTime(runs.total.back() / 1000);
-        ++k;
-    }
-    runs.report(state);
+    runThroughDialog(
+        state, kEditButton,
+        [](int k) {
+            // The user picks the row and sees it picked before the click.
+            tk::listSelectRow(mainWindow, kMainList, spreadRow(k, kRuns));
+            tk::testing::pump();
+        },
+        [](tk::Window w, int k) { tk::setText(w, kAmountBox, std::to_string(10 + k) + ".25"); });
 }
 
 void BM_Delete(benchmark::State& state) {
