@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench/support/pinned_cores.h"
 #include "bench/ledger/single_pass_reader.h"
 #include "tools/budget_generator.h"
 
@@ -112,36 +113,6 @@ long peakKb() {
     return kb;
 }
 
-// Runs the benchmark on the first `cores` processors this process may use (0: on all of them). Threads
-// started meanwhile inherit the set, as they do under taskset.
-class Pinned {
-  public:
-    explicit Pinned(int cores) {
-        ::sched_getaffinity(0, sizeof saved_, &saved_);
-        if (cores <= 0) return;
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        int taken = 0;
-        for (int c = 0; c < CPU_SETSIZE && taken < cores; ++c)
-            if (CPU_ISSET(c, &saved_)) {
-                CPU_SET(c, &set);
-                ++taken;
-            }
-        ok_ = taken == cores && ::sched_setaffinity(0, sizeof set, &set) == 0;
-    }
-    ~Pinned() { ::sched_setaffinity(0, sizeof saved_, &saved_); }
-    bool ok() const { return ok_; }
-    int cores() const {
-        cpu_set_t now;
-        ::sched_getaffinity(0, sizeof now, &now);
-        return CPU_COUNT(&now);
-    }
-
-  private:
-    cpu_set_t saved_{};
-    bool ok_ = true;
-};
-
 double secondsOf(auto&& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
@@ -185,7 +156,7 @@ void timePairs(benchmark::State& state, auto&& measured, auto&& yardstick, const
 // reader's own threads included). Peak memory: peak_rss_MB, of a process that does nothing but one read.
 void BM_ReadBudgetFile(benchmark::State& state) {
     const Sample& s = file(static_cast<int>(state.range(0)));
-    const Pinned pinned(static_cast<int>(state.range(1)));
+    const PinnedCores pinned(static_cast<int>(state.range(1)));
     if (!pinned.ok()) {
         state.SkipWithError("this process may not use that many cores");
         return;
@@ -228,7 +199,7 @@ void copyAndSync(const std::string& from, const std::string& to) {
 // folder. The copy truncates its last copy, as a save drops its oldest backup.
 void BM_WriteBudgetFile(benchmark::State& state) {
     Sample& s = sample(static_cast<int>(state.range(0)));
-    const Pinned pinned(static_cast<int>(state.range(1)));
+    const PinnedCores pinned(static_cast<int>(state.range(1)));
     if (!pinned.ok()) {
         state.SkipWithError("this process may not use that many cores");
         return;

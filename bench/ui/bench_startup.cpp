@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/pinned_cores.h"
 #include "bench/support/window_bench.h"
 #include "ledger/ledger.h"
 #include "tools/budget_generator.h"
@@ -112,28 +113,6 @@ void takeChildEnvironment() {
     }
 }
 
-// The first `cores` processors this process may use (all of them for 0), for the child to inherit.
-class PinnedForChildren {
-  public:
-    explicit PinnedForChildren(int cores) {
-        ::sched_getaffinity(0, sizeof saved_, &saved_);
-        if (cores <= 0) return;
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        int taken = 0;
-        for (int cpu = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu)
-            if (CPU_ISSET(cpu, &saved_)) {
-                CPU_SET(cpu, &set);
-                ++taken;
-            }
-        ::sched_setaffinity(0, sizeof set, &set);
-    }
-    ~PinnedForChildren() { ::sched_setaffinity(0, sizeof saved_, &saved_); }
-
-  private:
-    cpu_set_t saved_;
-};
-
 struct Run {
     double seconds = 0;
     double peakMb = 0;
@@ -180,7 +159,7 @@ void BM_StartupFreshProcess(benchmark::State& state) {
     const int cores = static_cast<int>(state.range(1));
     const std::string program = besideThis("pursely-startup-probe"), floor = besideThis("floor_table");
     state.SetLabel(g_display + (cores > 0 ? ", " + std::to_string(cores) + " cores" : ", all cores"));
-    const PinnedForChildren pinned(cores);
+    const PinnedCores pinned(cores);
     for (auto _ : state) {
         const Run ours = startOnce(program, file);
         const Run plain = startOnce(floor, file);
