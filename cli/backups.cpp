@@ -7,6 +7,7 @@
 
 #include "base/paths.h"
 #include "ledger/backups.h"
+#include "cli/read_report.h"
 #include "ledger/ledger.h"
 
 int runBackupsCommand(int argc, char** argv) {
@@ -45,13 +46,8 @@ int runRestoreCommand(int argc, char** argv) {
         return 2;
     }
     LedgerState st;
-    fillPaymentNames(st);
-    const ReadReport report = readBudgetFile(st, backup);
-    if (!report.opened) {
-        std::fprintf(stderr, "pursely-cli: cannot read %s: %s\n", backup.c_str(), report.error.c_str());
-        return 2;
-    }
-    for (const std::string& line : report.repairs) std::fprintf(stderr, "repaired: %s\n", line.c_str());
+    ReadReport report;
+    if (!readForCommand(st, backup, "pursely-cli", report)) return 2;
     const WriteResult r = writeBudgetFile(st, file);
     for (const std::string& notice : r.notices) std::fprintf(stderr, "pursely-cli: %s\n", notice.c_str());
     if (!r.ok) {

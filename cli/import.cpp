@@ -14,6 +14,7 @@
 
 #include "base/paths.h"
 #include "base/ansi.h"
+#include "cli/read_report.h"
 #include "import/import_rules.h"
 #include "import/statement.h"
 #include "ledger/ledger.h"
@@ -244,11 +245,7 @@ int runImport(int argc, char** argv) {
     std::vector<Statement> statements(a.statements.size());
     LedgerState st;
     const ReadReport report = readInputs(a, statements, st);
-    if (!report.opened) {
-        std::fprintf(stderr, "pursely-cli: cannot read %s: %s\n", a.budget.c_str(), report.error.c_str());
-        return 2;
-    }
-    for (const std::string& line : report.repairs) std::fprintf(stderr, "repaired: %s\n", line.c_str());
+    if (!tellReadOutcome(report, a.budget, "pursely-cli")) return 2;
 
     ImportOptions options;
     options.creditCard = a.creditCard;

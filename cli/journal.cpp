@@ -4,17 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/read_report.h"
 #include "ledger/journal.h"
 
 int exportJournalCommand(const char* file) {
     LedgerState st;
-    fillPaymentNames(st);
-    const ReadReport report = readBudgetFile(st, file);
-    if (!report.opened) {
-        std::fprintf(stderr, "pursely-cli: cannot read %s: %s\n", file, report.error.c_str());
-        return 2;
-    }
-    for (const std::string& line : report.repairs) std::fprintf(stderr, "repaired: %s\n", line.c_str());
+    ReadReport report;
+    if (!readForCommand(st, file, "pursely-cli", report)) return 2;
     const Journal journal = ledgerJournal(st);
     for (const std::string& line : journal.leftOut) std::fprintf(stderr, "pursely-cli: %s\n", line.c_str());
     if (std::fwrite(journal.text.data(), 1, journal.text.size(), stdout) != journal.text.size() ||

@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "cli/read_report.h"
 #include "base/paths.h"
 #include "cli/check_strict.h"
 #include "cli/journal.h"
@@ -46,12 +47,7 @@ const char* kHelp =
 
 // Reads FILE into the state; false (with a message) when it cannot be read at all.
 bool load(LedgerState& st, const std::string& file, ReadReport& report) {
-    report = readBudgetFile(st, file);
-    if (!report.opened) {
-        std::fprintf(stderr, "pursely-cli: cannot read %s: %s\n", file.c_str(), report.error.c_str());
-        return false;
-    }
-    return true;
+    return readForCommand(st, file, "pursely-cli", report, false);
 }
 
 int usageError(const char* message) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/read_report.h"
 #include "ledger/ledger.h"
 #include "report/report_text.h"
 #include "report/request.h"
@@ -42,13 +43,8 @@ int runReportCommand(int argc, char** argv) {
     if (!parseReportOptions(options, false, request, error)) return usage(error);
 
     LedgerState st;
-    fillPaymentNames(st);
-    const ReadReport read = readBudgetFile(st, file);
-    if (!read.opened) {
-        std::fprintf(stderr, "pursely-cli: cannot read %s: %s\n", file.c_str(), read.error.c_str());
-        return 2;
-    }
-    for (const std::string& line : read.repairs) std::fprintf(stderr, "repaired: %s\n", line.c_str());
+    ReadReport read;
+    if (!readForCommand(st, file, "pursely-cli", read)) return 2;
 
     std::string out;
     bool tooLarge = false, written = true;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/read_report.h"
 #include "ledger/ledger.h"
 #include "print/printer.h"
 #include "print/qt/qt_printing.h"
@@ -64,13 +65,8 @@ int run(int argc, char** argv) {
         return usage(error);
 
     LedgerState st;
-    fillPaymentNames(st);
-    const ReadReport read = readBudgetFile(st, file);
-    if (!read.opened) {
-        std::fprintf(stderr, "pursely-report: cannot read %s: %s\n", file.c_str(), read.error.c_str());
-        return 2;
-    }
-    for (const std::string& line : read.repairs) std::fprintf(stderr, "repaired: %s\n", line.c_str());
+    ReadReport read;
+    if (!readForCommand(st, file, "pursely-report", read)) return 2;
 
     startPrintingApplication(argc, argv);
     const Paper paper = paperFor(request.paper);
